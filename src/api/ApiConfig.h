@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+// Program-wide addresses of the service and the session header set.
+class ApiConfig {
+public:
+    static constexpr const char* defaultServerOrigin = "https://velmor.app";
+    static constexpr const char* defaultBitcoinAddress = "bc1qxy2kgdygjrsqtzq2n0yrf2493p83kkfjhx0wlh";
+    static constexpr const char* serverOriginVariable = "VELMOR_SERVER_ORIGIN";
+    static constexpr const char* bitcoinAddressVariable = "VELMOR_BITCOIN_ADDRESS";
+
+    // Picks the origin: the option's value, else the environment variable, else the built-in one.
+    // Only an https origin (scheme, host and an optional port) is accepted; returns an error text otherwise.
+    static QString configure(const QString& originOption, const QString& bitcoinOption = {});
+
+    static QString serverOrigin();
+    static QString apiBaseUrl();
+    static QString bitcoinAddress();
+
+    // "Content-Type: application/json" and "Cookie: {sessionCookie}", in this order.
+    static HeaderList getHeaders(const QString& sessionCookie);
+    static HeaderList jsonHeader();
+
+    // Checks that a text names an https origin; returns the normalised origin or an empty text.
+    static QString normaliseOrigin(const QString& text);
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ApiConfig.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSslConfiguration>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkReply;
+
+struct UploadFile {
+    QString fileName;
+    QByteArray content;
+};
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    HeaderList headers;
+    // A text body (UTF-8). Absent means the request has no body at all.
+    std::optional<QByteArray> body;
+    // When not empty the request is a multipart/form-data upload of "attachments[]" parts.
+    QList<UploadFile> files;
+    // 0: no limit of the client's own.
+    int timeoutMs = 0;
+    // Larger answers are abandoned as a transport failure.
+    qint64 maxResponseBytes = 32 * 1024 * 1024;
+};
+
+struct HttpResponse {
+    // 0 when no HTTP answer arrived (transport failure).
+    int status = 0;
+    // Empty when an HTTP answer arrived; otherwise the failure's description.
+    QString transportError;
+    bool timedOut = false;
+    // Lower-case names; repeated lines joined by ", " (Set-Cookie included).
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+
+    bool failed() const { return status == 0; }
+    QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
+    // Body text by the charset rule of the response's Content-Type; throws ReadError on bad bytes.
+    QString text() const;
+    // Body text as UTF-8 whatever the server declared (upload answers).
+    QString utf8Text() const;
+};
+
+// The one HTTP client of the program. Every exchange is tied to a context object (normally the
+// screen that asked): the reply is its child, so when the context goes the exchange goes with it
+// and the callback never runs.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+
+    explicit HttpClient(QObject* parent = nullptr);
+
+    // Trusts the certificates of a PEM file in addition to the system's; returns an error text.
+    QString addTrustedCertificates(const QString& pemFile);
+
+    void send(const HttpRequest& request, QObject* context, Callback done);
+
+    // Drops every exchange still running for this context; their callbacks will not run.
+    static void cancelAll(QObject* context);
+
+    static constexpr int maxRedirects = 10;
+
+private:
+    struct Exchange;
+    void start(const std::shared_ptr<Exchange>& exchange);
+    void finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply* reply);
+    bool followRedirect(const std::shared_ptr<Exchange>& exchange, const HttpResponse& response,
+                        const QUrl& from);
+    void deliverLater(const std::shared_ptr<Exchange>& exchange, HttpResponse response);
+
+    QNetworkAccessManager m_network;
+    QSslConfiguration m_ssl;
+};

@@ -1,0 +1,12 @@
+#include "ConfirmDialog.h"
+
+ConfirmDialog::ConfirmDialog(const Texts& texts, QObject* parent)
+    : Screen(parent), m_title(texts.title), m_titleColor(texts.titleColor), m_text(texts.text),
+      m_cancelText(texts.cancelText), m_confirmText(texts.confirmText), m_confirmColor(texts.confirmColor)
+{
+}
+
+QUrl ConfirmDialog::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/ConfirmDialog.qml"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Screen.h"
+
+#include <QColor>
+
+// A question with a cancel and a confirm button; hands back true when confirmed.
+class ConfirmDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by C++")
+    Q_PROPERTY(QString title MEMBER m_title CONSTANT)
+    Q_PROPERTY(QColor titleColor MEMBER m_titleColor CONSTANT)
+    Q_PROPERTY(QString text MEMBER m_text CONSTANT)
+    Q_PROPERTY(QString cancelText MEMBER m_cancelText CONSTANT)
+    Q_PROPERTY(QString confirmText MEMBER m_confirmText CONSTANT)
+    Q_PROPERTY(QColor confirmColor MEMBER m_confirmColor CONSTANT)
+public:
+    struct Texts {
+        QString title;
+        QColor titleColor;
+        QString text;
+        QString cancelText;
+        QString confirmText;
+        QColor confirmColor;
+    };
+    explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
+
+    QUrl qmlSource() const override;
+    QString title() const { return m_title; }
+    QString text() const { return m_text; }
+
+private:
+    QString m_title;
+    QColor m_titleColor;
+    QString m_text;
+    QString m_cancelText;
+    QString m_confirmText;
+    QColor m_confirmColor;
+};

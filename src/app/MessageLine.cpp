@@ -1,0 +1,63 @@
+#include "MessageLine.h"
+
+MessageLine::MessageLine(QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &MessageLine::dismiss);
+}
+
+void MessageLine::show(Message message)
+{
+    m_requested.append(message);
+    m_queue.append(std::move(message));
+    if (!m_showing)
+        showNext();
+}
+
+void MessageLine::show(const QString& text, const QColor& color, int durationMs)
+{
+    Message message;
+    message.text = text;
+    message.color = color;
+    message.durationMs = durationMs;
+    show(std::move(message));
+}
+
+void MessageLine::showNext()
+{
+    if (m_queue.isEmpty()) {
+        m_showing = false;
+        m_current = {};
+        emit currentChanged();
+        return;
+    }
+    m_current = m_queue.takeFirst();
+    m_showing = true;
+    m_timer.start(m_current.durationMs);
+    emit currentChanged();
+}
+
+void MessageLine::triggerAction()
+{
+    if (!m_showing)
+        return;
+    std::function<void()> action = m_current.action;
+    dismiss();
+    if (action)
+        action();
+}
+
+void MessageLine::dismiss()
+{
+    m_timer.stop();
+    if (m_showing)
+        showNext();
+}
+
+QStringList MessageLine::requestedTexts() const
+{
+    QStringList texts;
+    for (const Message& message : m_requested)
+        texts.append(message.text);
+    return texts;
+}

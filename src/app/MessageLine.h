@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+struct Message {
+    QString text;
+    int durationMs = 4000;
+    // Invalid: the toolkit's default background.
+    QColor color;
+    QString actionText;
+    std::function<void()> action;
+    bool floating = false;
+};
+
+// The window's transient message line: one message at a time, the others queued in order.
+// It belongs to the window, so a message outlives the screen that asked for it.
+class MessageLine : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
+    Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
+    Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+    Q_PROPERTY(QColor color READ color NOTIFY currentChanged)
+    Q_PROPERTY(bool hasColor READ hasColor NOTIFY currentChanged)
+    Q_PROPERTY(QString actionText READ actionText NOTIFY currentChanged)
+    Q_PROPERTY(bool floating READ floating NOTIFY currentChanged)
+public:
+    static constexpr int defaultDurationMs = 4000;
+
+    explicit MessageLine(QObject* parent = nullptr);
+
+    void show(Message message);
+    void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
+
+    Q_INVOKABLE void triggerAction();
+    // Ends the message on screen now and moves on to the next one.
+    Q_INVOKABLE void dismiss();
+
+    bool showing() const { return m_showing; }
+    QString text() const { return m_current.text; }
+    QColor color() const { return m_current.color; }
+    bool hasColor() const { return m_current.color.isValid(); }
+    QString actionText() const { return m_current.actionText; }
+    bool floating() const { return m_current.floating; }
+
+    const Message& current() const { return m_current; }
+    const QList<Message>& queued() const { return m_queue; }
+    // Every message asked for since the start, in order (what a test reads).
+    const QList<Message>& requested() const { return m_requested; }
+    QStringList requestedTexts() const;
+
+signals:
+    void currentChanged();
+
+private:
+    void showNext();
+
+    Message m_current;
+    bool m_showing = false;
+    QList<Message> m_queue;
+    QList<Message> m_requested;
+    QTimer m_timer;
+};

@@ -1,0 +1,39 @@
+#include "MyApp.h"
+
+#include "screens/account/LoginScreen.h"
+
+#include <QQuickWindow>
+
+MyApp::MyApp(QObject* parent) : QObject(parent) {}
+
+MyApp::~MyApp()
+{
+    // The window goes first, so that nothing it draws outlives the screens.
+    const auto roots = m_engine.rootObjects();
+    for (QObject* root : roots)
+        delete root;
+}
+
+AppContext MyApp::context()
+{
+    return {&m_http, &m_navigator, &m_messages, &m_credentials};
+}
+
+bool MyApp::start()
+{
+    // The module's QML lives at qrc:/Velmor; this makes "import Velmor" find it from anywhere.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+    m_engine.setInitialProperties({{QStringLiteral("navigator"), QVariant::fromValue(&m_navigator)},
+                                   {QStringLiteral("messageLine"), QVariant::fromValue(&m_messages)}});
+    m_engine.load(QUrl(QStringLiteral("qrc:/Velmor/Main.qml")));
+    if (m_engine.rootObjects().isEmpty())
+        return false;
+    m_navigator.push(new LoginScreen(context()));
+    return true;
+}
+
+QQuickWindow* MyApp::window() const
+{
+    const auto roots = m_engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "AppContext.h"
+#include "MessageLine.h"
+#include "Navigator.h"
+#include "api/HttpClient.h"
+#include "prefs/CredentialStore.h"
+
+#include <QQmlApplicationEngine>
+
+class QQuickWindow;
+
+// The root of the program: the window, its navigator and message line, and the shared services.
+class MyApp : public QObject {
+    Q_OBJECT
+public:
+    explicit MyApp(QObject* parent = nullptr);
+    ~MyApp() override;
+
+    HttpClient& http() { return m_http; }
+    Navigator& navigator() { return m_navigator; }
+    MessageLine& messages() { return m_messages; }
+    AppContext context();
+
+    // Loads the window and shows the first screen; false when the window could not be loaded.
+    bool start();
+    QQuickWindow* window() const;
+
+private:
+    HttpClient m_http;
+    Navigator m_navigator;
+    MessageLine m_messages;
+    CredentialStore m_credentials;
+    QQmlApplicationEngine m_engine;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Screen.h"
+
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// The stack of screens and the modal dialogs above it. C++ owns it; the window mirrors it.
+class Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+public:
+    // Runs once when the opened screen or dialog closes, with the value it handed back (invalid
+    // when it handed back nothing). It does not run once its opener has gone.
+    using FollowUp = std::function<void(const QVariant&)>;
+
+    explicit Navigator(QObject* parent = nullptr);
+    ~Navigator() override;
+
+    void push(Screen* screen, QObject* opener = nullptr, FollowUp followUp = {});
+    // Replaces `current` (normally the top screen) by `next`; `current` is discarded.
+    void replace(Screen* current, Screen* next);
+    // Removes every screen and dialog, then shows `screen` alone.
+    void clearAndShow(Screen* screen);
+    Q_INVOKABLE void close(Screen* screen, const QVariant& value = {});
+
+    void showDialog(Screen* dialog, bool dismissible, QObject* opener = nullptr, FollowUp followUp = {});
+    Q_INVOKABLE void closeDialog(Screen* dialog, const QVariant& value = {});
+    // A click outside a dialog: closes it handing back nothing, unless it is not dismissible.
+    Q_INVOKABLE void dismissDialog(Screen* dialog);
+    Q_INVOKABLE bool isDismissible(Screen* dialog) const;
+
+    int depth() const { return int(m_screens.size()); }
+    QList<Screen*> screens() const;
+    Q_INVOKABLE QVariantList screenList() const;
+    QList<Screen*> dialogs() const;
+    Screen* top() const;
+
+signals:
+    void stackChanged();
+    // For the window: what changed on the stack.
+    void screenPushed(Screen* screen);
+    void screenReplaced(Screen* screen);
+    void stackReset(Screen* screen);
+    void screenPopped();
+    void stackRebuilt();
+    void dialogOpened(Screen* dialog, bool dismissible);
+    void dialogClosed(Screen* dialog);
+
+private:
+    struct Entry {
+        Screen* screen = nullptr;
+        QPointer<QObject> opener;
+        FollowUp followUp;
+        bool dismissible = true;
+    };
+
+    void adopt(Screen* screen);
+    void discard(Entry& entry);
+    static void deleteLater(const QList<Entry>& removed);
+    void closeDialogsOf(const Screen* owner);
+    void runFollowUp(Entry& entry, const QVariant& value);
+    static bool isOpenerAlive(const Entry& entry);
+    qsizetype indexOf(const QList<Entry>& list, const Screen* screen) const;
+
+    QList<Entry> m_screens;
+    QList<Entry> m_dialogs;
+};

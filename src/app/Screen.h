@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// Base of every screen and dialog object: owns the screen's state and operations; its QML file
+// only draws it. The navigator shows it and releases it when it is removed.
+class Screen : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screens are created by C++")
+    Q_PROPERTY(QUrl qmlSource READ qmlSource CONSTANT)
+public:
+    explicit Screen(QObject* parent = nullptr);
+
+    // The QML file that draws this screen; it receives the screen as its `screen` property.
+    virtual QUrl qmlSource() const = 0;
+
+    // True from the moment the navigator shows the screen until it is removed.
+    bool isShown() const { return m_shown; }
+
+    // Asks whoever shows the screen or dialog to close it, handing back a value.
+    Q_INVOKABLE void requestClose(const QVariant& value = {}) { emit closeRequested(value); }
+
+    // Called by the navigator.
+    void markShown();
+    void release();
+
+signals:
+    void closeRequested(const QVariant& value);
+
+protected:
+    // Starts the screen's initial loads; runs once, when it is first shown.
+    virtual void onFirstShown() {}
+
+private:
+    bool m_shown = false;
+    bool m_everShown = false;
+};

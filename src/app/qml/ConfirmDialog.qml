@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+ColumnLayout {
+    id: content
+    required property ConfirmDialog screen
+    spacing: 18
+
+    Text {
+        Layout.fillWidth: true
+        text: content.screen.title
+        color: content.screen.titleColor
+        font.pixelSize: 20
+        font.bold: true
+        wrapMode: Text.Wrap
+    }
+    Text {
+        Layout.fillWidth: true
+        text: content.screen.text
+        color: "white"
+        font.pixelSize: Theme.bodySize
+        wrapMode: Text.Wrap
+    }
+    RowLayout {
+        Layout.alignment: Qt.AlignRight
+        spacing: 8
+        VTextButton {
+            text: content.screen.cancelText
+            textColor: Theme.mutedText
+            onClicked: content.screen.requestClose(false)
+        }
+        VButton {
+            text: content.screen.confirmText
+            fillColor: content.screen.confirmColor
+            implicitHeight: 44
+            onClicked: content.screen.requestClose(true)
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Velmor
+
+// A modal popup around one dialog object's QML. A click outside closes it only when the dialog
+// allows that; the navigator decides.
+Popup {
+    id: host
+    required property Screen dialog
+    required property Navigator navigator
+    property bool closedByNavigator: false
+
+    modal: true
+    anchors.centerIn: parent
+    width: Math.min(460, (parent ? parent.width : 460) - 48)
+    padding: 24
+    closePolicy: navigator.isDismissible(dialog) ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
+    background: Rectangle {
+        color: Theme.surface
+        radius: Theme.cardRadius
+    }
+
+    contentItem: Loader {
+        id: loader
+        Component.onCompleted: setSource(host.dialog.qmlSource, {"screen": host.dialog})
+    }
+
+    onClosed: {
+        if (!closedByNavigator)
+            navigator.dismissDialog(dialog)
+        destroy()
+    }
+
+    // The dialog object goes right after this: drop what draws it first.
+    function closeFromNavigator() {
+        closedByNavigator = true
+        loader.active = false
+        close()
+    }
+}

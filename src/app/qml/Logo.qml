@@ -1,0 +1,38 @@
+import QtQuick
+
+// The logo image; a gradient box with a document icon stands in when it cannot be loaded.
+Item {
+    id: logo
+    property int radius: 20
+    property int iconSize: 56
+    property url source: "qrc:/Velmor/assets/images/logo.png"
+    implicitWidth: 100
+    implicitHeight: 100
+
+    Image {
+        id: image
+        anchors.fill: parent
+        source: logo.source
+        sourceSize.width: width * 2
+        sourceSize.height: height * 2
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        visible: status === Image.Ready
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: image.status === Image.Error || image.status === Image.Null
+        radius: logo.radius
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.primary }
+            GradientStop { position: 1; color: Theme.gradientEnd }
+        }
+        Icon {
+            anchors.centerIn: parent
+            name: "description"
+            size: logo.iconSize
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Velmor
+
+ApplicationWindow {
+    id: window
+    required property Navigator navigator
+    required property MessageLine messageLine
+
+    title: "Velmor"
+    width: 1100
+    height: 760
+    minimumWidth: 480
+    minimumHeight: 560
+    visible: true
+    color: Theme.screenBackground
+
+    Material.theme: Material.Dark
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.screenBackground
+    Material.foreground: "white"
+
+    // Screens are shown at once; the navigator, not an animation, decides what is on top.
+    StackView {
+        id: stack
+        anchors.fill: parent
+        pushEnter: Transition {}
+        pushExit: Transition {}
+        popEnter: Transition {}
+        popExit: Transition {}
+        replaceEnter: Transition {}
+        replaceExit: Transition {}
+
+        function show(screen, operation) {
+            return stack.push(screen.qmlSource, {"screen": screen}, operation)
+        }
+    }
+
+    Component {
+        id: dialogHostComponent
+        DialogHost {}
+    }
+
+    property var dialogHosts: ({})
+
+    Connections {
+        target: window.navigator
+        function onScreenPushed(screen) { stack.show(screen, StackView.Immediate) }
+        function onScreenReplaced(screen) { stack.replace(screen.qmlSource, {"screen": screen}, StackView.Immediate) }
+        function onScreenPopped() { stack.pop(StackView.Immediate) }
+        function onStackReset(screen) {
+            stack.clear(StackView.Immediate)
+            stack.show(screen, StackView.Immediate)
+        }
+        function onStackRebuilt() {
+            stack.clear(StackView.Immediate)
+            const screens = window.navigator.screenList()
+            for (let i = 0; i < screens.length; ++i)
+                stack.show(screens[i], StackView.Immediate)
+        }
+        function onDialogOpened(dialog, dismissible) {
+            const host = dialogHostComponent.createObject(window.contentItem, {"dialog": dialog, "navigator": window.navigator})
+            window.dialogHosts[dialog] = host
+            host.open()
+        }
+        function onDialogClosed(dialog) {
+            const host = window.dialogHosts[dialog]
+            delete window.dialogHosts[dialog]
+            if (host)
+                host.closeFromNavigator()
+        }
+    }
+
+    MessageBar {
+        messageLine: window.messageLine
+    }
+}

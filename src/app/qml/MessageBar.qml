@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+// The window's transient message line, drawn from the MessageLine object.
+Rectangle {
+    id: bar
+    required property MessageLine messageLine
+    visible: messageLine.showing
+    color: messageLine.hasColor ? messageLine.color : Theme.snackbarDefault
+    radius: messageLine.floating ? 8 : 0
+    height: Math.max(48, row.implicitHeight + 20)
+    anchors.left: parent.left
+    anchors.right: parent.right
+    anchors.bottom: parent.bottom
+    anchors.margins: messageLine.floating ? 16 : 0
+    z: 1000
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: messageLine.text
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 8
+        Text {
+            Layout.fillWidth: true
+            text: bar.messageLine.text
+            color: "white"
+            font.pixelSize: Theme.bodySize - 1
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        VTextButton {
+            visible: bar.messageLine.actionText.length > 0
+            text: bar.messageLine.actionText
+            textColor: "white"
+            onClicked: bar.messageLine.triggerAction()
+        }
+    }
+}

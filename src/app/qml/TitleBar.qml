@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The top bar of a pushed screen: a back arrow and the screen's title.
+ToolBar {
+    id: bar
+    property string title
+    signal back()
+    Material.background: Theme.surface
+    Material.foreground: "white"
+    Material.elevation: 0
+    implicitHeight: 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        ToolButton {
+            Accessible.name: "Geri"
+            contentItem: Icon { name: "arrow_back" }
+            onClicked: bar.back()
+        }
+        Text {
+            Layout.fillWidth: true
+            text: bar.title
+            color: "white"
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            elide: Text.ElideRight
+        }
+    }
+}

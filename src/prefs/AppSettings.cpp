@@ -1,0 +1,85 @@
+#include "AppSettings.h"
+
+#include <QDebug>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QSettings> g_store;
+QString g_requestedPath;
+} // namespace
+
+QSettings* AppSettings::store()
+{
+    return g_store.get();
+}
+
+bool AppSettings::init(const QString& filePath)
+{
+    if (g_store)
+        return true;
+    if (!filePath.isEmpty())
+        g_requestedPath = filePath;
+    auto settings = g_requestedPath.isEmpty()
+                        ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                      QStringLiteral("Velmor"), QStringLiteral("Velmor"))
+                        : std::make_unique<QSettings>(g_requestedPath, QSettings::IniFormat);
+    // Loads the file now, so that a broken store is found before the first screen.
+    settings->sync();
+    if (settings->status() != QSettings::NoError) {
+        qWarning().noquote() << "Preference store could not be opened:" << settings->fileName();
+        return false;
+    }
+    g_store = std::move(settings);
+    return true;
+}
+
+bool AppSettings::isOpen()
+{
+    return g_store != nullptr;
+}
+
+bool AppSettings::autoSaveEnabled()
+{
+    if (!g_store)
+        return true;
+    const QVariant value = g_store->value(QLatin1String(autoSaveKey));
+    if (!value.isValid())
+        return true;
+    const QString text = value.toString().toLower();
+    if (text == QLatin1String("false"))
+        return false;
+    if (text == QLatin1String("true"))
+        return true;
+    return true;
+}
+
+void AppSettings::setAutoSave(bool value)
+{
+    if (!g_store)
+        return;
+    g_store->setValue(QLatin1String(autoSaveKey), value);
+    g_store->sync();
+    if (g_store->status() != QSettings::NoError)
+        qWarning() << "Preference could not be written:" << autoSaveKey;
+}
+
+void AppSettings::eraseAll()
+{
+    if (!g_store && !init())
+        return;
+    g_store->clear();
+    g_store->sync();
+}
+
+void AppSettings::reset()
+{
+    g_store.reset();
+    g_requestedPath.clear();
+}
+
+QString AppSettings::filePath()
+{
+    return g_store ? g_store->fileName() : QString();
+}

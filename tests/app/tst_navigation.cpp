@@ -1,0 +1,245 @@
+// The navigator's stack and dialogs, and the window's message line.
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+
+#include <QtTest>
+
+namespace {
+
+class PlainScreen : public Screen {
+public:
+    explicit PlainScreen(QString name, int* loads = nullptr) : m_loads(loads) { setObjectName(name); }
+    QUrl qmlSource() const override { return {}; }
+
+protected:
+    void onFirstShown() override
+    {
+        if (m_loads)
+            ++*m_loads;
+    }
+
+private:
+    int* m_loads;
+};
+
+QStringList names(const QList<Screen*>& screens)
+{
+    QStringList list;
+    for (const Screen* s : screens)
+        list.append(s->objectName());
+    return list;
+}
+
+} // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+private slots:
+    void pushRunsTheFollowUpOnceOnClose();
+    void replaceDiscardsTheOldScreen();
+    void clearAndShowLeavesOneScreen();
+    void logoutOverAStackedScreenKeepsTheOnesBelow();
+    void followUpOfAGoneOpenerDoesNotRun();
+    void dialogsHandBackValuesAndOutsideClicks();
+    void closeRequestFromTheScreenItself();
+    void firstShownRunsOnce();
+    void removedScreenIsReleasedAndDeleted();
+
+    void messagesQueueInOrderWithTheirDurations();
+    void messageOutlivesAScreenChange();
+    void actionRunsOnceAndEndsTheMessage();
+};
+
+void TestNavigation::pushRunsTheFollowUpOnceOnClose()
+{
+    Navigator navigator;
+    auto* home = new PlainScreen("home");
+    navigator.push(home);
+    QVariantList seen;
+    auto* editor = new PlainScreen("editor");
+    navigator.push(editor, home, [&](const QVariant& value) { seen.append(value); });
+    QCOMPARE(names(navigator.screens()), QStringList({"home", "editor"}));
+    QCOMPARE(navigator.top(), editor);
+
+    navigator.close(editor, 42);
+    QCOMPARE(names(navigator.screens()), QStringList({"home"}));
+    QCOMPARE(seen, QVariantList{42});
+    navigator.close(editor, 43); // already gone
+    QCOMPARE(seen.size(), 1);
+}
+
+void TestNavigation::replaceDiscardsTheOldScreen()
+{
+    Navigator navigator;
+    auto* login = new PlainScreen("login");
+    navigator.push(login);
+    QPointer<Screen> old = login;
+    navigator.replace(login, new PlainScreen("home"));
+    QCOMPARE(names(navigator.screens()), QStringList({"home"}));
+    QVERIFY(!login->isShown());
+    QTRY_VERIFY(old.isNull());
+}
+
+void TestNavigation::clearAndShowLeavesOneScreen()
+{
+    Navigator navigator;
+    navigator.push(new PlainScreen("home"));
+    navigator.push(new PlainScreen("profile"));
+    navigator.push(new PlainScreen("settings"));
+    navigator.showDialog(new PlainScreen("dialog"), true);
+    QSignalSpy reset(&navigator, &Navigator::stackReset);
+    navigator.clearAndShow(new PlainScreen("login"));
+    QCOMPARE(names(navigator.screens()), QStringList({"login"}));
+    QVERIFY(navigator.dialogs().isEmpty());
+    QCOMPARE(reset.count(), 1);
+}
+
+void TestNavigation::logoutOverAStackedScreenKeepsTheOnesBelow()
+{
+    Navigator navigator;
+    navigator.push(new PlainScreen("home"));
+    auto* archive = new PlainScreen("archive");
+    navigator.push(archive);
+    navigator.replace(archive, new PlainScreen("login"));
+    QCOMPARE(names(navigator.screens()), QStringList({"home", "login"}));
+}
+
+void TestNavigation::followUpOfAGoneOpenerDoesNotRun()
+{
+    Navigator navigator;
+    auto* home = new PlainScreen("home");
+    navigator.push(home);
+    bool ran = false;
+    auto* editor = new PlainScreen("editor");
+    navigator.push(editor, home, [&](const QVariant&) { ran = true; });
+    navigator.close(home);
+    navigator.close(editor);
+    QVERIFY(!ran);
+}
+
+void TestNavigation::dialogsHandBackValuesAndOutsideClicks()
+{
+    Navigator navigator;
+    auto* login = new PlainScreen("login");
+    navigator.push(login);
+    QVariantList answers;
+    auto record = [&](const QVariant& value) { answers.append(value); };
+
+    auto* confirm = new PlainScreen("confirm");
+    navigator.showDialog(confirm, true, login, record);
+    QCOMPARE(navigator.dialogs().size(), 1);
+    navigator.closeDialog(confirm, true);
+
+    auto* outside = new PlainScreen("outside");
+    navigator.showDialog(outside, true, login, record);
+    navigator.dismissDialog(outside);
+
+    auto* sticky = new PlainScreen("sticky");
+    navigator.showDialog(sticky, false, login, record);
+    navigator.dismissDialog(sticky);
+    QCOMPARE(navigator.dialogs().size(), 1); // only its own buttons close it
+    navigator.closeDialog(sticky, false);
+
+    QCOMPARE(answers, QVariantList({true, QVariant(), false}));
+    QVERIFY(navigator.dialogs().isEmpty());
+    QCOMPARE(names(navigator.screens()), QStringList({"login"}));
+}
+
+void TestNavigation::closeRequestFromTheScreenItself()
+{
+    Navigator navigator;
+    navigator.push(new PlainScreen("login"));
+    auto* forgot = new PlainScreen("forgot");
+    navigator.push(forgot);
+    forgot->requestClose();
+    QCOMPARE(names(navigator.screens()), QStringList({"login"}));
+
+    auto* dialog = new PlainScreen("dialog");
+    QVariant answer;
+    navigator.showDialog(dialog, true, navigator.top(), [&](const QVariant& v) { answer = v; });
+    dialog->requestClose(true);
+    QVERIFY(navigator.dialogs().isEmpty());
+    QCOMPARE(answer, QVariant(true));
+}
+
+void TestNavigation::firstShownRunsOnce()
+{
+    Navigator navigator;
+    int loads = 0;
+    auto* home = new PlainScreen("home", &loads);
+    navigator.push(home);
+    navigator.push(new PlainScreen("editor"));
+    navigator.close(navigator.top());
+    QCOMPARE(loads, 1);
+}
+
+void TestNavigation::removedScreenIsReleasedAndDeleted()
+{
+    Navigator navigator;
+    auto* screen = new PlainScreen("timed");
+    navigator.push(screen);
+    auto* timer = new QTimer(screen);
+    timer->start(10000);
+    QPointer<Screen> guard = screen;
+    navigator.close(screen);
+    QVERIFY(!timer->isActive());
+    QTRY_VERIFY(guard.isNull());
+}
+
+void TestNavigation::messagesQueueInOrderWithTheirDurations()
+{
+    MessageLine line;
+    line.show(QStringLiteral("bir"), Qt::green, 100);
+    line.show(QStringLiteral("iki"));
+    Message floating;
+    floating.text = QStringLiteral("üç");
+    floating.floating = true;
+    line.show(floating);
+
+    QVERIFY(line.showing());
+    QCOMPARE(line.text(), QStringLiteral("bir"));
+    QCOMPARE(line.color(), QColor(Qt::green));
+    QCOMPARE(line.queued().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(line.text(), QStringLiteral("iki"), 1000);
+    QVERIFY(!line.hasColor());
+    QCOMPARE(line.current().durationMs, MessageLine::defaultDurationMs);
+    line.dismiss();
+    QCOMPARE(line.text(), QStringLiteral("üç"));
+    QVERIFY(line.floating());
+    line.dismiss();
+    QVERIFY(!line.showing());
+    QCOMPARE(line.requestedTexts(), QStringList({"bir", "iki", "üç"}));
+}
+
+void TestNavigation::messageOutlivesAScreenChange()
+{
+    Navigator navigator;
+    MessageLine line;
+    auto* forgot = new PlainScreen("forgot");
+    navigator.push(new PlainScreen("login"));
+    navigator.push(forgot);
+    line.show(QStringLiteral("gönderildi"));
+    navigator.close(forgot);
+    QVERIFY(line.showing());
+    QCOMPARE(line.text(), QStringLiteral("gönderildi"));
+}
+
+void TestNavigation::actionRunsOnceAndEndsTheMessage()
+{
+    MessageLine line;
+    int runs = 0;
+    Message message;
+    message.text = QStringLiteral("İndirildi");
+    message.actionText = QStringLiteral("Klasörü Aç");
+    message.durationMs = 5000;
+    message.action = [&] { ++runs; };
+    line.show(message);
+    QCOMPARE(line.actionText(), QStringLiteral("Klasörü Aç"));
+    line.triggerAction();
+    line.triggerAction();
+    QCOMPARE(runs, 1);
+    QVERIFY(!line.showing());
+}
+
+QTEST_GUILESS_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeService.h"
+#include "api/ApiConfig.h"
+#include "api/HttpClient.h"
+#include "app/AppContext.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "prefs/CredentialStore.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+// The program-wide collaborators of a screen, wired to a fresh fake service; no window.
+struct TestContext {
+    FakeService service;
+    HttpClient http;
+    Navigator navigator;
+    MessageLine messages;
+    // Each test program has its own entry, so that programs running side by side never meet.
+    CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
+
+    TestContext()
+    {
+        http.addTrustedCertificates(FakeService::caFile());
+        ApiConfig::configure(service.origin());
+    }
+
+    AppContext context() { return {&http, &navigator, &messages, &credentials}; }
+
+    // The path of an endpoint under the API script, as the service sees it.
+    static QByteArray api(const QByteArray& path) { return "/api/mobile/api.php" + path; }
+
+    QStringList messageTexts() const { return messages.requestedTexts(); }
+};
+
+// True when `actual` equals `expected`, or, for an expected text ending in "*", when it starts with
+// the text before the "*" and goes on with a description.
+bool matchesMessage(const QString& actual, const QString& expected);
+
+// Reads the stored credential synchronously (spins the event loop); empty optional when none.
+std::optional<QString> readStoredToken(CredentialStore& store);
+// Erases the stored credential and waits for it.
+void eraseStoredToken(CredentialStore& store);
