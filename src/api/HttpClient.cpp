@@ -87,12 +87,19 @@ QString HttpResponse::utf8Text() const
     return decodeUtf8(body);
 }
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_ssl(QSslConfiguration::defaultConfiguration())
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+
+HttpClient::~HttpClient() = default;
+
+QNetworkAccessManager& HttpClient::network()
 {
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // Cookies are the screens' business: the session cookie travels as an explicit header only.
-    m_network.setCookieJar(nullptr);
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        // Cookies are the screens' business: the session cookie travels as an explicit header only.
+        m_network->setCookieJar(nullptr);
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *m_network;
 }
 
 QString HttpClient::addTrustedCertificates(const QString& pemFile)
@@ -103,8 +110,20 @@ QString HttpClient::addTrustedCertificates(const QString& pemFile)
     const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (certificates.isEmpty())
         return QStringLiteral("The file %1 holds no PEM certificate.").arg(pemFile);
-    m_ssl.addCaCertificates(certificates);
+    m_extraAuthorities += certificates;
+    m_ssl.reset();
     return {};
+}
+
+const QSslConfiguration& HttpClient::sslConfiguration()
+{
+    if (!m_ssl) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        config.addCaCertificates(m_extraAuthorities);
+        m_ssl = config;
+    }
+    return *m_ssl;
 }
 
 void HttpClient::send(const HttpRequest& request, QObject* context, Callback done)
@@ -157,7 +176,7 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setSslConfiguration(m_ssl);
+    networkRequest.setSslConfiguration(sslConfiguration());
     if (request.timeoutMs > 0)
         networkRequest.setTransferTimeout(request.timeoutMs);
 
@@ -177,12 +196,12 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     QNetworkReply* reply = nullptr;
     if (!request.files.isEmpty()) {
         QHttpMultiPart* multipart = buildMultipart(request.files);
-        reply = m_network.post(networkRequest, multipart);
+        reply = network().post(networkRequest, multipart);
         multipart->setParent(reply);
     } else if (request.method == "GET" && !request.body) {
-        reply = m_network.get(networkRequest);
+        reply = network().get(networkRequest);
     } else {
-        reply = m_network.sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
+        reply = network().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
     }
     reply->setParent(exchange->hasContext ? exchange->context.data() : this);
 

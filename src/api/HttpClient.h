@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 
 #include <functional>
@@ -59,6 +60,7 @@ public:
     using Callback = std::function<void(const HttpResponse&)>;
 
     explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
 
     // Trusts the certificates of a PEM file in addition to the system's; returns an error text.
     QString addTrustedCertificates(const QString& pemFile);
@@ -78,6 +80,11 @@ private:
                         const QUrl& from);
     void deliverLater(const std::shared_ptr<Exchange>& exchange, HttpResponse response);
 
-    QNetworkAccessManager m_network;
-    QSslConfiguration m_ssl;
+    const QSslConfiguration& sslConfiguration();
+    QNetworkAccessManager& network();
+
+    // Both made at the first request: loading the network and TLS backends is not start-up work.
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::optional<QSslConfiguration> m_ssl;
+    QList<QSslCertificate> m_extraAuthorities;
 };

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQuickStyle>
 
 #include <cstdio>
@@ -55,6 +56,8 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application)
     // The preference store is open (or known to be unavailable) before anything is shown.
     AppSettings::init();
 
+    // The toolkit's own texts (the text selection menu and the like) are in US English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QFont font(QStringLiteral("Noto Sans"));
     font.setCapitalization(QFont::MixedCase);

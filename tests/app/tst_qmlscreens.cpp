@@ -161,10 +161,9 @@ void TestQmlScreens::logoFallbackIsDrawnWhenTheImageIsMissing()
     std::unique_ptr<QObject> shown(real.create());
     QVERIFY(shown);
     const auto images = shown->findChildren<QQuickItem*>();
-    const bool imageShown = std::any_of(images.begin(), images.end(), [](QQuickItem* item) {
+    QTRY_VERIFY(std::any_of(images.begin(), images.end(), [](QQuickItem* item) {
         return item->inherits("QQuickImage") && item->isVisible();
-    });
-    QVERIFY(imageShown);
+    }));
 }
 
 QTEST_MAIN(TestQmlScreens)

@@ -13,10 +13,10 @@ Item {
         id: image
         anchors.fill: parent
         source: logo.source
-        sourceSize.width: width * 2
-        sourceSize.height: height * 2
         fillMode: Image.PreserveAspectFit
         smooth: true
+        // Decoded off the interface thread: the first frame does not wait for it.
+        asynchronous: true
         visible: status === Image.Ready
     }
 

@@ -1,29 +1,28 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Velmor
 
 Item {
     id: root
     required property LoginScreen screen
 
-    // Diagonal gradient from primary (top left) to gradient end (bottom right).
-    Shape {
+    // Diagonal gradient from primary (top left) to gradient end (bottom right): a horizontal
+    // gradient turned by 45 degrees, large enough to cover the screen.
+    Item {
         anchors.fill: parent
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: root.width; y2: root.height
+        clip: true
+        Rectangle {
+            readonly property real diagonal: Math.sqrt(root.width * root.width + root.height * root.height)
+            anchors.centerIn: parent
+            width: diagonal
+            height: diagonal
+            rotation: 45
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Theme.primary }
                 GradientStop { position: 1; color: Theme.gradientEnd }
             }
-            startX: 0; startY: 0
-            PathLine { x: root.width; y: 0 }
-            PathLine { x: root.width; y: root.height }
-            PathLine { x: 0; y: root.height }
-            PathLine { x: 0; y: 0 }
         }
     }
 
