@@ -1,0 +1,66 @@
+#include "Security.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace velmor::service::security {
+
+bool initialise()
+{
+    return sodium_init() >= 0;
+}
+
+std::string hashPassword(const std::string& password)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("password hashing ran out of memory");
+    return hash;
+}
+
+bool verifyPassword(const std::string& hash, const std::string& password)
+{
+    if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+static std::string toHex(const unsigned char* data, std::size_t size)
+{
+    std::string hex(size * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), data, size);
+    hex.pop_back();
+    return hex;
+}
+
+std::string randomToken(std::size_t bytes)
+{
+    std::vector<unsigned char> buffer(bytes);
+    randombytes_buf(buffer.data(), buffer.size());
+    return toHex(buffer.data(), buffer.size());
+}
+
+std::string randomCode()
+{
+    std::string code(6, '0');
+    for (char& c : code)
+        c = static_cast<char>('0' + randombytes_uniform(10));
+    return code;
+}
+
+std::string digest(const std::string& text)
+{
+    unsigned char out[32];
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+    return toHex(out, sizeof out);
+}
+
+bool sameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+} // namespace velmor::service::security

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace velmor::service::security {
+
+// libsodium must be ready before anything here is used; false when it cannot start.
+bool initialise();
+
+// Argon2id, with libsodium's interactive limits.
+std::string hashPassword(const std::string& password);
+bool verifyPassword(const std::string& hash, const std::string& password);
+
+// A random token of `bytes` random bytes, as lower-case hex.
+std::string randomToken(std::size_t bytes = 32);
+// Six random decimal digits.
+std::string randomCode();
+// A keyed-free digest for looking tokens up without storing them (BLAKE2b, hex).
+std::string digest(const std::string& text);
+// Constant-time comparison of two texts of equal length.
+bool sameText(const std::string& a, const std::string& b);
+
+} // namespace velmor::service::security

@@ -1,0 +1,277 @@
+#include "Service.h"
+
+#include "Security.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace velmor::service {
+
+Service::Service(const std::filesystem::path& dataDir, std::string origin)
+    : m_dataDir(dataDir), m_db((dataDir / "velmor.db").string()), m_origin(std::move(origin))
+{
+    std::filesystem::create_directories(uploadsDir());
+    std::filesystem::create_directories(m_dataDir / "outbox");
+    createSchema();
+    seedReferenceData();
+}
+
+void Service::createSchema()
+{
+    m_db.executeScript(R"SQL(
+CREATE TABLE IF NOT EXISTS plans (
+  id INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, price REAL NOT NULL,
+  features TEXT NOT NULL, max_notes INTEGER NOT NULL, max_storage_mb INTEGER NOT NULL,
+  max_file_size TEXT NOT NULL, max_files INTEGER NOT NULL, is_recommended INTEGER NOT NULL DEFAULT 0,
+  ai_enabled INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL UNIQUE, email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL, role TEXT NOT NULL DEFAULT 'user', is_verified INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1, plan_id INTEGER NOT NULL DEFAULT 1 REFERENCES plans(id),
+  subscription_start_date TEXT, subscription_end_date TEXT,
+  verification_code_hash TEXT, verification_expires INTEGER, verification_attempts INTEGER NOT NULL DEFAULT 0,
+  reset_token_hash TEXT, reset_expires INTEGER, deactivation_reason TEXT,
+  created_at TEXT NOT NULL, last_login_at TEXT);
+CREATE TABLE IF NOT EXISTS sessions (
+  token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS categories (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER REFERENCES users(id) ON DELETE CASCADE,
+  name TEXT NOT NULL, color TEXT NOT NULL, created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS notes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title TEXT NOT NULL DEFAULT '', content TEXT NOT NULL DEFAULT '', category_id INTEGER,
+  tags TEXT NOT NULL DEFAULT '[]', is_pinned INTEGER NOT NULL DEFAULT 0, is_archived INTEGER NOT NULL DEFAULT 0,
+  archived_at TEXT, deleted_at TEXT, reminder_at TEXT, share_token TEXT UNIQUE,
+  created_at TEXT NOT NULL, updated_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS notes_by_user ON notes(user_id, deleted_at, is_archived, is_pinned, updated_at);
+CREATE TABLE IF NOT EXISTS attachments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, note_id INTEGER NOT NULL REFERENCES notes(id) ON DELETE CASCADE,
+  user_id INTEGER NOT NULL, file_name TEXT NOT NULL, stored_name TEXT NOT NULL UNIQUE,
+  mime_type TEXT NOT NULL, file_size INTEGER NOT NULL, created_at TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS attachments_by_note ON attachments(note_id);
+CREATE TABLE IF NOT EXISTS notifications (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  title TEXT NOT NULL, message TEXT NOT NULL, type TEXT NOT NULL, is_read INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS payments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, payment_id TEXT NOT NULL UNIQUE,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, plan_id INTEGER NOT NULL REFERENCES plans(id),
+  method TEXT NOT NULL, amount REAL NOT NULL, status TEXT NOT NULL, billing_name TEXT, billing_email TEXT,
+  billing_phone TEXT, admin_notes TEXT, created_at TEXT NOT NULL, decided_at TEXT);
+CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)SQL");
+}
+
+void Service::seedReferenceData()
+{
+    Database::Lock lock(m_db, true);
+    if (!m_db.queryOne("SELECT id FROM plans LIMIT 1")) {
+        m_db.execute("INSERT INTO plans VALUES (1,'Free','free',0,'[\"tags\",\"file_attachments\"]',50,50,'5M',3,0,0)");
+        m_db.execute("INSERT INTO plans VALUES (2,'Premium','premium',49.99,"
+                     "'[\"tags\",\"file_attachments\",\"ai_assistant\"]',1000,1024,'25M',10,1,1)");
+        m_db.execute("INSERT INTO plans VALUES (3,'Pro İşletme','pro',149.99,"
+                     "'[\"unlimited_notes\",\"unlimited_storage\",\"file_attachments\",\"tags\",\"ai_assistant\"]',"
+                     "100000,102400,'100M',20,0,1)");
+    }
+    if (!m_db.queryOne("SELECT id FROM categories WHERE user_id IS NULL LIMIT 1")) {
+        const std::string at = now();
+        for (const auto& [name, color] : std::vector<std::pair<std::string, std::string>>{
+                 {"Kişisel", "#667eea"}, {"İş", "#10b981"}, {"Fikirler", "#f59e0b"}, {"Alışveriş", "#ef4444"},
+                 {"Okul", "#06b6d4"}})
+            m_db.execute("INSERT INTO categories (user_id, name, color, created_at) VALUES (NULL, ?, ?, ?)",
+                         {name, color, at});
+    }
+    if (!m_db.queryOne("SELECT key FROM settings WHERE key = 'iban_number'")) {
+        m_db.execute("INSERT INTO settings VALUES ('bank_name', 'Velmor Örnek Bankası')");
+        m_db.execute("INSERT INTO settings VALUES ('iban_number', 'TR00 0000 0000 0000 0000 0000 00')");
+        m_db.execute("INSERT INTO settings VALUES ('account_holder', 'Velmor Yazılım A.Ş.')");
+    }
+    lock.commit();
+}
+
+std::string Service::now()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return buffer;
+}
+
+std::string Service::dateAfterDays(int days)
+{
+    const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(days) * 86400;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return buffer;
+}
+
+std::string Service::createSession(std::int64_t userId)
+{
+    const std::string token = security::randomToken();
+    m_db.execute("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)",
+                 {security::digest(token), userId, now()});
+    return token;
+}
+
+std::optional<User> Service::userForToken(const std::string& token)
+{
+    if (token.empty() || token.size() > 256)
+        return std::nullopt;
+    const auto row = m_db.queryOne(
+        "SELECT u.id, u.username, u.plan_id FROM sessions s JOIN users u ON u.id = s.user_id "
+        "WHERE s.token_hash = ? AND u.is_active = 1",
+        {security::digest(token)});
+    if (!row)
+        return std::nullopt;
+    return User{row->integer(0), row->text(1), row->integer(2)};
+}
+
+User Service::requireUser(const httplib::Request& request)
+{
+    const std::string cookie = request.get_header_value("Cookie");
+    std::string token;
+    const std::string name = "PHPSESSID=";
+    std::size_t start = 0;
+    while (start <= cookie.size()) {
+        std::size_t end = cookie.find(';', start);
+        if (end == std::string::npos)
+            end = cookie.size();
+        std::string piece = cookie.substr(start, end - start);
+        piece.erase(0, piece.find_first_not_of(' '));
+        if (piece.rfind(name, 0) == 0) {
+            token = piece.substr(name.size());
+            break;
+        }
+        start = end + 1;
+    }
+    if (token.empty() && cookie.find('=') == std::string::npos) {
+        // A bare token as the whole Cookie value (a login without a session cookie, a reactivation).
+        token = cookie;
+        token.erase(0, token.find_first_not_of(' '));
+        while (!token.empty() && token.back() == ' ')
+            token.pop_back();
+    }
+    if (auto user = userForToken(token))
+        return *user;
+    throw HttpError{401, "Oturumunuzun süresi doldu. Lütfen tekrar giriş yapın."};
+}
+
+User Service::requireBearer(const httplib::Request& request)
+{
+    const std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.rfind(prefix, 0) == 0) {
+        if (auto user = userForToken(header.substr(prefix.size())))
+            return *user;
+    }
+    throw HttpError{401, "Yetkisiz istek."};
+}
+
+void Service::sendMail(const std::string& to, const std::string& subject, const std::string& body)
+{
+    const std::string name = std::to_string(std::time(nullptr)) + "-" + security::randomToken(4) + ".eml";
+    const std::filesystem::path path = m_dataDir / "outbox" / name;
+    std::ofstream out(path, std::ios::binary);
+    out << "To: " << to << "\r\nFrom: Velmor <no-reply@velmor.local>\r\nSubject: " << subject
+        << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+        << body << "\r\n";
+    out.close();
+    std::printf("Mail \"%s\" written to %s\n", subject.c_str(), path.string().c_str());
+    std::fflush(stdout);
+}
+
+void Service::notify(std::int64_t userId, const std::string& title, const std::string& message, const std::string& type)
+{
+    m_db.execute("INSERT INTO notifications (user_id, title, message, type, created_at) VALUES (?, ?, ?, ?, ?)",
+                 {userId, title, message, type, now()});
+}
+
+namespace http {
+
+Json body(const httplib::Request& request)
+{
+    if (request.body.empty())
+        return Json::object();
+    Json value = Json::parse(request.body, nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        throw HttpError{400, "Geçersiz istek gövdesi: bir JSON nesnesi bekleniyor."};
+    return value;
+}
+
+std::string text(const Json& body, const char* key, bool required)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) {
+        if (required)
+            throw HttpError{400, std::string("Eksik alan: ") + key};
+        return {};
+    }
+    if (!it->is_string())
+        throw HttpError{400, std::string("Alan metin olmalı: ") + key};
+    return it->get<std::string>();
+}
+
+std::optional<std::int64_t> integer(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<std::int64_t>();
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        if (!s.empty() && s.size() < 18 && std::all_of(s.begin(), s.end(), ::isdigit))
+            return std::stoll(s);
+    }
+    throw HttpError{400, std::string("Alan sayı olmalı: ") + key};
+}
+
+std::int64_t requireInteger(const Json& body, const char* key)
+{
+    if (auto value = integer(body, key))
+        return *value;
+    throw HttpError{400, std::string("Eksik alan: ") + key};
+}
+
+std::int64_t pathId(const httplib::Request& request, std::size_t index)
+{
+    const std::string s = request.matches[index];
+    if (s.empty() || s.size() > 15)
+        throw HttpError{404, "Kayıt bulunamadı."};
+    return std::stoll(s);
+}
+
+void send(httplib::Response& response, int status, const Json& body)
+{
+    response.status = status;
+    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void ok(httplib::Response& response, const Json& data, const std::string& message)
+{
+    Json body = Json::object();
+    body["success"] = true;
+    if (!message.empty())
+        body["message"] = message;
+    body["data"] = data;
+    send(response, 200, body);
+}
+
+void fail(httplib::Response& response, int status, const std::string& message)
+{
+    send(response, status, Json{{"success", false}, {"message", message}});
+}
+
+} // namespace http
+
+} // namespace velmor::service

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace httplib {
+struct Request;
+struct Response;
+class Server;
+} // namespace httplib
+
+namespace velmor::service {
+
+using Json = nlohmann::ordered_json;
+
+// A refusal with a status and a message for the user; turned into the JSON envelope.
+struct HttpError {
+    int status;
+    std::string message;
+};
+
+struct User {
+    std::int64_t id = 0;
+    std::string username;
+    std::int64_t planId = 1;
+};
+
+// Everything the routes share: the store, the data folder and the public origin.
+class Service {
+public:
+    Service(const std::filesystem::path& dataDir, std::string origin);
+
+    Database& db() { return m_db; }
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+    std::filesystem::path uploadsDir() const { return m_dataDir / "uploads"; }
+    const std::string& origin() const { return m_origin; }
+    void setOrigin(std::string origin) { m_origin = std::move(origin); }
+
+    // The user of a request's session: the PHPSESSID cookie, or a bare token as the whole Cookie
+    // value. Throws 401 when there is none.
+    User requireUser(const httplib::Request& request);
+    User requireBearer(const httplib::Request& request);
+    std::optional<User> userForToken(const std::string& token);
+    // A new session token for a user (stored only as a digest).
+    std::string createSession(std::int64_t userId);
+
+    // Writes a mail into the outbox folder and names the file on the console.
+    void sendMail(const std::string& to, const std::string& subject, const std::string& body);
+    void notify(std::int64_t userId, const std::string& title, const std::string& message, const std::string& type);
+
+    static std::string now();
+    static std::string dateAfterDays(int days);
+
+private:
+    void createSchema();
+    void seedReferenceData();
+
+    std::filesystem::path m_dataDir;
+    Database m_db;
+    std::string m_origin;
+};
+
+// Reading requests and writing answers.
+namespace http {
+Json body(const httplib::Request& request);
+std::string text(const Json& body, const char* key, bool required = true);
+std::optional<std::int64_t> integer(const Json& body, const char* key);
+std::int64_t requireInteger(const Json& body, const char* key);
+std::int64_t pathId(const httplib::Request& request, std::size_t index = 1);
+void send(httplib::Response& response, int status, const Json& body);
+void ok(httplib::Response& response, const Json& data, const std::string& message = {});
+void fail(httplib::Response& response, int status, const std::string& message);
+} // namespace http
+
+// Route groups.
+void registerAuthRoutes(httplib::Server& server, Service& service);
+void registerNoteRoutes(httplib::Server& server, Service& service);
+void registerAttachmentRoutes(httplib::Server& server, Service& service);
+void registerAiRoutes(httplib::Server& server, Service& service);
+void registerNotificationRoutes(httplib::Server& server, Service& service);
+void registerBillingRoutes(httplib::Server& server, Service& service);
+
+// Demo account and data; the administrator's payment decisions.
+void seedDemo(Service& service);
+bool decidePayment(Service& service, const std::string& paymentId, bool approve, const std::string& note);
+
+constexpr const char* apiPrefix = "/api/mobile/api.php";
+
+} // namespace velmor::service

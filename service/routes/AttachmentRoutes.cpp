@@ -1,0 +1,183 @@
+#include "NoteRecords.h"
+#include "core/Security.h"
+
+#include <httplib.h>
+
+#include <fstream>
+
+namespace velmor::service {
+
+namespace {
+
+std::string extensionOf(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.size() - dot > 9)
+        return {};
+    std::string ext;
+    for (std::size_t i = dot + 1; i < fileName.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(fileName[i]);
+        if (!std::isalnum(c))
+            return {};
+        ext += static_cast<char>(std::tolower(c));
+    }
+    return ext;
+}
+
+std::string mimeTypeFor(const std::string& ext)
+{
+    static const std::map<std::string, std::string> types{
+        {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
+        {"webp", "image/webp"}, {"pdf", "application/pdf"}, {"txt", "text/plain"}, {"md", "text/markdown"},
+        {"doc", "application/msword"}, {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"xls", "application/vnd.ms-excel"}, {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {"zip", "application/zip"}, {"mp3", "audio/mpeg"}, {"mp4", "video/mp4"}, {"csv", "text/csv"}};
+    const auto it = types.find(ext);
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+// Only the last piece of a client's file name is kept, without control characters.
+std::string cleanFileName(const std::string& name)
+{
+    std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    std::string out;
+    for (char c : base) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            out += c;
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "dosya";
+    return out.substr(0, 200);
+}
+
+std::string contentDisposition(const std::string& fileName)
+{
+    std::string ascii;
+    std::string encoded;
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : fileName) {
+        ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? static_cast<char>(c) : '_';
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
+            encoded += static_cast<char>(c);
+        else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
+}
+
+void upload(Service& service, const httplib::Request& request, httplib::Response& response)
+{
+    const User user = service.requireUser(request);
+    const std::int64_t noteId = http::pathId(request);
+    notes::requireNote(service, user.id, noteId);
+    if (!request.is_multipart_form_data())
+        throw HttpError{400, "Dosyalar multipart/form-data olarak gönderilmeli."};
+    std::vector<httplib::MultipartFormData> files;
+    for (const auto& [name, file] : request.files) {
+        if (name == "attachments[]" || name == "attachments")
+            files.push_back(file);
+    }
+    if (files.empty())
+        throw HttpError{400, "Yüklenecek dosya yok (attachments[] alanı bekleniyor)."};
+
+    const notes::Plan plan = notes::planById(service, user.planId);
+    if (!plan.has("file_attachments"))
+        throw HttpError{403, "Planınız dosya eklemeyi desteklemiyor."};
+    if (static_cast<std::int64_t>(files.size()) > plan.maxFiles)
+        throw HttpError{403, "Bir seferde en fazla " + std::to_string(plan.maxFiles) + " dosya yüklenebilir."};
+    std::int64_t total = 0;
+    for (const auto& file : files) {
+        if (static_cast<std::int64_t>(file.content.size()) > plan.maxFileBytes())
+            throw HttpError{413, "Dosya boyutu sınırı aşıldı (en fazla " + plan.maxFileSize + "): " +
+                                     cleanFileName(file.filename)};
+        total += static_cast<std::int64_t>(file.content.size());
+    }
+    if (!plan.has("unlimited_storage") &&
+        notes::storageUsedBytes(service, user.id) + total > plan.maxStorageMb * 1024 * 1024)
+        throw HttpError{403, "Depolama alanı sınırınıza ulaştınız."};
+
+    Json records = Json::array();
+    for (const auto& file : files) {
+        const std::string fileName = cleanFileName(file.filename);
+        const std::string ext = extensionOf(fileName);
+        // The stored name is the service's own: a client's name never becomes a path.
+        const std::string stored = security::randomToken(16) + (ext.empty() ? "" : "." + ext);
+        const std::filesystem::path path = service.uploadsDir() / stored;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+            if (!out)
+                throw HttpError{500, "Dosya kaydedilemedi."};
+        }
+        service.db().execute("INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
+                             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                             {noteId, user.id, fileName, stored, mimeTypeFor(ext),
+                              static_cast<std::int64_t>(file.content.size()), Service::now()});
+        const auto row = service.db().queryOne("SELECT id, file_name, stored_name, mime_type, file_size, created_at "
+                                               "FROM attachments WHERE id = ?",
+                                               {service.db().lastInsertId()});
+        records.push_back(notes::attachmentJson(service, *row));
+    }
+    service.db().execute("UPDATE notes SET updated_at = ? WHERE id = ?", {Service::now(), noteId});
+    if (records.size() == 1)
+        http::ok(response, records.front(), "Dosya yüklendi.");
+    else
+        http::ok(response, Json{{"count", records.size()}, {"attachments", records}},
+                 std::to_string(records.size()) + " dosya yüklendi.");
+}
+
+void sendFile(Service& service, httplib::Response& response, const std::string& stored, const std::string& mime,
+              const std::string& fileName)
+{
+    const std::filesystem::path path = service.uploadsDir() / stored;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw HttpError{404, "Dosya bulunamadı."};
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    response.set_header("Content-Disposition", contentDisposition(fileName));
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_content(std::move(content), mime.c_str());
+}
+
+} // namespace
+
+void registerAttachmentRoutes(httplib::Server& server, Service& service)
+{
+    const std::string api = apiPrefix;
+    server.Post(api + R"(/notes/(\d+)/attachments)",
+                [&](const httplib::Request& rq, httplib::Response& rs) { upload(service, rq, rs); });
+    server.Delete(api + R"(/notes/(\d+)/attachments/(\d+))", [&](const httplib::Request& rq, httplib::Response& rs) {
+        const User user = service.requireUser(rq);
+        const std::int64_t noteId = http::pathId(rq, 1);
+        const std::int64_t attachmentId = http::pathId(rq, 2);
+        auto row = service.db().queryOne("SELECT stored_name FROM attachments WHERE id = ? AND note_id = ? AND user_id = ?",
+                                         {attachmentId, noteId, user.id});
+        if (!row)
+            throw HttpError{404, "Dosya bulunamadı."};
+        service.db().execute("DELETE FROM attachments WHERE id = ?", {attachmentId});
+        std::error_code ignored;
+        std::filesystem::remove(service.uploadsDir() / row->text(0), ignored);
+        http::ok(rs, Json{{"id", attachmentId}}, "Dosya silindi.");
+    });
+    server.Get(api + R"(/attachments/(\d+)/download)", [&](const httplib::Request& rq, httplib::Response& rs) {
+        const User user = service.requireUser(rq);
+        auto row = service.db().queryOne("SELECT stored_name, mime_type, file_name FROM attachments WHERE id = ? AND user_id = ?",
+                                         {http::pathId(rq), user.id});
+        if (!row)
+            throw HttpError{404, "Dosya bulunamadı."};
+        sendFile(service, rs, row->text(0), row->text(1), row->text(2));
+    });
+    // Public address of a file; its random name is what guards it.
+    server.Get(R"(/uploads/([0-9a-f]{32}(?:\.[a-z0-9]{1,8})?))", [&](const httplib::Request& rq, httplib::Response& rs) {
+        auto row = service.db().queryOne("SELECT stored_name, mime_type, file_name FROM attachments WHERE stored_name = ?",
+                                         {std::string(rq.matches[1])});
+        if (!row)
+            throw HttpError{404, "Dosya bulunamadı."};
+        sendFile(service, rs, row->text(0), row->text(1), row->text(2));
+    });
+}
+
+} // namespace velmor::service

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Service.h"
+
+#include <vector>
+
+namespace velmor::service::notes {
+
+// Columns of every note query, in the order noteJson reads them.
+extern const char* const noteColumns;
+
+// Which of a user's notes a list holds.
+enum class Shelf { Active, Archive, Trash };
+
+Json noteJson(Service& service, const Row& row);
+std::vector<Json> notesJson(Service& service, const std::vector<Row>& rows);
+Json attachmentJson(Service& service, const Row& row);
+
+// The note row of the user's note with this id (any shelf); 404 when it is not theirs.
+Row requireNote(Service& service, std::int64_t userId, std::int64_t noteId);
+std::string shelfCondition(Shelf shelf);
+
+// The plan row of a user: features, limits.
+struct Plan {
+    std::int64_t id = 1;
+    std::string name;
+    std::string type;
+    double price = 0;
+    Json features = Json::array();
+    std::int64_t maxNotes = 50;
+    std::int64_t maxStorageMb = 50;
+    std::string maxFileSize = "5M";
+    std::int64_t maxFiles = 3;
+    bool recommended = false;
+    bool aiEnabled = false;
+    bool has(const std::string& feature) const;
+    std::int64_t maxFileBytes() const;
+};
+Plan planById(Service& service, std::int64_t planId);
+std::int64_t storageUsedBytes(Service& service, std::int64_t userId);
+
+} // namespace velmor::service::notes

@@ -1,0 +1,185 @@
+#include "Database.h"
+
+namespace velmor::service {
+
+namespace {
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void check(sqlite3* db, int rc, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw DatabaseError(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void bind(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& params)
+{
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(params[i]))
+            rc = sqlite3_bind_null(stmt, index);
+        else if (const auto* n = std::get_if<std::int64_t>(&params[i]))
+            rc = sqlite3_bind_int64(stmt, index, *n);
+        else if (const auto* d = std::get_if<double>(&params[i]))
+            rc = sqlite3_bind_double(stmt, index, *d);
+        else {
+            const std::string& s = std::get<std::string>(params[i]);
+            rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        check(db, rc, "bind");
+    }
+}
+
+} // namespace
+
+std::int64_t Row::integer(std::size_t column) const
+{
+    if (const auto* n = std::get_if<std::int64_t>(&values.at(column)))
+        return *n;
+    if (const auto* d = std::get_if<double>(&values.at(column)))
+        return static_cast<std::int64_t>(*d);
+    return 0;
+}
+
+std::optional<std::int64_t> Row::optionalInteger(std::size_t column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return integer(column);
+}
+
+double Row::real(std::size_t column) const
+{
+    if (const auto* d = std::get_if<double>(&values.at(column)))
+        return *d;
+    if (const auto* n = std::get_if<std::int64_t>(&values.at(column)))
+        return static_cast<double>(*n);
+    return 0;
+}
+
+std::string Row::text(std::size_t column) const
+{
+    if (const auto* s = std::get_if<std::string>(&values.at(column)))
+        return *s;
+    if (const auto* n = std::get_if<std::int64_t>(&values.at(column)))
+        return std::to_string(*n);
+    return {};
+}
+
+std::optional<std::string> Row::optionalText(std::size_t column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+Database::Database(const std::string& path)
+{
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw DatabaseError("cannot open database: " + message);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+}
+
+Database::~Database()
+{
+    sqlite3_close(m_db);
+}
+
+std::vector<Row> Database::query(const std::string& sql, const std::vector<SqlValue>& params)
+{
+    std::lock_guard lock(m_mutex);
+    Statement s;
+    check(m_db, sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s.stmt, nullptr), "prepare");
+    bind(m_db, s.stmt, params);
+    std::vector<Row> rows;
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        check(m_db, rc, "step");
+        Row row;
+        const int columns = sqlite3_column_count(s.stmt);
+        row.values.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(s.stmt, c)) {
+            case SQLITE_INTEGER: row.values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s.stmt, c))); break;
+            case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(s.stmt, c)); break;
+            case SQLITE_NULL: row.values.emplace_back(nullptr); break;
+            default: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, c));
+                row.values.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, c))));
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Row> Database::queryOne(const std::string& sql, const std::vector<SqlValue>& params)
+{
+    std::vector<Row> rows = query(sql, params);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::int64_t Database::execute(const std::string& sql, const std::vector<SqlValue>& params)
+{
+    std::lock_guard lock(m_mutex);
+    query(sql, params);
+    return sqlite3_changes(m_db);
+}
+
+std::int64_t Database::lastInsertId()
+{
+    std::lock_guard lock(m_mutex);
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Database::executeScript(const std::string& sql)
+{
+    std::lock_guard lock(m_mutex);
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown";
+        sqlite3_free(error);
+        throw DatabaseError("script: " + message);
+    }
+}
+
+Database::Lock::Lock(Database& db, bool transaction) : m_db(db), m_lock(db.m_mutex), m_transaction(transaction)
+{
+    if (m_transaction)
+        m_db.executeScript("BEGIN IMMEDIATE");
+}
+
+Database::Lock::~Lock()
+{
+    if (m_transaction && !m_done) {
+        try {
+            m_db.executeScript("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+void Database::Lock::commit()
+{
+    if (m_transaction && !m_done) {
+        m_db.executeScript("COMMIT");
+        m_done = true;
+    }
+}
+
+} // namespace velmor::service

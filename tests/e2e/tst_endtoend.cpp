@@ -1,0 +1,165 @@
+// The client's screens against the real stand-in service on loopback.
+#include "ServiceProcess.h"
+#include "api/Requests.h"
+#include "app/ConfirmDialog.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "prefs/CredentialStore.h"
+#include "screens/account/ForgotPasswordScreen.h"
+#include "screens/account/LoginScreen.h"
+#include "screens/notes/HomeScreen.h"
+#include "TestContext.h"
+
+#include <QtTest>
+
+namespace {
+
+// The client's collaborators, trusting the running service's certificate.
+struct Client {
+    HttpClient http;
+    Navigator navigator;
+    MessageLine messages;
+    CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
+
+    explicit Client(const ServiceProcess& service)
+    {
+        http.addTrustedCertificates(service.caFile());
+        ApiConfig::configure(service.origin());
+    }
+    AppContext context() { return {&http, &navigator, &messages, &credentials}; }
+
+    LoginScreen* openLogin(const QString& user, const QString& password)
+    {
+        auto* login = new LoginScreen(context());
+        navigator.clearAndShow(login);
+        login->setUsername(user);
+        login->setPassword(password);
+        return login;
+    }
+    HomeScreen* home() const { return qobject_cast<HomeScreen*>(navigator.top()); }
+};
+
+// Sends one request and waits for the answer.
+HttpResponse exchange(HttpClient& http, const HttpRequest& request)
+{
+    HttpResponse result;
+    bool done = false;
+    QObject context;
+    http.send(request, &context, [&](const HttpResponse& r) {
+        result = r;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 30000))
+        qWarning("no answer");
+    return result;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void demoAccountSignsIn();
+    void wrongPasswordIsShown();
+    void deactivatedAccountIsReactivated();
+    void passwordResetReturnsToLogin();
+
+private:
+    ServiceProcess m_service;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QVERIFY2(m_service.start(), m_service.output().constData());
+}
+
+void TestEndToEnd::demoAccountSignsIn()
+{
+    Client client(m_service);
+    client.openLogin(QStringLiteral("demo"), QStringLiteral("Velmor2026!"))->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
+    QVERIFY(client.home()->sessionCookie().startsWith(QLatin1String("PHPSESSID=")));
+    QCOMPARE(client.home()->username(), QStringLiteral("demo"));
+
+    // The captured cookie opens the session's own data.
+    const HttpResponse notes = exchange(client.http, api::request("GET", api::url(ApiConfig::apiBaseUrl(), "/notes", {{"page", "1"}}),
+                                                                  ApiConfig::getHeaders(client.home()->sessionCookie())));
+    QCOMPARE(notes.status, 200);
+    const Json body = api::parseBody(notes);
+    QVERIFY(json::isTrue(body, "success"));
+    QCOMPARE(body["data"]["notes"].size(), 20u);
+}
+
+void TestEndToEnd::wrongPasswordIsShown()
+{
+    Client client(m_service);
+    LoginScreen* login = client.openLogin(QStringLiteral("demo"), QStringLiteral("yanlış"));
+    login->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(!login->isLoading() && !client.messages.requestedTexts().isEmpty(), 30000);
+    QCOMPARE(client.messages.requestedTexts(), QStringList{"Kullanıcı adı veya şifre hatalı."});
+    QCOMPARE(client.navigator.top(), login);
+}
+
+void TestEndToEnd::deactivatedAccountIsReactivated()
+{
+    Client client(m_service);
+    // A fresh account, verified with the code from the service's outbox, then deactivated.
+    Json registration = Json::object();
+    registration["username"] = "donen";
+    registration["email"] = "donen@example.org";
+    registration["password"] = "parola-123";
+    const HttpResponse created = exchange(client.http, api::request("POST", api::url(ApiConfig::apiBaseUrl(), "/auth/register"),
+                                                                    ApiConfig::jsonHeader(), registration));
+    const qint64 userId = api::parseBody(created)["data"]["user_id"];
+    QDir outbox(m_service.dataDir() + "/outbox");
+    QFile mail(outbox.filePath(outbox.entryList({"*.eml"}, QDir::Files, QDir::Time).first()));
+    QVERIFY(mail.open(QIODevice::ReadOnly));
+    const QString code = QRegularExpression("kodunuz: (\\d{6})").match(QString::fromUtf8(mail.readAll())).captured(1);
+    exchange(client.http, api::request("POST", api::url(ApiConfig::apiBaseUrl(), "/auth/verify-email"), ApiConfig::jsonHeader(),
+                                       Json{{"user_id", userId}, {"code", code.toStdString()}}));
+    client.openLogin(QStringLiteral("donen"), QStringLiteral("parola-123"))->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
+    const QString token = client.home()->sessionCookie().mid(QStringLiteral("PHPSESSID=").size());
+    HeaderList bearer = ApiConfig::jsonHeader();
+    bearer.append(qMakePair(QByteArray("Authorization"), ("Bearer " + token).toUtf8()));
+    const HttpResponse closed = exchange(client.http, api::request("POST", QUrl(ApiConfig::serverOrigin() + "/api/mobile/deactivate-account.php"),
+                                                                   bearer, Json{{"password", "parola-123"}, {"reason", "Kullanıcı talebi"}}));
+    QCOMPARE(closed.status, 200);
+
+    const bool keyring = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+    LoginScreen* login = client.openLogin(QStringLiteral("donen"), QStringLiteral("parola-123"));
+    login->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(client.navigator.dialogs().size() == 1, 30000);
+    QSignalSpy stored(&client.credentials, &CredentialStore::tokenWritten);
+    client.navigator.dialogs().first()->requestClose(true);
+    QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
+    QCOMPARE(client.home()->username(), QStringLiteral("donen"));
+    QVERIFY(client.messages.requestedTexts().contains("Hesabınız başarıyla aktif edildi! Notlarınız geri yüklendi."));
+
+    // The reactivation token is the whole Cookie value from now on.
+    const HttpResponse profile = exchange(client.http, api::request("GET", api::url(ApiConfig::apiBaseUrl(), "/profile"),
+                                                                    ApiConfig::getHeaders(client.home()->sessionCookie())));
+    QCOMPARE(profile.status, 200);
+    if (keyring) {
+        QVERIFY(stored.count() == 1 || stored.wait(10000));
+        QCOMPARE(readStoredToken(client.credentials), std::optional<QString>(client.home()->sessionCookie()));
+        eraseStoredToken(client.credentials);
+    }
+}
+
+void TestEndToEnd::passwordResetReturnsToLogin()
+{
+    Client client(m_service);
+    client.openLogin({}, {})->_openForgotPassword();
+    auto* forgot = qobject_cast<ForgotPasswordScreen*>(client.navigator.top());
+    QVERIFY(forgot);
+    forgot->setEmail(QStringLiteral("demo@velmor.local"));
+    forgot->_resetPassword();
+    QTRY_COMPARE_WITH_TIMEOUT(client.navigator.depth(), 1, 30000);
+    QVERIFY(qobject_cast<LoginScreen*>(client.navigator.top()));
+    QCOMPARE(client.messages.requestedTexts(), QStringList{"Şifre sıfırlama bağlantısı e-postanıza gönderildi!"});
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The real stand-in service (velmor-service) in a child process, on a free loopback port, with its
+// own data folder. Stops it when destroyed.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(bool seedDemo = true, const QString& dataDir = {});
+    ~ServiceProcess();
+
+    bool start();
+    void stop();
+    QString origin() const { return m_origin; }
+    quint16 port() const;
+    QString dataDir() const { return m_dataDir; }
+    QString caFile() const { return m_dataDir + "/ca.pem"; }
+    // Everything the service wrote to its console so far.
+    QByteArray output();
+    // Runs the executable once with other arguments (the payment subcommands); the exit code.
+    int runCommand(const QStringList& arguments, QByteArray* output = nullptr) const;
+
+    static QString executable();
+
+private:
+    QTemporaryDir m_ownDir;
+    QString m_dataDir;
+    bool m_seed;
+    QProcess m_process;
+    QString m_origin;
+    QByteArray m_output;
+};
