@@ -75,6 +75,8 @@ int serve(Service& service, const std::filesystem::path& dataDir, int port)
     // Every keep-alive connection holds a worker: enough of them for a busy client and a benchmark.
     server.new_task_queue = [] { return new httplib::ThreadPool(96); };
     server.set_keep_alive_max_count(10000);
+    // Headers and body leave in separate writes: without this, Nagle holds the second one back.
+    server.set_tcp_nodelay(true);
     server.set_payload_max_length(512 * 1024 * 1024);
     server.set_exception_handler(handleError);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {

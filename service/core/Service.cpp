@@ -166,6 +166,28 @@ User Service::requireUser(const httplib::Request& request)
     throw HttpError{401, "Oturumunuzun süresi doldu. Lütfen tekrar giriş yapın."};
 }
 
+std::optional<std::string> Service::cachedAnswer(std::int64_t userId, const std::string& key)
+{
+    const std::int64_t current = m_db.changeCount();
+    std::lock_guard lock(m_cacheMutex);
+    const auto user = m_answers.find(userId);
+    if (user == m_answers.end())
+        return std::nullopt;
+    const auto answer = user->second.find(key);
+    if (answer == user->second.end() || answer->second.readAtChange != current)
+        return std::nullopt;
+    return answer->second.body;
+}
+
+void Service::cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body)
+{
+    std::lock_guard lock(m_cacheMutex);
+    auto& answers = m_answers[userId];
+    if (answers.size() >= 64)
+        answers.clear();
+    answers[key] = CachedAnswer{readAtChange, std::move(body)};
+}
+
 User Service::requireBearer(const httplib::Request& request)
 {
     const std::string header = request.get_header_value("Authorization");

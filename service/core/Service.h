@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <string>
 
@@ -53,6 +55,11 @@ public:
     void sendMail(const std::string& to, const std::string& subject, const std::string& body);
     void notify(std::int64_t userId, const std::string& title, const std::string& message, const std::string& type);
 
+    // Answers of a user's list requests, valid while the database has not changed since they were
+    // read (every write goes through the one connection, which counts its changes).
+    std::optional<std::string> cachedAnswer(std::int64_t userId, const std::string& key);
+    void cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body);
+
     static std::string now();
     static std::string dateAfterDays(int days);
 
@@ -63,6 +70,12 @@ private:
     std::filesystem::path m_dataDir;
     Database m_db;
     std::string m_origin;
+    std::mutex m_cacheMutex;
+    struct CachedAnswer {
+        std::int64_t readAtChange;
+        std::string body;
+    };
+    std::unordered_map<std::int64_t, std::unordered_map<std::string, CachedAnswer>> m_answers;
 };
 
 // Reading requests and writing answers.

@@ -85,6 +85,12 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
 {
     const User user = service.requireUser(request);
     const std::int64_t page = std::max<std::int64_t>(1, queryInteger(request, "page", 1));
+    const std::string cacheKey = request.path + '?' + std::to_string(page) + '&' + request.get_param_value("category") +
+                                 '&' + request.get_param_value("tag");
+    if (std::optional<std::string> cached = service.cachedAnswer(user.id, cacheKey)) {
+        response.set_content(std::move(*cached), "application/json; charset=utf-8");
+        return;
+    }
     std::string where = "n.user_id = ? AND " + shelfCondition(shelf);
     std::vector<SqlValue> params{user.id};
     if (shelf == Shelf::Active && request.has_param("category")) {
@@ -99,6 +105,7 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
                               : shelf == Shelf::Archive ? "n.archived_at DESC, n.id DESC"
                                                         : "n.deleted_at DESC, n.id DESC";
     Database::Lock lock(service.db(), false);
+    const std::int64_t readAtChange = service.db().changeCount();
     const std::int64_t total = service.db().queryOne("SELECT COUNT(*) FROM notes n WHERE " + where, params)->integer(0);
     std::vector<SqlValue> pageParams = params;
     pageParams.emplace_back(pageSize);
@@ -111,6 +118,7 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
     for (Json& note : notesJson(service, rows))
         notesList.push_back(std::move(note));
     http::ok(response, Json{{"notes", std::move(notesList)}, {"pagination", pagination(page, total)}});
+    service.cacheAnswer(user.id, cacheKey, readAtChange, response.body);
 }
 
 void searchNotes(Service& service, const httplib::Request& request, httplib::Response& response)

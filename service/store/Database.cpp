@@ -4,9 +4,14 @@ namespace velmor::service {
 
 namespace {
 
+// Leaves a cached statement ready for its next use.
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
+    ~Statement()
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
 };
 
 void check(sqlite3* db, int rc, const char* what)
@@ -92,14 +97,32 @@ Database::Database(const std::string& path)
 
 Database::~Database()
 {
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
     sqlite3_close(m_db);
+}
+
+sqlite3_stmt* Database::prepared(const std::string& sql)
+{
+    const auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    check(m_db, sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr), "prepare");
+    // Statements built with a varying number of placeholders are not worth keeping without bound.
+    if (m_statements.size() >= 512) {
+        for (auto& [text, old] : m_statements)
+            sqlite3_finalize(old);
+        m_statements.clear();
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
 }
 
 std::vector<Row> Database::query(const std::string& sql, const std::vector<SqlValue>& params)
 {
     std::lock_guard lock(m_mutex);
-    Statement s;
-    check(m_db, sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s.stmt, nullptr), "prepare");
+    Statement s{prepared(sql)};
     bind(m_db, s.stmt, params);
     std::vector<Row> rows;
     for (;;) {
@@ -145,6 +168,12 @@ std::int64_t Database::lastInsertId()
 {
     std::lock_guard lock(m_mutex);
     return sqlite3_last_insert_rowid(m_db);
+}
+
+std::int64_t Database::changeCount()
+{
+    std::lock_guard lock(m_mutex);
+    return sqlite3_total_changes64(m_db);
 }
 
 void Database::executeScript(const std::string& sql)

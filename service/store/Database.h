@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // Runs a statement; returns the number of changed rows.
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& params = {});
     std::int64_t lastInsertId();
+    // Grows with every row this connection changes; equal values mean unchanged data.
+    std::int64_t changeCount();
     void executeScript(const std::string& sql);
 
     // Holds the connection for a group of statements (and a transaction when asked).
@@ -61,7 +64,11 @@ public:
     };
 
 private:
+    sqlite3_stmt* prepared(const std::string& sql);
+
     sqlite3* m_db = nullptr;
+    // Statements are prepared once and reused (the connection is used by one request at a time).
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::recursive_mutex m_mutex;
 };
 
