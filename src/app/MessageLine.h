@@ -16,6 +16,8 @@ struct Message {
     QString actionText;
     std::function<void()> action;
     bool floating = false;
+    // A Material icon name drawn before the text; empty for none.
+    QString icon;
 };
 
 // The window's transient message line: one message at a time, the others queued in order.
@@ -30,6 +32,7 @@ class MessageLine : public QObject {
     Q_PROPERTY(bool hasColor READ hasColor NOTIFY currentChanged)
     Q_PROPERTY(QString actionText READ actionText NOTIFY currentChanged)
     Q_PROPERTY(bool floating READ floating NOTIFY currentChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY currentChanged)
 public:
     static constexpr int defaultDurationMs = 4000;
 
@@ -48,6 +51,7 @@ public:
     bool hasColor() const { return m_current.color.isValid(); }
     QString actionText() const { return m_current.actionText; }
     bool floating() const { return m_current.floating; }
+    QString icon() const { return m_current.icon; }
 
     const Message& current() const { return m_current; }
     const QList<Message>& queued() const { return m_queue; }

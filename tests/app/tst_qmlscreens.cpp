@@ -26,10 +26,20 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
         g_warnings.append(text);
 }
 
-QList<QQuickItem*> itemsWithText(QObject* root, const QString& text)
+void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
 {
+    items.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, items);
+}
+
+// Visible items showing `text`, through the visual tree (list delegates have no QObject parent).
+QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
     QList<QQuickItem*> found;
-    for (QQuickItem* item : root->findChildren<QQuickItem*>()) {
+    for (QQuickItem* item : items) {
         if (item->property("text").toString() == text && item->isVisible())
             found.append(item);
     }
@@ -101,9 +111,30 @@ void TestQmlScreens::everyScreenLoadsWithoutWarnings()
     QVERIFY(!itemsWithText(app.window(), QStringLiteral("Şifrenizi mi unuttunuz?")).isEmpty());
     screenshot(app, QStringLiteral("forgot-password"));
 
+    // The notes home with a page of the fake service: cards with tags, files and a category.
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin());
+    service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[
+        {"id":1,"title":"t","content":"<h3>Toplantı</h3><p>Sürüm <b>Cuma</b> çıkacak. <img src='file:///etc/x.png'><a href='https://x'>bağlantı</a></p><p>İkinci satır</p><p>Üçüncü</p><p>Dördüncü</p>",
+         "tags":["iş","toplantı","acil","gizli"],"is_pinned":true,"created_at":"2026-01-05 09:05:00","updated_at":"2026-01-06 10:00:00",
+         "category":{"id":2,"name":"İş","color":"#10b981"},
+         "attachments":[{"id":1,"file_name":"rapor.pdf","file_size":1048576,"mime_type":"application/pdf","download_url":"https://x/1"},
+                        {"id":2,"file_name":"foto.png","file_size":2048,"mime_type":"image/png"},
+                        {"id":3,"file_name":"c.txt","file_size":3,"mime_type":"text/plain"}]},
+        {"id":2,"content":"Kısa not","tags":"virgüllü, metin","is_pinned":1,"created_at":"2026-01-05 09:05:00","updated_at":"2026-01-05 09:05:00"}],
+        "pagination":{"page":2,"total_pages":7}}})"));
+    service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})"));
     app.navigator().clearAndShow(new HomeScreen(app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe")));
-    QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("ayşe")).isEmpty());
+    QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("+1 dosya daha...")).isEmpty());
+    for (const QString& text : {QStringLiteral("3 dosya"), QStringLiteral("rapor.pdf"), QStringLiteral("1.0 MB"),
+                                QStringLiteral("acil"), QStringLiteral("İş"), QStringLiteral("99+"), QStringLiteral("5")})
+        QVERIFY2(!itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
+    QVERIFY(itemsWithText(app.window(), QStringLiteral("6")).isEmpty()); // page 2 of 7 shows 1 to 5
+    QVERIFY(itemsWithText(app.window(), QStringLiteral("gizli")).isEmpty()); // only the first three tags
+    QVERIFY(itemsWithText(app.window(), QStringLiteral("virgüllü")).isEmpty()); // a tags text shows no chips
     screenshot(app, QStringLiteral("home"));
+    ApiConfig::configure(QStringLiteral("https://velmor.app"));
 
     app.messages().show(QStringLiteral("Bir mesaj"));
     QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("Bir mesaj")).isEmpty());

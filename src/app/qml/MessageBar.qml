@@ -25,6 +25,10 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 8
+        Icon {
+            visible: bar.messageLine.icon.length > 0
+            name: bar.messageLine.icon
+        }
         Text {
             Layout.fillWidth: true
             text: bar.messageLine.text

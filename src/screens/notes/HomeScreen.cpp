@@ -1,11 +1,316 @@
 #include "HomeScreen.h"
 
+#include "HomeDialogs.h"
+#include "NoteServices.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "app/Palette.h"
+#include "screens/account/LoginScreen.h"
+
+#include <QDebug>
+
 HomeScreen::HomeScreen(const AppContext& context, QString sessionCookie, QString username, QObject* parent)
-    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_username(std::move(username))
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_username(std::move(username)),
+      m_visible(this), m_welcomeTimer(new QTimer(this))
 {
+    m_welcomeTimer->setSingleShot(true);
+    connect(m_welcomeTimer, &QTimer::timeout, this, [this] {
+        if (!isShown())
+            return;
+        Message welcome;
+        welcome.text = QStringLiteral("Hoş geldiniz! Bildirim sistemi aktif 🎉");
+        welcome.color = palette::success;
+        welcome.icon = QStringLiteral("celebration");
+        welcome.floating = true;
+        m_context.messages->show(welcome);
+    });
 }
 
 QUrl HomeScreen::qmlSource() const
 {
     return QUrl(QStringLiteral("qrc:/Velmor/HomeScreen.qml"));
+}
+
+void HomeScreen::onFirstShown()
+{
+    _loadNotes(1);
+    _loadCategories();
+    _loadPopularTags();
+    _loadNotificationCount();
+    _loadUserSubscription();
+    _initializePushNotifications();
+}
+
+void HomeScreen::setLoading(bool value)
+{
+    if (value == m_isLoading)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+QString HomeScreen::badgeText() const
+{
+    if (m_unreadCount <= 0)
+        return {};
+    return m_unreadCount >= 100 ? QStringLiteral("99+") : QString::number(m_unreadCount);
+}
+
+QVariantList HomeScreen::pageNumbers() const
+{
+    QVariantList list;
+    for (int page : notes::buildPageNumbers(m_currentPage, m_totalPages))
+        list.append(page);
+    return list;
+}
+
+void HomeScreen::_showMessage(const QString& text)
+{
+    m_context.messages->show(text, palette::primary);
+}
+
+void HomeScreen::_loadNotes(int page)
+{
+    setLoading(true);
+    api::Query query{{QStringLiteral("page"), QString::number(page)}};
+    if (m_selectedCategory)
+        query.append({QStringLiteral("category"), QString::number(m_selectedCategory->id())});
+    if (m_selectedTag && !m_selectedTag->isEmpty())
+        query.append({QStringLiteral("tag"), *m_selectedTag});
+    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
+                                      ApiConfig::getHeaders(m_sessionCookie)),
+                         this, [this](const HttpResponse& response) {
+                             onNotesAnswer(response);
+                             setLoading(false);
+                         });
+}
+
+namespace {
+
+// A page number of the pagination object: 1 when missing, a failure when of another kind.
+int pageValue(const Json* pagination, const char* key)
+{
+    const Json* value = pagination ? json::member(*pagination, key) : nullptr;
+    if (!value || value->is_null())
+        return 1;
+    if (!value->is_number_integer())
+        throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'int' (%2)")
+                            .arg(QString::fromLatin1(value->type_name()), QLatin1String(key)));
+    return int(std::clamp<qint64>(value->get<qint64>(), 1, 1000000));
+}
+
+} // namespace
+
+void HomeScreen::onNotesAnswer(const HttpResponse& response)
+{
+    if (response.failed()) {
+        qDebug().noquote() << "Error loading notes:" << response.transportError;
+        setNotes(sampleNotes(QDateTime::currentDateTime()));
+        return;
+    }
+    if (response.status != 200)
+        return;
+    try {
+        Json body = api::parseBody(response);
+        if (!json::requireBool(body, "success")) {
+            _showMessage(json::textOr(body, "message", QStringLiteral("Notlar yüklenemedi")));
+            return;
+        }
+        Json* data = body.is_object() && body.contains("data") && body["data"].is_object() ? &body["data"] : nullptr;
+        const Json* pagination = data ? json::member(*data, "pagination") : nullptr;
+        if (pagination && !pagination->is_object() && !pagination->is_null())
+            throw ReadError(QStringLiteral("pagination is not a map"));
+        const int page = pageValue(pagination, "page");
+        const int total = pageValue(pagination, "total_pages");
+        QList<NoteRecord> records;
+        if (data && data->contains("notes") && !(*data)["notes"].is_null()) {
+            Json& list = (*data)["notes"];
+            if (!list.is_array())
+                throw ReadError(QStringLiteral("notes is not a list"));
+            records.reserve(qsizetype(list.size()));
+            for (Json& note : list)
+                records.append(std::make_shared<Json>(std::move(note)));
+        }
+        setNotes(std::move(records));
+        m_currentPage = page;
+        m_totalPages = total;
+        emit pagesChanged();
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "JSON decode error:" << error.description();
+        _showMessage(QStringLiteral("API JSON hatası: ") + error.description());
+    }
+}
+
+void HomeScreen::setNotes(QList<NoteRecord> notes)
+{
+    m_notes = std::move(notes);
+    m_searchable.clear();
+    m_visible.setNotes(m_notes);
+}
+
+const QList<QStringList>& HomeScreen::searchableTexts()
+{
+    if (m_searchable.size() != m_notes.size()) {
+        m_searchable.clear();
+        m_searchable.reserve(m_notes.size());
+        for (const NoteRecord& note : m_notes) {
+            QStringList texts{json::text(*note, "title").value_or(QString()).toLower(),
+                              json::text(*note, "content").value_or(QString()).toLower()};
+            for (const QString& tag : notes::listTags(*note))
+                texts.append(tag.toLower());
+            m_searchable.append(texts);
+        }
+    }
+    return m_searchable;
+}
+
+void HomeScreen::_filterNotes(const QString& query)
+{
+    if (query != m_searchText) {
+        m_searchText = query;
+        emit searchTextChanged();
+    }
+    if (query.isEmpty()) {
+        m_visible.setNotes(m_notes);
+        return;
+    }
+    const QString needle = query.toLower();
+    const QList<QStringList>& texts = searchableTexts();
+    QList<NoteRecord> matching;
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        const QStringList& noteTexts = texts[i];
+        if (std::any_of(noteTexts.begin(), noteTexts.end(), [&](const QString& t) { return t.contains(needle); }))
+            matching.append(m_notes[i]);
+    }
+    m_visible.setNotes(std::move(matching));
+}
+
+void HomeScreen::_loadCategories()
+{
+    CategoryService::getDemoCategories(*m_context.http, this, [this](QList<Category> list) { m_categories = std::move(list); });
+}
+
+void HomeScreen::_loadPopularTags()
+{
+    TagService::getPopularTags(*m_context.http, m_sessionCookie, this,
+                               [this](QList<Tag> list) { m_popularTags = std::move(list); });
+}
+
+void HomeScreen::_loadNotificationCount()
+{
+    m_context.http->send(
+        api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications")),
+                     ApiConfig::getHeaders(m_sessionCookie)),
+        this, [this](const HttpResponse& response) {
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                if (response.status != 200)
+                    return;
+                const Json body = api::parseBody(response);
+                if (!json::requireBool(body, "success"))
+                    return;
+                const Json* data = json::member(body, "data");
+                const Json* count = data ? json::member(*data, "unread_count") : nullptr;
+                int unread = 0;
+                if (count && !count->is_null()) {
+                    if (!count->is_number_integer())
+                        throw ReadError(QStringLiteral("unread_count is not an integer"));
+                    unread = int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000));
+                }
+                m_unreadCount = unread;
+            } catch (const ReadError& error) {
+                qDebug().noquote() << "Error loading notification count:" << error.description();
+                m_unreadCount = 2;
+            }
+            emit unreadCountChanged();
+        });
+}
+
+void HomeScreen::_loadUserSubscription()
+{
+    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
+                                      ApiConfig::getHeaders(m_sessionCookie)),
+                         this, [this](const HttpResponse& response) {
+                             try {
+                                 if (response.failed())
+                                     throw ReadError(response.transportError);
+                                 if (response.status != 200)
+                                     return;
+                                 const Json body = api::parseBody(response);
+                                 if (!json::requireBool(body, "success"))
+                                     return;
+                                 const Json* data = json::member(body, "data");
+                                 const Json* plan = data ? json::member(*data, "plan") : nullptr;
+                                 if (plan && !plan->is_null())
+                                     m_currentPlan = *plan;
+                             } catch (const ReadError& error) {
+                                 qDebug().noquote() << "Failed to load user subscription:" << error.description();
+                             }
+                         });
+}
+
+void HomeScreen::_initializePushNotifications()
+{
+    qDebug() << "In-app notifications initialized";
+    m_welcomeTimer->start(m_welcomeDelayMs);
+}
+
+void HomeScreen::_showSearchDialog()
+{
+    m_context.navigator->showDialog(new SearchDialog(this), true, this);
+}
+
+void HomeScreen::_showFiltersDialog()
+{
+    m_context.navigator->showDialog(new FiltersDialog(this), true, this);
+}
+
+void HomeScreen::applyFilters(std::optional<Category> category, std::optional<QString> tag)
+{
+    m_selectedCategory = std::move(category);
+    m_selectedTag = std::move(tag);
+    _loadNotes(1);
+}
+
+void HomeScreen::_logout()
+{
+    // Nothing stored is erased: the preference store and the credential stay.
+    m_context.navigator->replace(this, new LoginScreen(m_context));
+}
+
+QList<NoteRecord> HomeScreen::sampleNotes(const QDateTime& now)
+{
+    struct Sample {
+        int id;
+        const char* title;
+        const char* content;
+        int hoursAgo;
+        bool pinned;
+        std::vector<std::string> tags;
+        int categoryId;
+        const char* categoryName;
+        const char* color;
+    };
+    const std::vector<Sample> samples{
+        {1, "İş Notları", "Önemli toplantı notları ve proje detayları", 0, true, {"iş", "önemli", "toplantı"}, 1, "İş", "#e74c3c"},
+        {2, "Kişisel Fikirler", "Gelecekteki projeler için yaratıcı fikirler", 1, false, {"yaratıcılık", "proje", "gelecek"}, 2,
+         "Kişisel", "#3498db"},
+        {3, "Alışveriş Listesi", "Market alışverişi için gerekli ürünler", 2, false, {"alışveriş", "market"}, 3, "Genel", "#4a4a4a"},
+    };
+    QList<NoteRecord> records;
+    for (const Sample& s : samples) {
+        Json note = Json::object();
+        note["id"] = s.id;
+        note["title"] = s.title;
+        note["content"] = s.content;
+        note["created_at"] = now.addSecs(-3600LL * s.hoursAgo).toString(Qt::ISODate).toStdString();
+        note["is_pinned"] = s.pinned;
+        note["tags"] = s.tags;
+        note["category"] = Json{{"id", s.categoryId}, {"name", s.categoryName}, {"color", s.color}};
+        records.append(std::make_shared<Json>(std::move(note)));
+    }
+    return records;
 }

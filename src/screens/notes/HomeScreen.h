@@ -1,23 +1,104 @@
 #pragma once
 
+#include "NoteListModel.h"
+#include "NoteRecords.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
 
-// The notes home. For now it greets the signed-in user; the note list arrives with the notes work.
+#include <QTimer>
+
+struct HttpResponse;
+
 class HomeScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by C++")
     Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(NoteListModel* visibleNotes READ visibleNotes CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(QString badgeText READ badgeText NOTIFY unreadCountChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagesChanged)
+    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagesChanged)
+    Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
 public:
+    static constexpr int welcomeDelayMs = 3000;
+
     HomeScreen(const AppContext& context, QString sessionCookie, QString username, QObject* parent = nullptr);
     QUrl qmlSource() const override;
 
     QString sessionCookie() const { return m_sessionCookie; }
     QString username() const { return m_username; }
+    NoteListModel* visibleNotes() { return &m_visible; }
+    const QList<NoteRecord>& notes() const { return m_notes; }
+    const QList<Category>& categories() const { return m_categories; }
+    const QList<Tag>& popularTags() const { return m_popularTags; }
+    std::optional<Category> selectedCategory() const { return m_selectedCategory; }
+    std::optional<QString> selectedTag() const { return m_selectedTag; }
+    const std::optional<Json>& currentPlan() const { return m_currentPlan; }
+    bool isLoading() const { return m_isLoading; }
+    int unreadCount() const { return m_unreadCount; }
+    QString badgeText() const;
+    int currentPage() const { return m_currentPage; }
+    int totalPages() const { return m_totalPages; }
+    QVariantList pageNumbers() const;
+    QString searchText() const { return m_searchText; }
+
+    Q_INVOKABLE void _loadNotes(int page = 1);
+    Q_INVOKABLE void _loadCategories();
+    Q_INVOKABLE void _loadPopularTags();
+    Q_INVOKABLE void _loadNotificationCount();
+    Q_INVOKABLE void _loadUserSubscription();
+    Q_INVOKABLE void _initializePushNotifications();
+    Q_INVOKABLE void _filterNotes(const QString& query);
+    Q_INVOKABLE void _showSearchDialog();
+    Q_INVOKABLE void _showFiltersDialog();
+    Q_INVOKABLE void _showMessage(const QString& text);
+    Q_INVOKABLE void _logout();
+
+    // Sets both filters (from the filters dialog) and loads page 1.
+    void applyFilters(std::optional<Category> category, std::optional<QString> tag);
+
+    // The three built-in notes shown when the service cannot be reached.
+    static QList<NoteRecord> sampleNotes(const QDateTime& now);
+
+    // For tests: the welcome message's delay.
+    void setWelcomeDelayForTesting(int ms) { m_welcomeDelayMs = ms; }
+
+signals:
+    void isLoadingChanged();
+    void unreadCountChanged();
+    void pagesChanged();
+    void searchTextChanged();
+
+protected:
+    void onFirstShown() override;
 
 private:
+    void setLoading(bool value);
+    void onNotesAnswer(const HttpResponse& response);
+    void setNotes(QList<NoteRecord> notes);
+    // The lower-cased texts that the search looks into, per note (made at the first search).
+    const QList<QStringList>& searchableTexts();
+
     AppContext m_context;
     const QString m_sessionCookie;
     const QString m_username;
+
+    QList<NoteRecord> m_notes;
+    NoteListModel m_visible;
+    QList<QStringList> m_searchable;
+    QList<Category> m_categories;
+    QList<Tag> m_popularTags;
+    std::optional<Category> m_selectedCategory;
+    std::optional<QString> m_selectedTag;
+    std::optional<Json> m_currentPlan;
+    QString m_searchText;
+    bool m_isLoading = false;
+    int m_unreadCount = 0;
+    int m_currentPage = 1;
+    int m_totalPages = 1;
+    QTimer* m_welcomeTimer = nullptr;
+    int m_welcomeDelayMs = welcomeDelayMs;
 };

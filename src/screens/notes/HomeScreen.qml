@@ -8,13 +8,26 @@ Page {
     required property HomeScreen screen
     background: Rectangle { color: Theme.screenBackground }
 
+    component BarButton: ToolButton {
+        id: barButton
+        property string iconName
+        property string tip
+        Accessible.name: tip
+        ToolTip.text: tip
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        contentItem: Icon { name: barButton.iconName }
+    }
+
     header: ToolBar {
         Material.background: Theme.surface
         Material.elevation: 0
+        implicitHeight: 60
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
-            spacing: 12
+            anchors.rightMargin: 8
+            spacing: 4
             Logo {
                 Layout.preferredWidth: 32
                 Layout.preferredHeight: 32
@@ -22,25 +35,166 @@ Page {
                 iconSize: 20
             }
             Text {
+                Layout.leftMargin: 8
                 text: "Velmor"
                 color: "white"
                 font.pixelSize: 20
                 font.weight: Font.Bold
             }
             Item { Layout.fillWidth: true }
-            Text {
-                Layout.rightMargin: 16
-                text: root.screen.username
-                color: Theme.mutedText
-                font.pixelSize: Theme.bodySize
+            BarButton { iconName: "refresh"; tip: "Yenile"; onClicked: root.screen._loadNotes(1) }
+            BarButton { iconName: "search"; tip: "Arama"; onClicked: root.screen._showSearchDialog() }
+            BarButton { iconName: "filter_list"; tip: "Filtreler"; onClicked: root.screen._showFiltersDialog() }
+            BarButton { iconName: "archive"; tip: "Arşiv" }
+            BarButton { iconName: "delete"; tip: "Çöp Kutusu" }
+            BarButton {
+                id: bell
+                iconName: "notifications"
+                tip: "Bildirimler"
+                Rectangle {
+                    visible: root.screen.badgeText.length > 0
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 4
+                    width: Math.max(16, badge.implicitWidth + 8)
+                    height: 16
+                    radius: 8
+                    color: Theme.error
+                    Text {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: root.screen.badgeText
+                        color: "white"
+                        font.pixelSize: 9
+                        font.bold: true
+                    }
+                }
+            }
+            BarButton {
+                iconName: "account_circle"
+                tip: root.screen.username
+                onClicked: userMenu.open()
+                Menu {
+                    id: userMenu
+                    y: parent.height
+                    MenuItem {
+                        text: root.screen.username
+                        icon.name: ""
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { name: "person"; color: "white" }
+                            Text { text: root.screen.username; color: "white"; font.pixelSize: 15 }
+                        }
+                    }
+                    MenuSeparator {}
+                    MenuItem {
+                        text: "Çıkış Yap"
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { name: "logout"; color: Theme.error }
+                            Text { text: "Çıkış Yap"; color: Theme.error; font.pixelSize: 15 }
+                        }
+                        onTriggered: root.screen._logout()
+                    }
+                }
             }
         }
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: "Hoş geldiniz, " + root.screen.username
-        color: "white"
-        font.pixelSize: Theme.titleSize
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: root.screen.isLoading
+                running: visible
+            }
+
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.margins: 16
+                visible: !root.screen.isLoading && count > 0
+                model: root.screen.visibleNotes
+                spacing: 16
+                clip: true
+                reuseItems: true
+                boundsBehavior: Flickable.DragOverBounds
+                ScrollBar.vertical: ScrollBar {}
+                // Dragging the list down past its top reloads page 1.
+                onDragEnded: {
+                    if (contentY < originY - 80)
+                        root.screen._loadNotes(1)
+                }
+                delegate: NoteCard {
+                    width: ListView.view.width
+                }
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !root.screen.isLoading && list.count === 0
+                spacing: 8
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "note"
+                    size: 80
+                    color: Theme.dimText
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Henüz not yok"
+                    color: Theme.mutedText
+                    font.pixelSize: 20
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "İlk notunuzu oluşturmak için + butonuna basın"
+                    color: Theme.dimText
+                    font.pixelSize: Theme.bodySize
+                }
+            }
+        }
+
+        PaginationBar {
+            Layout.fillWidth: true
+            visible: root.screen.totalPages > 1
+            currentPage: root.screen.currentPage
+            totalPages: root.screen.totalPages
+            pageNumbers: root.screen.pageNumbers
+            onPageRequested: page => root.screen._loadNotes(page)
+        }
+    }
+
+    // The "+" button, floating at the bottom right.
+    Rectangle {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        anchors.bottomMargin: root.screen.totalPages > 1 ? 96 : 24
+        width: 60
+        height: 60
+        radius: 30
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Theme.primary }
+            GradientStop { position: 1; color: Theme.gradientEnd }
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: "Yeni not"
+        Icon {
+            anchors.centerIn: parent
+            name: "add"
+            size: 30
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+        }
     }
 }

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Material
+
+// The page strip: previous, a window of page numbers, next. It only draws; the owner loads pages.
+Rectangle {
+    id: bar
+    property int currentPage: 1
+    property int totalPages: 1
+    property var pageNumbers: []
+    signal pageRequested(int page)
+
+    implicitHeight: row.implicitHeight + 32
+    color: Theme.surface
+
+    Rectangle {
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        color: Theme.fieldFill
+    }
+
+    component ChevronButton: Rectangle {
+        id: chevron
+        property string iconName
+        property bool active
+        property string label
+        signal activated()
+        width: 40
+        height: 40
+        radius: 8
+        color: active ? Theme.fieldFill : "transparent"
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Icon {
+            anchors.centerIn: parent
+            name: chevron.iconName
+            color: chevron.active ? "white" : Theme.dimText
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: chevron.active
+            onClicked: chevron.activated()
+        }
+    }
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 8
+        ChevronButton {
+            iconName: "chevron_left"
+            label: "Önceki sayfa"
+            active: bar.currentPage >= 2
+            onActivated: bar.pageRequested(bar.currentPage - 1)
+        }
+        Row {
+            spacing: 4
+            Repeater {
+                model: bar.pageNumbers
+                Rectangle {
+                    id: pageButton
+                    required property int modelData
+                    readonly property bool current: modelData === bar.currentPage
+                    width: 40
+                    height: 40
+                    radius: 8
+                    color: current ? Theme.primary : Theme.fieldFill
+                    border.color: current ? Theme.primary : Theme.border
+                    Accessible.role: Accessible.Button
+                    Accessible.name: String(modelData)
+                    Text {
+                        anchors.centerIn: parent
+                        text: pageButton.modelData
+                        color: pageButton.current ? "white" : Theme.mutedText
+                        font.pixelSize: 14
+                        font.bold: pageButton.current
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: bar.pageRequested(pageButton.modelData)
+                    }
+                }
+            }
+        }
+        ChevronButton {
+            iconName: "chevron_right"
+            label: "Sonraki sayfa"
+            active: bar.currentPage < bar.totalPages
+            onActivated: bar.pageRequested(bar.currentPage + 1)
+        }
+    }
+}

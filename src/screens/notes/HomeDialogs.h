@@ -1,0 +1,65 @@
+#pragma once
+
+#include "NoteRecords.h"
+#include "app/Screen.h"
+
+#include <QPointer>
+
+class HomeScreen;
+
+// The notes home's search: narrows the loaded page as the text changes.
+class SearchDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the notes home")
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+public:
+    explicit SearchDialog(HomeScreen* home);
+    QUrl qmlSource() const override;
+    QString text() const;
+
+    Q_INVOKABLE void setText(const QString& text);
+    // "Temizle": empties the text, shows every note again and closes.
+    Q_INVOKABLE void clear();
+
+signals:
+    void textChanged();
+
+private:
+    QPointer<HomeScreen> m_home;
+};
+
+// The category and tag filters, worked on in a copy until "Uygula" or "Temizle".
+class FiltersDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the notes home")
+    Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY chipsChanged)
+    Q_PROPERTY(QVariantList tagChips READ tagChips NOTIFY chipsChanged)
+public:
+    explicit FiltersDialog(HomeScreen* home);
+    QUrl qmlSource() const override;
+
+    // Chips in order, "Tümü" first: {label, selected, color}.
+    QVariantList categoryChips() const;
+    QVariantList tagChips() const;
+
+    // -1 is "Tümü". Tapping the selected chip clears the choice.
+    Q_INVOKABLE void chooseCategory(int index);
+    Q_INVOKABLE void chooseTag(int index);
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void apply();
+
+    std::optional<Category> category() const { return m_category; }
+    std::optional<QString> tag() const { return m_tag; }
+
+signals:
+    void chipsChanged();
+
+private:
+    QPointer<HomeScreen> m_home;
+    QList<Category> m_categories;
+    QList<Tag> m_tags;
+    std::optional<Category> m_category;
+    std::optional<QString> m_tag;
+};

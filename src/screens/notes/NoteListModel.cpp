@@ -1,0 +1,114 @@
+#include "NoteListModel.h"
+
+#include "HtmlSanitizer.h"
+
+namespace {
+
+const Json* category(const Json& note)
+{
+    const Json* value = json::member(note, "category");
+    return value && value->is_object() ? value : nullptr;
+}
+
+const Json* attachments(const Json& note)
+{
+    const Json* value = json::member(note, "attachments");
+    return value && value->is_array() && !value->empty() ? value : nullptr;
+}
+
+} // namespace
+
+void NoteListModel::setNotes(QList<NoteRecord> notes)
+{
+    beginResetModel();
+    m_notes = std::move(notes);
+    endResetModel();
+    emit countChanged();
+}
+
+NoteRecord NoteListModel::noteAt(int row) const
+{
+    return row >= 0 && row < m_notes.size() ? m_notes[row] : nullptr;
+}
+
+int NoteListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_notes.size());
+}
+
+QString NoteListModel::previewHtml(const Json& note)
+{
+    const Json* content = json::member(note, "content");
+    return content && content->is_string() ? sanitizeStyledHtml(json::toQString(*content)) : QString();
+}
+
+QVariantList NoteListModel::attachmentRows(const Json& note)
+{
+    QVariantList rows;
+    const Json* list = attachments(note);
+    if (!list)
+        return rows;
+    for (std::size_t i = 0; i < list->size() && i < 2; ++i) {
+        const Json& attachment = (*list)[i];
+        const QString mime = json::text(attachment, "mime_type").value_or(QString());
+        const qint64 size = json::integer(attachment, "file_size").value_or(0);
+        rows.append(QVariantMap{{"icon", notes::fileIcon(mime)},
+                                {"name", json::text(attachment, "file_name").value_or(QStringLiteral("Bilinmeyen dosya"))},
+                                {"size", notes::formatFileSize(size)},
+                                {"downloadUrl", json::text(attachment, "download_url").value_or(QString())}});
+    }
+    return rows;
+}
+
+QString NoteListModel::updatedLine(const Json& note, const QDateTime& now)
+{
+    const std::optional<QString> created = json::text(note, "created_at");
+    const std::optional<QString> updated = json::text(note, "updated_at");
+    if (updated && created && *updated == *created)
+        return {};
+    return QStringLiteral("Güncellendi: ") + notes::formatDate(updated, now);
+}
+
+static int attachmentCount(const Json& note)
+{
+    const Json* list = attachments(note);
+    return list ? int(list->size()) : 0;
+}
+
+QVariant NoteListModel::data(const QModelIndex& index, int role) const
+{
+    const NoteRecord record = noteAt(index.row());
+    if (!record)
+        return {};
+    const Json& note = *record;
+    switch (role) {
+    case ContentRole: return previewHtml(note);
+    case PinnedRole: return notes::isPinnedOnHome(note);
+    case TagsRole: return QVariant(notes::listTags(note).mid(0, 3));
+    case HasAttachmentsRole: return attachmentCount(note) > 0;
+    case AttachmentCountRole: return attachmentCount(note);
+    case AttachmentRowsRole: return attachmentRows(note);
+    case MoreAttachmentsRole: return std::max(0, attachmentCount(note) - 2);
+    case HasCategoryRole: return category(note) != nullptr;
+    case CategoryNameRole: return category(note) ? json::text(*category(note), "name").value_or(QString()) : QString();
+    case CategoryColorRole: {
+        // A category without a readable colour is drawn in the muted text colour.
+        const Json* c = category(note);
+        const std::optional<QColor> color = c ? notes::categoryColor(json::text(*c, "color").value_or(QString())) : std::nullopt;
+        return color.value_or(QColor(0x9C, 0xA3, 0xAF));
+    }
+    case CreatedRole: return QStringLiteral("Oluşturuldu: ") + notes::formatDate(json::text(note, "created_at"));
+    case UpdatedRole: return updatedLine(note, QDateTime::currentDateTime());
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> NoteListModel::roleNames() const
+{
+    return {{ContentRole, "contentHtml"},       {PinnedRole, "pinned"},
+            {TagsRole, "tags"},                 {HasAttachmentsRole, "hasAttachments"},
+            {AttachmentCountRole, "attachmentCount"}, {AttachmentRowsRole, "attachmentRows"},
+            {MoreAttachmentsRole, "moreAttachments"}, {HasCategoryRole, "hasCategory"},
+            {CategoryNameRole, "categoryName"}, {CategoryColorRole, "categoryColor"},
+            {CreatedRole, "createdText"},       {UpdatedRole, "updatedText"}};
+}

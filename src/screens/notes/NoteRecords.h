@@ -1,0 +1,81 @@
+#pragma once
+
+#include "api/Json.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// A note or attachment record: the decoded map as the service sent it, shared between the screens
+// that hold it (the notes home hands the very record to the editor).
+using NoteRecord = std::shared_ptr<Json>;
+
+class Category {
+public:
+    // Fails (ReadError) unless `id` is an integer and `name`, `color` and `created_at` are texts.
+    static Category fromJson(const Json& map);
+    qint64 id() const { return m_id; }
+    QString name() const { return m_name; }
+    QString color() const { return m_color; }
+
+private:
+    Category(qint64 id, QString name, QString color) : m_id(id), m_name(std::move(name)), m_color(std::move(color)) {}
+    qint64 m_id;
+    QString m_name;
+    QString m_color;
+};
+
+class Tag {
+public:
+    // Fails (ReadError) unless `name` is a text and `count` an integer.
+    static Tag fromJson(const Json& map);
+    QString name() const { return m_name; }
+    qint64 count() const { return m_count; }
+
+private:
+    Tag(QString name, qint64 count) : m_name(std::move(name)), m_count(count) {}
+    QString m_name;
+    qint64 m_count;
+};
+
+namespace notes {
+
+// The tags of a note where only a list counts (the notes home and its search): the text form of
+// each element.
+QStringList listTags(const Json& note);
+// The tags of a note for the editor: a list, or one comma-separated text.
+QStringList editorTags(const Json& note);
+
+// Pinned on the notes home: `is_pinned` is the boolean true. In the editor: the number 1.
+bool isPinnedOnHome(const Json& note);
+bool isPinnedInEditor(const Json& note);
+
+// "#rrggbb" (or "#aarrggbb" read as such) to a colour: the first "#" becomes "0xff"; nothing when
+// the text is not a colour.
+std::optional<QColor> categoryColor(const QString& text);
+
+// A text of the service's date-time form: the fields as written and, for elapsed-time sums, the
+// moment it names (a text without a zone is local time).
+struct ServiceDateTime {
+    QDate date;
+    QTime time;
+    QDateTime moment;
+};
+std::optional<ServiceDateTime> readDateTime(const QString& text);
+
+// The text form of a JSON value: a text as it is, anything else as JSON.
+QString textForm(const Json& value);
+
+// Presentation rules shared by the notes home, the archive and the trash.
+QString formatDate(const std::optional<QString>& text, const QDateTime& now = QDateTime::currentDateTime());
+QString formatFileSize(qint64 bytes);
+// The Material icon name for a media type.
+QString fileIcon(const QString& mimeType);
+// The window of at most five page numbers around the current page.
+QList<int> buildPageNumbers(int currentPage, int totalPages);
+
+} // namespace notes

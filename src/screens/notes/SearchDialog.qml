@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+ColumnLayout {
+    id: content
+    required property SearchDialog screen
+    spacing: 16
+
+    Text {
+        text: "Arama"
+        color: "white"
+        font.pixelSize: 20
+        font.bold: true
+    }
+    TextField {
+        Layout.fillWidth: true
+        text: content.screen.text
+        placeholderText: "Not başlığı, içerik veya etiket ara..."
+        color: "white"
+        selectByMouse: true
+        Accessible.name: "Arama"
+        onTextEdited: content.screen.setText(text)
+        Component.onCompleted: forceActiveFocus()
+    }
+    RowLayout {
+        Layout.alignment: Qt.AlignRight
+        VTextButton { text: "Temizle"; textColor: Theme.mutedText; onClicked: content.screen.clear() }
+        VTextButton { text: "Kapat"; onClicked: content.screen.requestClose() }
+    }
+}

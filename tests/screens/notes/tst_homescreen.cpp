@@ -1,0 +1,331 @@
+// The notes home against the fake service: its start-up loads, the page load's outcomes, filters,
+// search, the badge, the welcome message and the logout.
+#include "TestContext.h"
+#include "app/Palette.h"
+#include "screens/account/LoginScreen.h"
+#include "screens/notes/HomeDialogs.h"
+#include "screens/notes/HomeScreen.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray notesPath = TestContext::api("/notes");
+
+QByteArray page(const QByteArray& notes, const QByteArray& pagination = R"({"page":1,"total_pages":1})")
+{
+    return R"({"success":true,"data":{"notes":)" + notes + R"(,"pagination":)" + pagination + "}}";
+}
+
+const QByteArray threeNotes = R"([
+    {"id":1,"title":"Toplantı özeti","content":"<p>sürüm</p>","tags":["iş"]},
+    {"id":2,"title":"Alışveriş","content":"süt","tags":["TOPLANTIDAN KALAN"]},
+    {"id":3,"title":"Liste","content":"yok","tags":"toplantı, iş"}])";
+
+struct Fixture {
+    TestContext t;
+    HomeScreen* home = nullptr;
+
+    // Programs quiet side loads unless told otherwise, then shows the screen.
+    explicit Fixture(const FakeAnswer& notesAnswer = FakeAnswer::json(200, page("[]")), bool open = true)
+    {
+        t.service.on("GET", notesPath, notesAnswer);
+        t.service.on("GET", TestContext::api("/demo/categories"),
+                     FakeAnswer::json(200, R"({"success":true,"data":{"categories":[
+                         {"id":4,"name":"İş","color":"#10b981","created_at":"2026-01-01"},
+                         {"id":5,"name":"Ev","color":"#f59e0b","created_at":"2026-01-01"}]}})"));
+        t.service.on("GET", TestContext::api("/tags/popular"),
+                     FakeAnswer::json(200, R"({"success":true,"data":{"tags":[{"name":"iş & ev","count":3}]}})"));
+        t.service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":4}})"));
+        t.service.on("GET", TestContext::api("/profile"), FakeAnswer::json(200, R"({"success":true,"data":{"plan":{"name":"Premium"}}})"));
+        t.navigator.push(new LoginScreen(t.context()));
+        home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
+        home->setWelcomeDelayForTesting(60000);
+        if (open) {
+            t.navigator.replace(t.navigator.top(), home);
+            settle();
+        }
+    }
+
+    // Waits until every request sent so far has its answer applied.
+    void settle(int requests = 5)
+    {
+        QVERIFY(QTest::qWaitFor([&] { return t.service.requestCount() >= requests; }, 15000));
+        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading(), 15000);
+    }
+
+    QList<RecordedRequest> requestsTo(const QByteArray& path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& r : t.service.requests()) {
+            if (r.path == path)
+                found.append(r);
+        }
+        return found;
+    }
+
+    QList<qint64> visibleIds() const
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < home->visibleNotes()->rowCount(); ++row)
+            ids.append(json::integer(*home->visibleNotes()->noteAt(row), "id").value_or(-1));
+        return ids;
+    }
+};
+
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpLoadsEverything();
+    void pageLoadOutcomes_data();
+    void pageLoadOutcomes();
+    void transportFailureShowsTheSampleNotes();
+    void failedStatusKeepsTheList();
+    void filtersWorkOnACopyUntilApplied();
+    void searchNarrowsTheLoadedPage();
+    void badgeText_data();
+    void badgeText();
+    void servicesTurnBadListsIntoEmptyOnes();
+    void welcomeMessageOnlyOnAShownScreen();
+    void logoutReplacesOnlyThisScreen();
+};
+
+void TestHomeScreen::startUpLoadsEverything()
+{
+    Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":2,"total_pages":7,"total":130,"limit":20})")));
+    const RecordedRequest notes = f.requestsTo(notesPath).first();
+    QCOMPARE(notes.rawQuery, QByteArray("page=1"));
+    QCOMPARE(notes.header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(notes.header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(!f.requestsTo(TestContext::api("/demo/categories")).first().hasHeader("Cookie"));
+    QCOMPARE(f.requestsTo(TestContext::api("/tags/popular")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.requestsTo(TestContext::api("/notifications")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.requestsTo(TestContext::api("/profile")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
+
+    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    QCOMPARE(f.home->currentPage(), 2);
+    QCOMPARE(f.home->totalPages(), 7);
+    QCOMPARE(f.home->pageNumbers(), QVariantList({1, 2, 3, 4, 5}));
+    QTRY_COMPARE(f.home->categories().size(), 2);
+    QTRY_COMPARE(f.home->popularTags().size(), 1);
+    QTRY_COMPARE(f.home->unreadCount(), 4);
+    QTRY_VERIFY(f.home->currentPlan().has_value());
+    QCOMPARE(json::text(*f.home->currentPlan(), "name"), std::optional<QString>("Premium"));
+    QVERIFY(f.t.messageTexts().isEmpty());
+
+    f.home->_loadNotes(3);
+    f.settle(6);
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=3"));
+}
+
+void TestHomeScreen::pageLoadOutcomes_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no pagination: page 1 of 1") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":9}]}})") << "" << 1;
+    QTest::newRow("no notes key: empty page") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << "" << 1;
+    QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
+    QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "API JSON hatası: *" << 0;
+    QTest::newRow("pages as text")
+        << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})")) << "API JSON hatası: *" << 0;
+    QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})") << "API JSON hatası: *" << 0;
+    QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *" << 0;
+    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)") << "API JSON hatası: *" << 0;
+}
+
+void TestHomeScreen::pageLoadOutcomes()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
+    QFETCH(int, pages);
+    Fixture f(answer);
+    const QStringList texts = f.t.messageTexts();
+    if (message.isEmpty()) {
+        QVERIFY(texts.isEmpty());
+        QCOMPARE(f.home->totalPages(), pages);
+        QCOMPARE(f.home->currentPage(), 1);
+    } else {
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(matchesMessage(texts.first(), message), qPrintable(texts.first()));
+        QCOMPARE(f.t.messages.current().color, palette::primary);
+        QCOMPARE(f.home->visibleNotes()->rowCount(), 0);
+    }
+    QVERIFY(!f.home->isLoading());
+}
+
+void TestHomeScreen::transportFailureShowsTheSampleNotes()
+{
+    Fixture f(FakeAnswer::dropped());
+    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    const Json& first = *f.home->notes().first();
+    QCOMPARE(json::text(first, "title"), std::optional<QString>("İş Notları"));
+    QVERIFY(json::isTrue(first, "is_pinned"));
+    QCOMPARE(json::text(first["category"], "color"), std::optional<QString>("#e74c3c"));
+    QVERIFY(!first.contains("updated_at") && !first.contains("attachments"));
+    const QDateTime created = QDateTime::fromString(json::text(*f.home->notes()[2], "created_at").value(), Qt::ISODate);
+    QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime()) - 7200) < 60);
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestHomeScreen::failedStatusKeepsTheList()
+{
+    Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":1,"total_pages":3})")));
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", notesPath, FakeAnswer::json(500, R"({"success":false,"message":"x"})"));
+    f.home->_loadNotes(2);
+    f.settle(6);
+    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    QCOMPARE(f.home->totalPages(), 3);
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestHomeScreen::filtersWorkOnACopyUntilApplied()
+{
+    Fixture f;
+    QTRY_COMPARE(f.home->categories().size(), 2);
+    QTRY_COMPARE(f.home->popularTags().size(), 1);
+
+    f.home->_showFiltersDialog();
+    auto* dialog = qobject_cast<FiltersDialog*>(f.t.navigator.dialogs().value(0));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->categoryChips().size(), 3);
+    QCOMPARE(dialog->tagChips().value(1).toMap()["label"].toString(), QStringLiteral("iş & ev (3)"));
+    QVERIFY(dialog->categoryChips().value(0).toMap()["selected"].toBool());
+    dialog->chooseCategory(1);
+    dialog->chooseTag(0);
+    QVERIFY(dialog->categoryChips().value(2).toMap()["selected"].toBool());
+    QCOMPARE(dialog->categoryChips().value(2).toMap()["color"].value<QColor>(), QColor(0xf5, 0x9e, 0x0b));
+    QCOMPARE(dialog->tagChips().value(1).toMap()["color"].value<QColor>(), palette::success);
+    QVERIFY(!f.home->selectedCategory()); // the screen is untouched until "Uygula"
+    dialog->apply();
+    f.settle(6);
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=1&category=5&tag=i%C5%9F%20%26%20ev"));
+
+    f.home->_showFiltersDialog();
+    dialog = qobject_cast<FiltersDialog*>(f.t.navigator.dialogs().value(0));
+    QVERIFY(dialog->categoryChips().value(2).toMap()["selected"].toBool());
+    dialog->chooseCategory(1); // tapping the selected chip clears it
+    QVERIFY(dialog->categoryChips().value(0).toMap()["selected"].toBool());
+    f.t.navigator.dismissDialog(dialog); // a click outside changes nothing
+    QTest::qWait(100);
+    QCOMPARE(f.t.service.requestCount(), 6);
+    QCOMPARE(f.home->selectedCategory()->id(), 5);
+
+    f.home->_showFiltersDialog();
+    qobject_cast<FiltersDialog*>(f.t.navigator.dialogs().value(0))->clear();
+    f.settle(7);
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=1"));
+    QVERIFY(f.t.navigator.dialogs().isEmpty());
+}
+
+void TestHomeScreen::searchNarrowsTheLoadedPage()
+{
+    Fixture f(FakeAnswer::json(200, page(threeNotes)));
+    f.home->_filterNotes(QStringLiteral("TOPLANTI"));
+    QCOMPARE(f.visibleIds(), QList<qint64>({2})); // "Toplantı" lower-cases to "toplantı", not "toplanti"
+    f.home->_filterNotes(QStringLiteral("toplantı"));
+    QCOMPARE(f.visibleIds(), QList<qint64>({1})); // a tags text is not searched
+    f.home->_filterNotes(QStringLiteral("SÜT"));
+    QCOMPARE(f.visibleIds(), QList<qint64>({2}));
+    f.home->_filterNotes(QStringLiteral("hiçbiri"));
+    QCOMPARE(f.home->visibleNotes()->rowCount(), 0);
+    QCOMPARE(f.home->notes().size(), 3);
+
+    // The dialog shares the screen's text; "Temizle" shows every note again and closes.
+    f.home->_showSearchDialog();
+    auto* dialog = qobject_cast<SearchDialog*>(f.t.navigator.dialogs().value(0));
+    QCOMPARE(dialog->text(), QStringLiteral("hiçbiri"));
+    dialog->setText(QStringLiteral("liste"));
+    QCOMPARE(f.visibleIds(), QList<qint64>({3}));
+    dialog->clear();
+    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    QVERIFY(f.t.navigator.dialogs().isEmpty());
+
+    // A new load drops the narrowing.
+    f.home->_filterNotes(QStringLiteral("liste"));
+    f.home->_loadNotes(1);
+    f.settle(6);
+    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+}
+
+void TestHomeScreen::badgeText_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("150") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})") << 150 << "99+";
+    QTest::newRow("99") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":99}})") << 99 << "99";
+    QTest::newRow("missing count") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << 0 << "";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << 0 << "";
+    QTest::newRow("status 500") << FakeAnswer::json(500, "{}") << 0 << "";
+    QTest::newRow("count as text") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":"3"}})") << 2 << "2";
+    QTest::newRow("dropped") << FakeAnswer::dropped() << 2 << "2";
+}
+
+void TestHomeScreen::badgeText()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(int, count);
+    QFETCH(QString, badge);
+    Fixture f(FakeAnswer::json(200, page("[]")), false);
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", TestContext::api("/notifications"), answer);
+    f.t.navigator.replace(f.t.navigator.top(), f.home);
+    f.settle();
+    QTRY_COMPARE(f.home->unreadCount(), count);
+    QCOMPARE(f.home->badgeText(), badge);
+}
+
+void TestHomeScreen::servicesTurnBadListsIntoEmptyOnes()
+{
+    Fixture f(FakeAnswer::json(200, page("[]")), false);
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", TestContext::api("/demo/categories"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"categories":[
+                       {"id":4,"name":"İş","color":"#10b981","created_at":"2026-01-01"},{"id":5,"name":"Ev","color":"#f59e0b"}]}})"));
+    f.t.service.on("GET", TestContext::api("/tags/popular"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"tags":[{"name":"a","count":1},{"name":"b","count":"2"}]}})"));
+    f.t.navigator.replace(f.t.navigator.top(), f.home);
+    f.settle();
+    QTest::qWait(200);
+    QVERIFY(f.home->categories().isEmpty());
+    QVERIFY(f.home->popularTags().isEmpty());
+}
+
+void TestHomeScreen::welcomeMessageOnlyOnAShownScreen()
+{
+    Fixture f(FakeAnswer::json(200, page("[]")), false);
+    f.home->setWelcomeDelayForTesting(200);
+    f.t.navigator.replace(f.t.navigator.top(), f.home);
+    f.settle();
+    QTRY_COMPARE(f.t.messageTexts(), QStringList{"Hoş geldiniz! Bildirim sistemi aktif 🎉"});
+    const Message& welcome = f.t.messages.requested().first();
+    QVERIFY(welcome.floating);
+    QCOMPARE(welcome.color, palette::success);
+    QCOMPARE(welcome.durationMs, MessageLine::defaultDurationMs);
+
+    Fixture gone(FakeAnswer::json(200, page("[]")), false);
+    gone.home->setWelcomeDelayForTesting(300);
+    gone.t.navigator.replace(gone.t.navigator.top(), gone.home);
+    gone.home->_logout();
+    QTest::qWait(600);
+    QVERIFY(gone.t.messageTexts().isEmpty());
+}
+
+void TestHomeScreen::logoutReplacesOnlyThisScreen()
+{
+    Fixture f;
+    f.t.navigator.push(new LoginScreen(f.t.context())); // any screen below stays
+    f.t.navigator.close(f.t.navigator.top());
+    f.home->_logout();
+    QCOMPARE(f.t.navigator.depth(), 1);
+    QVERIFY(qobject_cast<LoginScreen*>(f.t.navigator.top()));
+}
+
+QTEST_GUILESS_MAIN(TestHomeScreen)
+#include "tst_homescreen.moc"
