@@ -4,14 +4,18 @@
 
 namespace json {
 
-Json parse(const QString& text)
+Json parseUtf8(const QByteArray& utf8)
 {
-    const QByteArray utf8 = text.toUtf8();
     try {
         return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception& e) {
         throw ReadError(std::string(e.what()));
     }
+}
+
+Json parse(const QString& text)
+{
+    return parseUtf8(text.toUtf8());
 }
 
 QByteArray serialise(const Json& value)

@@ -15,6 +15,9 @@ namespace json {
 // Parses decoded text; a syntax error throws ReadError with the parser's own description.
 Json parse(const QString& text);
 
+// Parses UTF-8 bytes; malformed UTF-8 or syntax throws ReadError.
+Json parseUtf8(const QByteArray& utf8);
+
 // Serialises with keys in insertion order, as UTF-8 bytes.
 QByteArray serialise(const Json& value);
 

@@ -1,5 +1,7 @@
 #include "Requests.h"
 
+#include "BodyDecoding.h"
+
 namespace api {
 
 QUrl url(const QString& base, const QString& path, const Query& query)
@@ -30,7 +32,15 @@ HttpRequest request(const QByteArray& method, const QUrl& url, const HeaderList&
 
 Json parseBody(const HttpResponse& response)
 {
-    return json::parse(response.text());
+    // UTF-8 bodies go to the parser as they are (it rejects malformed UTF-8 itself); other
+    // charsets are decoded to text first.
+    const QByteArray contentType = response.header("content-type");
+    const QByteArray charset = charsetOf(contentType);
+    const bool utf8 = charset == "utf-8" || charset == "utf8" ||
+                      (charset.isEmpty() && contentType.split(';').first().trimmed().toLower() == "application/json");
+    if (!utf8)
+        return json::parse(response.text());
+    return json::parseUtf8(response.body);
 }
 
 } // namespace api

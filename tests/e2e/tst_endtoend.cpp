@@ -7,6 +7,7 @@
 #include "prefs/CredentialStore.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
+#include "screens/notes/HomeDialogs.h"
 #include "screens/notes/HomeScreen.h"
 #include "TestContext.h"
 
@@ -64,6 +65,7 @@ private slots:
     void wrongPasswordIsShown();
     void deactivatedAccountIsReactivated();
     void passwordResetReturnsToLogin();
+    void demoNotesPageAndCategoryFilter();
 
 private:
     ServiceProcess m_service;
@@ -159,6 +161,36 @@ void TestEndToEnd::passwordResetReturnsToLogin()
     QTRY_COMPARE_WITH_TIMEOUT(client.navigator.depth(), 1, 30000);
     QVERIFY(qobject_cast<LoginScreen*>(client.navigator.top()));
     QCOMPARE(client.messages.requestedTexts(), QStringList{"Şifre sıfırlama bağlantısı e-postanıza gönderildi!"});
+}
+
+void TestEndToEnd::demoNotesPageAndCategoryFilter()
+{
+    Client client(m_service);
+    client.openLogin(QStringLiteral("demo"), QStringLiteral("Velmor2026!"))->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
+    HomeScreen* home = client.home();
+    home->setWelcomeDelayForTesting(60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading() && home->notes().size() == 20, 30000);
+    QCOMPARE(home->totalPages(), 2);
+    QVERIFY(notes::isPinnedOnHome(*home->notes().first()));
+    QTRY_VERIFY_WITH_TIMEOUT(!home->categories().isEmpty() && !home->popularTags().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(home->unreadCount() > 0, 30000);
+
+    // "İş" from the filters dialog: only its notes, one page.
+    home->_showFiltersDialog();
+    auto* dialog = qobject_cast<FiltersDialog*>(client.navigator.dialogs().value(0));
+    QVERIFY(dialog);
+    const qsizetype work = std::find_if(home->categories().begin(), home->categories().end(),
+                                        [](const Category& c) { return c.name() == QStringLiteral("İş"); }) -
+                           home->categories().begin();
+    dialog->chooseCategory(int(work));
+    dialog->apply();
+    QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading() && home->notes().size() < 20, 30000);
+    QVERIFY(!home->notes().isEmpty());
+    for (const NoteRecord& note : home->notes())
+        QCOMPARE(json::text((*note)["category"], "name"), std::optional<QString>(QStringLiteral("İş")));
+    QCOMPARE(home->totalPages(), 1);
+    QVERIFY(client.messages.requestedTexts().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

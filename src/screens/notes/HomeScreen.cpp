@@ -103,6 +103,26 @@ int pageValue(const Json* pagination, const char* key)
 
 } // namespace
 
+HomeScreen::Page HomeScreen::readNotesPage(Json body)
+{
+    Page result;
+    Json* data = body.is_object() && body.contains("data") && body["data"].is_object() ? &body["data"] : nullptr;
+    const Json* pagination = data ? json::member(*data, "pagination") : nullptr;
+    if (pagination && !pagination->is_object() && !pagination->is_null())
+        throw ReadError(QStringLiteral("pagination is not a map"));
+    result.page = pageValue(pagination, "page");
+    result.totalPages = pageValue(pagination, "total_pages");
+    if (data && data->contains("notes") && !(*data)["notes"].is_null()) {
+        Json& list = (*data)["notes"];
+        if (!list.is_array())
+            throw ReadError(QStringLiteral("notes is not a list"));
+        result.notes.reserve(qsizetype(list.size()));
+        for (Json& note : list)
+            result.notes.append(std::make_shared<Json>(std::move(note)));
+    }
+    return result;
+}
+
 void HomeScreen::onNotesAnswer(const HttpResponse& response)
 {
     if (response.failed()) {
@@ -118,24 +138,10 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response)
             _showMessage(json::textOr(body, "message", QStringLiteral("Notlar yüklenemedi")));
             return;
         }
-        Json* data = body.is_object() && body.contains("data") && body["data"].is_object() ? &body["data"] : nullptr;
-        const Json* pagination = data ? json::member(*data, "pagination") : nullptr;
-        if (pagination && !pagination->is_object() && !pagination->is_null())
-            throw ReadError(QStringLiteral("pagination is not a map"));
-        const int page = pageValue(pagination, "page");
-        const int total = pageValue(pagination, "total_pages");
-        QList<NoteRecord> records;
-        if (data && data->contains("notes") && !(*data)["notes"].is_null()) {
-            Json& list = (*data)["notes"];
-            if (!list.is_array())
-                throw ReadError(QStringLiteral("notes is not a list"));
-            records.reserve(qsizetype(list.size()));
-            for (Json& note : list)
-                records.append(std::make_shared<Json>(std::move(note)));
-        }
-        setNotes(std::move(records));
-        m_currentPage = page;
-        m_totalPages = total;
+        Page page = readNotesPage(std::move(body));
+        setNotes(std::move(page.notes));
+        m_currentPage = page.page;
+        m_totalPages = page.totalPages;
         emit pagesChanged();
     } catch (const ReadError& error) {
         qDebug().noquote() << "JSON decode error:" << error.description();
@@ -146,24 +152,8 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response)
 void HomeScreen::setNotes(QList<NoteRecord> notes)
 {
     m_notes = std::move(notes);
-    m_searchable.clear();
+    m_search.reset(m_notes);
     m_visible.setNotes(m_notes);
-}
-
-const QList<QStringList>& HomeScreen::searchableTexts()
-{
-    if (m_searchable.size() != m_notes.size()) {
-        m_searchable.clear();
-        m_searchable.reserve(m_notes.size());
-        for (const NoteRecord& note : m_notes) {
-            QStringList texts{json::text(*note, "title").value_or(QString()).toLower(),
-                              json::text(*note, "content").value_or(QString()).toLower()};
-            for (const QString& tag : notes::listTags(*note))
-                texts.append(tag.toLower());
-            m_searchable.append(texts);
-        }
-    }
-    return m_searchable;
 }
 
 void HomeScreen::_filterNotes(const QString& query)
@@ -172,19 +162,7 @@ void HomeScreen::_filterNotes(const QString& query)
         m_searchText = query;
         emit searchTextChanged();
     }
-    if (query.isEmpty()) {
-        m_visible.setNotes(m_notes);
-        return;
-    }
-    const QString needle = query.toLower();
-    const QList<QStringList>& texts = searchableTexts();
-    QList<NoteRecord> matching;
-    for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        const QStringList& noteTexts = texts[i];
-        if (std::any_of(noteTexts.begin(), noteTexts.end(), [&](const QString& t) { return t.contains(needle); }))
-            matching.append(m_notes[i]);
-    }
-    m_visible.setNotes(std::move(matching));
+    m_visible.setNotes(m_search.filter(query));
 }
 
 void HomeScreen::_loadCategories()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NoteListModel.h"
+#include "NoteSearch.h"
 #include "NoteRecords.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
@@ -60,6 +61,15 @@ public:
     // Sets both filters (from the filters dialog) and loads page 1.
     void applyFilters(std::optional<Category> category, std::optional<QString> tag);
 
+    // A page answer read by the rules of the page load: its notes and page numbers; ReadError when
+    // it cannot be read.
+    struct Page {
+        QList<NoteRecord> notes;
+        int page = 1;
+        int totalPages = 1;
+    };
+    static Page readNotesPage(Json body);
+
     // The three built-in notes shown when the service cannot be reached.
     static QList<NoteRecord> sampleNotes(const QDateTime& now);
 
@@ -79,8 +89,6 @@ private:
     void setLoading(bool value);
     void onNotesAnswer(const HttpResponse& response);
     void setNotes(QList<NoteRecord> notes);
-    // The lower-cased texts that the search looks into, per note (made at the first search).
-    const QList<QStringList>& searchableTexts();
 
     AppContext m_context;
     const QString m_sessionCookie;
@@ -88,7 +96,7 @@ private:
 
     QList<NoteRecord> m_notes;
     NoteListModel m_visible;
-    QList<QStringList> m_searchable;
+    NoteSearch m_search;
     QList<Category> m_categories;
     QList<Tag> m_popularTags;
     std::optional<Category> m_selectedCategory;
