@@ -32,6 +32,8 @@ QString escapeText(QStringView text)
         else
             out += c;
     }
+    while (out.endsWith(QLatin1String("<br>")))
+        out.chop(4);
     return out;
 }
 
@@ -95,8 +97,13 @@ QString sanitizeStyledHtml(const QString& html)
             continue;
         if (name == QLatin1String("br"))
             out += QLatin1String("<br>");
+        else if (name == QLatin1String("p") || name == QLatin1String("div"))
+            // Paragraphs as line breaks: styled text would add an empty line around each.
+            out += closing ? QLatin1String("<br>") : QLatin1String("");
         else
             out += (closing ? QLatin1String("</") : QLatin1String("<")) + name + QLatin1Char('>');
     }
+    while (out.endsWith(QLatin1String("<br>")))
+        out.chop(4);
     return out;
 }

@@ -186,8 +186,9 @@ void TestNoteRecords::previewHtmlLoadsAndRunsNothing_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("formatting stays") << "<p>a <b>b</b> <i>c</i></p><ul><li>d</li></ul>" << "<p>a <b>b</b> <i>c</i></p><ul><li>d</li></ul>";
-    QTest::newRow("attributes go") << "<p style=\"background:url(http://x)\" onclick=\"x()\">t</p>" << "<p>t</p>";
+    QTest::newRow("formatting stays") << "<p>a <b>b</b> <i>c</i></p><ul><li>d</li></ul>" << "a <b>b</b> <i>c</i><br><ul><li>d</li></ul>";
+    QTest::newRow("paragraphs as breaks") << "<p>bir</p><p>iki</p>" << "bir<br>iki";
+    QTest::newRow("attributes go") << "<span style=\"background:url(http://x)\" onclick=\"x()\">t</span>" << "<span>t</span>";
     QTest::newRow("images go") << "a<img src=\"file:///etc/passwd\">b<IMG SRC=http://x/y.png>c" << "abc";
     QTest::newRow("links lead nowhere") << "<a href=\"https://evil\">link</a>" << "<u>link</u>";
     QTest::newRow("scripts and styles go whole") << "x<script>alert(1)</script><style>p{}</style>y" << "xy";
