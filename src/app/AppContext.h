@@ -4,6 +4,7 @@ class HttpClient;
 class Navigator;
 class MessageLine;
 class CredentialStore;
+class DesktopServices;
 
 // The program-wide collaborators every screen is given.
 struct AppContext {
@@ -11,4 +12,5 @@ struct AppContext {
     Navigator* navigator = nullptr;
     MessageLine* messages = nullptr;
     CredentialStore* credentials = nullptr;
+    DesktopServices* desktop = nullptr;
 };

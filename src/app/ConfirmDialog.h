@@ -12,6 +12,7 @@ class ConfirmDialog : public Screen {
     Q_PROPERTY(QString title MEMBER m_title CONSTANT)
     Q_PROPERTY(QColor titleColor MEMBER m_titleColor CONSTANT)
     Q_PROPERTY(QString text MEMBER m_text CONSTANT)
+    Q_PROPERTY(QColor textColor MEMBER m_textColor CONSTANT)
     Q_PROPERTY(QString cancelText MEMBER m_cancelText CONSTANT)
     Q_PROPERTY(QString confirmText MEMBER m_confirmText CONSTANT)
     Q_PROPERTY(QColor confirmColor MEMBER m_confirmColor CONSTANT)
@@ -23,6 +24,7 @@ public:
         QString cancelText;
         QString confirmText;
         QColor confirmColor;
+        QColor textColor = Qt::white;
     };
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
@@ -34,6 +36,7 @@ private:
     QString m_title;
     QColor m_titleColor;
     QString m_text;
+    QColor m_textColor;
     QString m_cancelText;
     QString m_confirmText;
     QColor m_confirmColor;

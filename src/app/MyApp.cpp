@@ -16,7 +16,7 @@ MyApp::~MyApp()
 
 AppContext MyApp::context()
 {
-    return {&m_http, &m_navigator, &m_messages, &m_credentials};
+    return {&m_http, &m_navigator, &m_messages, &m_credentials, &m_desktop};
 }
 
 bool MyApp::start()

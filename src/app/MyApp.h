@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "DesktopServices.h"
 #include "MessageLine.h"
 #include "Navigator.h"
 #include "api/HttpClient.h"
@@ -31,5 +32,6 @@ private:
     Navigator m_navigator;
     MessageLine m_messages;
     CredentialStore m_credentials;
+    SystemDesktopServices m_desktop;
     QQmlApplicationEngine m_engine;
 };

@@ -4,12 +4,21 @@
 #include "api/ApiConfig.h"
 #include "api/HttpClient.h"
 #include "app/AppContext.h"
+#include "app/DesktopServices.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "prefs/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QString>
+
+// Records what the program asks of the desktop.
+struct RecordingDesktop : DesktopServices {
+    QStringList clipboard;
+    QStringList openedFolders;
+    void setClipboardText(const QString& text) override { clipboard.append(text); }
+    void openFolder(const QString& path) override { openedFolders.append(path); }
+};
 
 // The program-wide collaborators of a screen, wired to a fresh fake service; no window.
 struct TestContext {
@@ -19,6 +28,7 @@ struct TestContext {
     MessageLine messages;
     // Each test program has its own entry, so that programs running side by side never meet.
     CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
+    RecordingDesktop desktop;
 
     TestContext()
     {
@@ -26,7 +36,7 @@ struct TestContext {
         ApiConfig::configure(service.origin());
     }
 
-    AppContext context() { return {&http, &navigator, &messages, &credentials}; }
+    AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
 
     // The path of an endpoint under the API script, as the service sees it.
     static QByteArray api(const QByteArray& path) { return "/api/mobile/api.php" + path; }

@@ -19,7 +19,7 @@ ColumnLayout {
     Text {
         Layout.fillWidth: true
         text: content.screen.text
-        color: "white"
+        color: content.screen.textColor
         font.pixelSize: Theme.bodySize
         wrapMode: Text.Wrap
     }

@@ -1,6 +1,8 @@
 #include "HomeDialogs.h"
 
 #include "HomeScreen.h"
+#include "app/DesktopServices.h"
+#include "app/MessageLine.h"
 #include "app/Palette.h"
 
 SearchDialog::SearchDialog(HomeScreen* home) : m_home(home) {}
@@ -98,4 +100,18 @@ void FiltersDialog::apply()
     if (m_home)
         m_home->applyFilters(m_category, m_tag);
     requestClose();
+}
+
+ShareDialog::ShareDialog(QString link, const AppContext& context) : m_link(std::move(link)), m_context(context) {}
+
+QUrl ShareDialog::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/ShareDialog.qml"));
+}
+
+void ShareDialog::copyAndClose()
+{
+    m_context.desktop->setClipboardText(m_link);
+    requestClose();
+    m_context.messages->show(QStringLiteral("Paylaşım linki panoya kopyalandı!"), palette::success);
 }

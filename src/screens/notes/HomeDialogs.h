@@ -5,7 +5,26 @@
 
 #include <QPointer>
 
+#include "app/AppContext.h"
+
 class HomeScreen;
+
+// The link of a shared note; it is copied only by "Kopyala ve Kapat".
+class ShareDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the notes home")
+    Q_PROPERTY(QString link READ link CONSTANT)
+public:
+    ShareDialog(QString link, const AppContext& context);
+    QUrl qmlSource() const override;
+    QString link() const { return m_link; }
+    Q_INVOKABLE void copyAndClose();
+
+private:
+    QString m_link;
+    AppContext m_context;
+};
 
 // The notes home's search: narrows the loaded page as the text changes.
 class SearchDialog : public Screen {

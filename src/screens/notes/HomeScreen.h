@@ -58,6 +58,18 @@ public:
     Q_INVOKABLE void _showMessage(const QString& text);
     Q_INVOKABLE void _logout();
 
+    // The card menu (menu value and the card's row in the visible list) and its actions.
+    Q_INVOKABLE void _handleNoteAction(const QString& value, int row);
+    void _handleNoteAction(const QString& value, const NoteRecord& note);
+    void _togglePin(const NoteRecord& note);
+    void _archiveNote(const NoteRecord& note);
+    void _deleteNote(const NoteRecord& note);
+    void _copyNote(const NoteRecord& note);
+    void _shareNote(const NoteRecord& note);
+    // An attachment row of a card: the record's download_url and file_name.
+    Q_INVOKABLE void _openAttachmentAt(int row, int attachmentIndex);
+    void _openAttachment(const QString& address, const std::optional<QString>& fileName);
+
     // Sets both filters (from the filters dialog) and loads page 1.
     void applyFilters(std::optional<Category> category, std::optional<QString> tag);
 
@@ -89,6 +101,9 @@ private:
     void setLoading(bool value);
     void onNotesAnswer(const HttpResponse& response);
     void setNotes(QList<NoteRecord> notes);
+    // Sends a pin, archive or delete request and handles its answer the common way.
+    void runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix, const QString& successText);
+    QString notePath(const NoteRecord& note) const;
 
     AppContext m_context;
     const QString m_sessionCookie;

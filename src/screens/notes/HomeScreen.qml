@@ -132,7 +132,10 @@ Page {
                         root.screen._loadNotes(1)
                 }
                 delegate: NoteCard {
+                    required property int index
                     width: ListView.view.width
+                    onActionChosen: value => root.screen._handleNoteAction(value, index)
+                    onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(index, attachmentIndex)
                 }
             }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmor
 
@@ -18,7 +19,8 @@ Rectangle {
     required property string createdText
     required property string updatedText
     signal opened()
-    signal attachmentClicked(string downloadUrl)
+    signal attachmentClicked(int attachmentIndex)
+    signal actionChosen(string value)
 
     implicitHeight: column.implicitHeight + 40
     radius: Theme.cardRadius
@@ -39,11 +41,52 @@ Rectangle {
         anchors.margins: 20
         spacing: 12
 
-        Icon {
-            visible: card.pinned
-            name: "push_pin"
-            size: 18
-            color: Theme.pinAccent
+        RowLayout {
+            Layout.fillWidth: true
+            Icon {
+                visible: card.pinned
+                name: "push_pin"
+                size: 18
+                color: Theme.pinAccent
+            }
+            Item { Layout.fillWidth: true; implicitHeight: 1 }
+            ToolButton {
+                Layout.preferredHeight: 36
+                Layout.preferredWidth: 36
+                Accessible.name: "Not işlemleri"
+                contentItem: Icon { name: "more_vert"; color: Theme.mutedText }
+                onClicked: actionMenu.open()
+                Menu {
+                    id: actionMenu
+                    y: parent.height
+                    background: Rectangle { implicitWidth: 220; color: Theme.surface; radius: 8 }
+                    component ActionItem: MenuItem {
+                        id: actionItem
+                        property string value
+                        property string iconName
+                        property color iconColor
+                        implicitHeight: 48
+                        Accessible.name: text
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Icon { name: actionItem.iconName; color: actionItem.iconColor; size: 20 }
+                            Text { text: actionItem.text; color: "white"; font.pixelSize: 15 }
+                        }
+                        onTriggered: card.actionChosen(value)
+                    }
+                    ActionItem { text: "Paylaş"; value: "share"; iconName: "share"; iconColor: "#66BB6A" }
+                    ActionItem {
+                        text: card.pinned ? "Sabitlemeyi Kaldır" : "Sabitle"
+                        value: card.pinned ? "unpin" : "pin"
+                        // The icon font has no outlined pin: a pinned note's entry shows it faded.
+                        iconName: "push_pin"
+                        iconColor: card.pinned ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.55) : Theme.primary
+                    }
+                    ActionItem { text: "Arşivle"; value: "archive"; iconName: "archive"; iconColor: "#FFA726" }
+                    ActionItem { text: "Kopyala"; value: "copy"; iconName: "content_copy"; iconColor: "#66BB6A" }
+                    ActionItem { text: "Çöpe Taşı"; value: "delete"; iconName: "delete"; iconColor: "#EF5350" }
+                }
+            }
         }
 
         Text {
@@ -94,6 +137,7 @@ Rectangle {
                     RowLayout {
                         id: attachmentRow
                         required property var modelData
+                        required property int index
                         Layout.fillWidth: true
                         spacing: 8
                         Icon { name: attachmentRow.modelData.icon; size: 16; color: Theme.primary }
@@ -111,10 +155,7 @@ Rectangle {
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    if (attachmentRow.modelData.downloadUrl.length > 0)
-                                        card.attachmentClicked(attachmentRow.modelData.downloadUrl)
-                                }
+                                onClicked: card.attachmentClicked(attachmentRow.index)
                             }
                         }
                         Text { text: attachmentRow.modelData.size; color: Theme.dimText; font.pixelSize: 12 }

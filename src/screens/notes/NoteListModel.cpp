@@ -54,8 +54,7 @@ QVariantList NoteListModel::attachmentRows(const Json& note)
         const qint64 size = json::integer(attachment, "file_size").value_or(0);
         rows.append(QVariantMap{{"icon", notes::fileIcon(mime)},
                                 {"name", json::text(attachment, "file_name").value_or(QStringLiteral("Bilinmeyen dosya"))},
-                                {"size", notes::formatFileSize(size)},
-                                {"downloadUrl", json::text(attachment, "download_url").value_or(QString())}});
+                                {"size", notes::formatFileSize(size)}});
     }
     return rows;
 }

@@ -1,0 +1,116 @@
+#include "AttachmentDownload.h"
+
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/DesktopServices.h"
+#include "app/MessageLine.h"
+#include "app/Palette.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+std::variant<QString, QString> AttachmentDownload::chooseFileName(const std::optional<QString>& givenName,
+                                                                  const std::optional<QByteArray>& contentDisposition,
+                                                                  const QString& address)
+{
+    QString name;
+    if (givenName && !givenName->isEmpty()) {
+        name = *givenName;
+    } else {
+        name = givenName ? QString() : QStringLiteral("download");
+        if (contentDisposition && contentDisposition->contains("filename=")) {
+            static const QRegularExpression quoted(QStringLiteral("filename=\"([^\"]+)\""));
+            const QRegularExpressionMatch match = quoted.match(QString::fromUtf8(*contentDisposition));
+            if (match.hasMatch())
+                name = match.captured(1);
+        } else {
+            name = QUrl::fromPercentEncoding(address.split(QLatin1Char('/')).last().toUtf8());
+        }
+    }
+    // Only the last piece of a path, so that the file lands in the target folder.
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(cut + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("geçersiz dosya adı \"%1\"").arg(name));
+    return std::variant<QString, QString>(std::in_place_index<0>, name);
+}
+
+QString AttachmentDownload::targetFolder()
+{
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    if (!profile.isEmpty())
+        return QDir(profile).filePath(QStringLiteral("Downloads"));
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString AttachmentDownload::writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return QStringLiteral("klasör oluşturulamadı: %1").arg(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+void AttachmentDownload::start(const AppContext& app, const QString& sessionCookie, const QString& address,
+                               const std::optional<QString>& givenName, QObject* context)
+{
+    HttpRequest request = api::request(
+        "GET", QUrl(address), {{"Cookie", sessionCookie.toUtf8()}, {"User-Agent", QByteArray(userAgent)}});
+    // A download is held whole in memory until it is written.
+    request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
+    app.http->send(request, context, [app, address, givenName](const HttpResponse& response) {
+        try {
+            if (response.failed())
+                throw ReadError(response.transportError);
+            if (response.status != 200) {
+                const Json body = api::parseBody(response);
+                app.messages->show(QStringLiteral("Download failed: ") + json::textOr(body, "message", QStringLiteral("Unknown error")),
+                                   palette::primary);
+                return;
+            }
+        } catch (const ReadError& error) {
+            qDebug().noquote() << "Download error:" << error.description();
+            app.messages->show(QStringLiteral("Download error: ") + error.description(), palette::primary);
+            return;
+        }
+        const std::optional<QByteArray> disposition =
+            response.headers.contains("content-disposition") ? std::optional(response.header("content-disposition")) : std::nullopt;
+        const auto chosen = chooseFileName(givenName, disposition, address);
+        const QString folder = targetFolder();
+        QString error;
+        if (chosen.index() == 1)
+            error = std::get<1>(chosen);
+        else if (folder.isEmpty())
+            error = QStringLiteral("indirme klasörü bulunamadı");
+        const QString path = QDir(folder).filePath(chosen.index() == 0 ? std::get<0>(chosen) : QString());
+        if (error.isEmpty())
+            error = writeFile(path, response.body);
+        if (!error.isEmpty()) {
+            app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
+            return;
+        }
+        Message saved;
+        saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
+        saved.color = palette::success;
+        saved.durationMs = 5000;
+        saved.actionText = QStringLiteral("Klasörü Aç");
+        DesktopServices* desktop = app.desktop;
+        saved.action = [desktop, folder] {
+            if (desktop)
+                desktop->openFolder(folder);
+        };
+        app.messages->show(saved);
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/AppContext.h"
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <variant>
+
+// The attachment download of the notes home (and the archive): GET of the attachment's address
+// with the session cookie, saved whole into the Downloads folder, with "Klasörü Aç" afterwards.
+class AttachmentDownload {
+public:
+    static constexpr const char* userAgent = "Velmor Desktop/1.0 (Qt 6)";
+
+    // Starts the download; messages go to the window's line. `context` is the screen that asked.
+    static void start(const AppContext& app, const QString& sessionCookie, const QString& address,
+                      const std::optional<QString>& givenName, QObject* context);
+
+    // The file name by the download rules; an error text when no safe name remains.
+    static std::variant<QString, QString> chooseFileName(const std::optional<QString>& givenName,
+                                                         const std::optional<QByteArray>& contentDisposition,
+                                                         const QString& address);
+    // USERPROFILE followed by its Downloads folder, else the documents folder.
+    static QString targetFolder();
+    // Writes the whole file through a temporary one, so that a failure leaves nothing under the
+    // final name; replaces a file of the same name. Returns an error text on failure.
+    static QString writeFile(const QString& path, const QByteArray& bytes);
+};

@@ -1,0 +1,156 @@
+// The note card actions of the notes home.
+#include "AttachmentDownload.h"
+#include "HomeDialogs.h"
+#include "HomeScreen.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/ConfirmDialog.h"
+#include "app/DesktopServices.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "app/Palette.h"
+
+#include <QDebug>
+
+void HomeScreen::_handleNoteAction(const QString& value, int row)
+{
+    if (const NoteRecord note = m_visible.noteAt(row))
+        _handleNoteAction(value, note);
+}
+
+void HomeScreen::_handleNoteAction(const QString& value, const NoteRecord& note)
+{
+    if (value == QLatin1String("share"))
+        _shareNote(note);
+    else if (value == QLatin1String("pin") || value == QLatin1String("unpin"))
+        _togglePin(note);
+    else if (value == QLatin1String("archive"))
+        _archiveNote(note);
+    else if (value == QLatin1String("copy"))
+        _copyNote(note);
+    else if (value == QLatin1String("delete"))
+        _deleteNote(note);
+}
+
+QString HomeScreen::notePath(const NoteRecord& note) const
+{
+    const Json* id = json::member(*note, "id");
+    return QStringLiteral("/notes/") + (id ? notes::textForm(*id) : QString());
+}
+
+void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix,
+                               const QString& successText)
+{
+    m_context.http->send(
+        api::request(method, api::url(ApiConfig::apiBaseUrl(), notePath(note) + suffix), ApiConfig::getHeaders(m_sessionCookie)),
+        this, [this, successText](const HttpResponse& response) {
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                if (response.status != 200) {
+                    m_context.messages->show(QStringLiteral("HTTP Hatası: %1").arg(response.status));
+                    return;
+                }
+                const Json body = api::parseBody(response);
+                if (json::requireBool(body, "success")) {
+                    _loadNotes(1);
+                    m_context.messages->show(successText);
+                } else {
+                    m_context.messages->show(QStringLiteral("API Hatası: ") + json::textOr(body, "message", QString()));
+                }
+            } catch (const ReadError& error) {
+                m_context.messages->show(QStringLiteral("Hata: ") + error.description());
+            }
+        });
+}
+
+void HomeScreen::_togglePin(const NoteRecord& note)
+{
+    if (notes::isPinnedOnHome(*note))
+        runNoteChange("PUT", note, QStringLiteral("/unpin"), QStringLiteral("Not sabitleme kaldırıldı!"));
+    else
+        runNoteChange("PUT", note, QStringLiteral("/pin"), QStringLiteral("Not sabitlendi!"));
+}
+
+void HomeScreen::_archiveNote(const NoteRecord& note)
+{
+    runNoteChange("PUT", note, QStringLiteral("/archive"), QStringLiteral("Not arşivlendi!"));
+}
+
+void HomeScreen::_deleteNote(const NoteRecord& note)
+{
+    ConfirmDialog::Texts texts{QStringLiteral("Not Sil"), Qt::white,
+                               QStringLiteral("Bu notu çöp kutusuna taşımak istediğinizden emin misiniz?"),
+                               QStringLiteral("İptal"), QStringLiteral("Sil"), palette::error};
+    texts.textColor = palette::mutedText;
+    m_context.navigator->showDialog(new ConfirmDialog(texts), true, this, [this, note](const QVariant& confirmed) {
+        if (confirmed.toBool())
+            runNoteChange("DELETE", note, QString(), QStringLiteral("Not çöp kutusuna taşındı!"));
+    });
+}
+
+void HomeScreen::_copyNote(const NoteRecord& note)
+{
+    const QString text = json::text(*note, "title").value_or(QString()) + QStringLiteral("\n\n") +
+                         json::text(*note, "content").value_or(QString());
+    m_context.desktop->setClipboardText(text);
+    m_context.messages->show(QStringLiteral("Not panoya kopyalandı!"));
+}
+
+void HomeScreen::_shareNote(const NoteRecord& note)
+{
+    m_context.http->send(
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), notePath(note) + QStringLiteral("/share")),
+                     ApiConfig::getHeaders(m_sessionCookie)),
+        this, [this](const HttpResponse& response) {
+            if (response.failed()) {
+                m_context.messages->show(QStringLiteral("Hata: ") + response.transportError);
+                return;
+            }
+            if (response.status == 401) {
+                m_context.messages->show(QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın."), palette::error);
+                return;
+            }
+            if (response.status != 200) {
+                m_context.messages->show(QStringLiteral("HTTP Hatası: %1").arg(response.status));
+                return;
+            }
+            Json body;
+            try {
+                body = api::parseBody(response);
+            } catch (const ReadError& error) {
+                qDebug().noquote() << "Share answer unreadable:" << error.description();
+                m_context.messages->show(QStringLiteral("Sunucu yanıtı işlenirken hata oluştu"));
+                return;
+            }
+            const Json* data = json::member(body, "data");
+            const Json* link = data && data->is_object() ? json::member(*data, "share_url") : nullptr;
+            if (link && !link->is_null()) {
+                m_context.navigator->showDialog(new ShareDialog(notes::textForm(*link), m_context), true, this);
+                return;
+            }
+            const Json* message = json::member(body, "message");
+            m_context.messages->show(QStringLiteral("Paylaşım hatası: ") +
+                                     (message && !message->is_null() ? notes::textForm(*message)
+                                                                      : QStringLiteral("Bilinmeyen paylaşım hatası")));
+        });
+}
+
+void HomeScreen::_openAttachmentAt(int row, int attachmentIndex)
+{
+    const NoteRecord note = m_visible.noteAt(row);
+    const Json* list = note ? json::member(*note, "attachments") : nullptr;
+    if (!list || !list->is_array() || attachmentIndex < 0 || std::size_t(attachmentIndex) >= list->size())
+        return;
+    const Json& attachment = (*list)[std::size_t(attachmentIndex)];
+    const std::optional<QString> address = json::text(attachment, "download_url");
+    if (!address)
+        return;
+    const Json* name = json::member(attachment, "file_name");
+    _openAttachment(*address, name && !name->is_null() ? std::optional(notes::textForm(*name)) : std::nullopt);
+}
+
+void HomeScreen::_openAttachment(const QString& address, const std::optional<QString>& fileName)
+{
+    AttachmentDownload::start(m_context, m_sessionCookie, address, fileName, this);
+}
