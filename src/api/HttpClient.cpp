@@ -213,15 +213,22 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
         if (expected > 0 && expected <= limit)
             buffer->reserve(expected);
     });
+    // The reply keeps only a little itself; the body is read straight into one buffer, sized
+    // from Content-Length, so that a large download is held once, not twice.
+    reply->setReadBufferSize(1024 * 1024);
     connect(reply, &QNetworkReply::readyRead, reply, [reply, buffer, tooLarge, limit] {
         if (*tooLarge)
             return;
-        if (buffer->size() + reply->bytesAvailable() > limit) {
+        const qint64 available = reply->bytesAvailable();
+        if (buffer->size() + available > limit) {
             *tooLarge = true;
             reply->abort();
             return;
         }
-        buffer->append(reply->readAll());
+        const qsizetype start = buffer->size();
+        buffer->resize(start + available);
+        const qint64 read = reply->read(buffer->data() + start, available);
+        buffer->resize(start + std::max<qint64>(read, 0));
     });
     connect(reply, &QNetworkReply::finished, reply, [this, exchange, reply, buffer, tooLarge] {
         reply->deleteLater();
