@@ -7,6 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 seconds=${2:-15}
 "$root/scripts/deps" "$root/bench/packages.txt"
+source "$root/bench/nginx.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -32,32 +33,10 @@ curl -s --cacert "$ca" -H "Cookie: $cookie" "$origin$page" >"$work/page1.json"
 echo "page 1: $(wc -c <"$work/page1.json") bytes"
 
 # nginx with the service's own certificate, serving the same bytes.
-mkdir -p "$work/www" "$work/nginx"
-chmod 755 "$work" "$work/www"
+mkdir -p "$work/www"
 cp "$work/page1.json" "$work/www/page1.json"
 chmod 644 "$work/www/page1.json"
-nginx_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat >"$work/nginx.conf" <<CONF
-worker_processes 2;
-pid $work/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx; proxy_temp_path $work/nginx; fastcgi_temp_path $work/nginx;
-  uwsgi_temp_path $work/nginx; scgi_temp_path $work/nginx;
-  keepalive_requests 100000;
-  server {
-    listen 127.0.0.1:$nginx_port ssl;
-    ssl_certificate $work/data/server.pem;
-    ssl_certificate_key $work/data/server.key;
-    root $work/www;
-    location / { default_type application/json; }
-  }
-}
-CONF
-nginx -c "$work/nginx.conf" -p "$work/nginx"
-for _ in $(seq 50); do [ -f "$work/nginx.pid" ] && break; sleep 0.1; done
+nginx_port=$(start_static_nginx "$work" "$work/www" "$work/data/server.pem" "$work/data/server.key")
 
 run_wrk() { wrk -t2 -c64 -d"${seconds}s" --latency "$@"; }
 echo "== velmor-service: GET $page"

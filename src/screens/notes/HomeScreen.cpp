@@ -176,12 +176,12 @@ void HomeScreen::_loadPopularTags()
                                [this](QList<Tag> list) { m_popularTags = std::move(list); });
 }
 
-void HomeScreen::_loadNotificationCount()
+void HomeScreen::loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
+                          std::function<void()> onFailure)
 {
     m_context.http->send(
-        api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications")),
-                     ApiConfig::getHeaders(m_sessionCookie)),
-        this, [this](const HttpResponse& response) {
+        api::request("GET", api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie)), this,
+        [errorPrefix, onData = std::move(onData), onFailure = std::move(onFailure)](const HttpResponse& response) {
             try {
                 if (response.failed())
                     throw ReadError(response.transportError);
@@ -191,43 +191,39 @@ void HomeScreen::_loadNotificationCount()
                 if (!json::requireBool(body, "success"))
                     return;
                 const Json* data = json::member(body, "data");
-                const Json* count = data ? json::member(*data, "unread_count") : nullptr;
-                int unread = 0;
-                if (count && !count->is_null()) {
-                    if (!count->is_number_integer())
-                        throw ReadError(QStringLiteral("unread_count is not an integer"));
-                    unread = int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000));
-                }
-                m_unreadCount = unread;
+                onData(data ? *data : Json::object());
             } catch (const ReadError& error) {
-                qDebug().noquote() << "Error loading notification count:" << error.description();
-                m_unreadCount = 2;
+                qDebug().noquote() << errorPrefix << error.description();
+                if (onFailure)
+                    onFailure();
             }
-            emit unreadCountChanged();
         });
+}
+
+void HomeScreen::_loadNotificationCount()
+{
+    const auto setCount = [this](int count) {
+        m_unreadCount = count;
+        emit unreadCountChanged();
+    };
+    loadData(
+        QStringLiteral("/notifications"), "Error loading notification count:",
+        [setCount](const Json& data) {
+            const Json* count = json::member(data, "unread_count");
+            if (count && !count->is_null() && !count->is_number_integer())
+                throw ReadError(QStringLiteral("unread_count is not an integer"));
+            setCount(count && !count->is_null() ? int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000)) : 0);
+        },
+        [setCount] { setCount(2); });
 }
 
 void HomeScreen::_loadUserSubscription()
 {
-    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
-                                      ApiConfig::getHeaders(m_sessionCookie)),
-                         this, [this](const HttpResponse& response) {
-                             try {
-                                 if (response.failed())
-                                     throw ReadError(response.transportError);
-                                 if (response.status != 200)
-                                     return;
-                                 const Json body = api::parseBody(response);
-                                 if (!json::requireBool(body, "success"))
-                                     return;
-                                 const Json* data = json::member(body, "data");
-                                 const Json* plan = data ? json::member(*data, "plan") : nullptr;
-                                 if (plan && !plan->is_null())
-                                     m_currentPlan = *plan;
-                             } catch (const ReadError& error) {
-                                 qDebug().noquote() << "Failed to load user subscription:" << error.description();
-                             }
-                         });
+    loadData(QStringLiteral("/profile"), "Failed to load user subscription:", [this](const Json& data) {
+        const Json* plan = json::member(data, "plan");
+        if (plan && !plan->is_null())
+            m_currentPlan = *plan;
+    });
 }
 
 void HomeScreen::_initializePushNotifications()
