@@ -1,5 +1,6 @@
 // The HTTP client against a real HTTPS service on loopback.
 #include "FakeService.h"
+#include "TestContext.h"
 #include "api/ApiConfig.h"
 #include "api/HttpClient.h"
 #include "api/Requests.h"
@@ -9,19 +10,9 @@
 
 namespace {
 
-// Sends one request and waits for its answer.
 HttpResponse exchange(HttpClient& client, const HttpRequest& request)
 {
-    HttpResponse result;
-    bool done = false;
-    QObject context;
-    client.send(request, &context, [&](const HttpResponse& response) {
-        result = response;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 15000))
-        qWarning("no answer within 15 s");
-    return result;
+    return sendAndWait(client, request, 15000);
 }
 
 HttpRequest requestTo(const FakeService& service, const QByteArray& method, const QByteArray& target)

@@ -40,19 +40,9 @@ struct Client {
     HomeScreen* home() const { return qobject_cast<HomeScreen*>(navigator.top()); }
 };
 
-// Sends one request and waits for the answer.
 HttpResponse exchange(HttpClient& http, const HttpRequest& request)
 {
-    HttpResponse result;
-    bool done = false;
-    QObject context;
-    http.send(request, &context, [&](const HttpResponse& r) {
-        result = r;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 30000))
-        qWarning("no answer");
-    return result;
+    return sendAndWait(http, request);
 }
 
 } // namespace

@@ -2,7 +2,22 @@
 
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+
+HttpResponse sendAndWait(HttpClient& client, const HttpRequest& request, int timeoutMs)
+{
+    HttpResponse result;
+    bool done = false;
+    QObject context;
+    client.send(request, &context, [&](const HttpResponse& response) {
+        result = response;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
+        qWarning("no answer within %d ms", timeoutMs);
+    return result;
+}
 
 std::optional<QString> readStoredToken(CredentialStore& store)
 {

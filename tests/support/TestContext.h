@@ -48,6 +48,9 @@ struct TestContext {
 // the text before the "*" and goes on with a description.
 bool matchesMessage(const QString& actual, const QString& expected);
 
+// Sends one request and waits (spinning the event loop) for its answer.
+HttpResponse sendAndWait(HttpClient& client, const HttpRequest& request, int timeoutMs = 30000);
+
 // Reads the stored credential synchronously (spins the event loop); empty optional when none.
 std::optional<QString> readStoredToken(CredentialStore& store);
 // Erases the stored credential and waits for it.
