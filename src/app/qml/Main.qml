@@ -72,7 +72,13 @@ ApplicationWindow {
         }
     }
 
-    MessageBar {
-        messageLine: window.messageLine
+    // Made only while a message is showing: nothing of it is built at start.
+    Loader {
+        anchors.fill: parent
+        z: 1000
+        active: window.messageLine.showing
+        sourceComponent: MessageBar {
+            messageLine: window.messageLine
+        }
     }
 }
