@@ -44,15 +44,8 @@ bool AppSettings::autoSaveEnabled()
 {
     if (!g_store)
         return true;
-    const QVariant value = g_store->value(QLatin1String(autoSaveKey));
-    if (!value.isValid())
-        return true;
-    const QString text = value.toString().toLower();
-    if (text == QLatin1String("false"))
-        return false;
-    if (text == QLatin1String("true"))
-        return true;
-    return true;
+    // Only a stored "false" turns it off; a missing or unreadable value is the default.
+    return g_store->value(QLatin1String(autoSaveKey)).toString().toLower() != QLatin1String("false");
 }
 
 void AppSettings::setAutoSave(bool value)

@@ -69,9 +69,6 @@ public:
     Q_INVOKABLE void clear();
     Q_INVOKABLE void apply();
 
-    std::optional<Category> category() const { return m_category; }
-    std::optional<QString> tag() const { return m_tag; }
-
 signals:
     void chipsChanged();
 
