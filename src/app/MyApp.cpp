@@ -28,6 +28,7 @@ bool MyApp::start()
     m_engine.load(QUrl(QStringLiteral("qrc:/Velmor/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;
+    m_desktop.setWindow(&m_engine, window());
     m_navigator.push(new LoginScreen(context()));
     return true;
 }

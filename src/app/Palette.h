@@ -16,4 +16,7 @@ inline const QColor success{0x10, 0xB9, 0x81};
 inline const QColor error{0xEF, 0x44, 0x44};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor pinAccent{0x06, 0xB6, 0xD4};
+// Material's plain green and red, for the editor's download lines.
+inline const QColor plainGreen{0x4C, 0xAF, 0x50};
+inline const QColor plainRed{0xF4, 0x43, 0x36};
 } // namespace palette

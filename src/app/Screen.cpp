@@ -22,4 +22,5 @@ void Screen::release()
     HttpClient::cancelAll(this);
     for (QTimer* timer : findChildren<QTimer*>())
         timer->stop();
+    onReleased();
 }

@@ -34,6 +34,8 @@ signals:
 protected:
     // Starts the screen's initial loads; runs once, when it is first shown.
     virtual void onFirstShown() {}
+    // Runs when the navigator removes the screen, after its requests and timers have stopped.
+    virtual void onReleased() {}
 
 private:
     bool m_shown = false;

@@ -6,6 +6,7 @@
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -134,6 +135,29 @@ void TestQmlScreens::everyScreenLoadsWithoutWarnings()
     QVERIFY(itemsWithText(app.window(), QStringLiteral("gizli")).isEmpty()); // only the first three tags
     QVERIFY(itemsWithText(app.window(), QStringLiteral("virgüllü")).isEmpty()); // a tags text shows no chips
     screenshot(app, QStringLiteral("home"));
+
+    // The first card opens its note: the view with its styled body and files, then the edit form.
+    service.on("GET", TestContext::api("/categories"), FakeAnswer::json(200, R"({"success":true,"data":[
+        {"id":1,"name":"Kişisel","color":"#3498db","created_at":"x"},{"id":2,"name":"İş","color":"#10b981","created_at":"x"}]})"));
+    auto* home = qobject_cast<HomeScreen*>(app.navigator().top());
+    (*home->notes().first())["content"] =
+        "<h1>Başlık</h1><p>Bir <strong>kalın</strong>, bir <em>eğik</em> ve <a href='https://x'>bağlantı</a>.</p>"
+        "<blockquote>Alıntı satırı</blockquote><ul><li>bir</li><li>iki</li></ul><p>Satır içi <code>kod</code></p>"
+        "<pre>int main() {}</pre>";
+    home->_openNoteAt(0);
+    auto* detail = qobject_cast<NoteDetailScreen*>(app.navigator().top());
+    QVERIFY(detail);
+    for (const QString& text : {QStringLiteral("Geri Dön"), QStringLiteral("Dosyalar"), QStringLiteral("İndir"), QStringLiteral("foto.png")})
+        QTRY_VERIFY2(!itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
+    screenshot(app, QStringLiteral("note-view"));
+    detail->_startEditing();
+    QTRY_COMPARE(detail->selectedCategoryIndex(), 1);
+    for (const QString& text : {QStringLiteral("Kategori"), QStringLiteral("Etiketler"), QStringLiteral("İçerik"), QStringLiteral("Dosya Ekle")})
+        QTRY_VERIFY2(!itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
+    screenshot(app, QStringLiteral("note-edit"));
+    detail->requestClose();
+    QTRY_COMPARE(app.navigator().top(), home);
+
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 
     app.messages().show(QStringLiteral("Bir mesaj"));

@@ -47,3 +47,9 @@ bool matchesMessage(const QString& actual, const QString& expected)
     const QString prefix = expected.chopped(1);
     return actual.startsWith(prefix) && actual.size() > prefix.size();
 }
+
+void RecordingDesktop::pickFiles(QObject* context, FilesPicked done)
+{
+    ++fileDialogsOpened;
+    QTimer::singleShot(0, context, [done = std::move(done), paths = filesToPick, error = pickError] { done(paths, error); });
+}

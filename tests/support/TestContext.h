@@ -12,12 +12,20 @@
 #include <QCoreApplication>
 #include <QString>
 
-// Records what the program asks of the desktop.
+// Records what the program asks of the desktop; the file dialog answers with `filesToPick` (or
+// fails with `pickError`) from the event loop.
 struct RecordingDesktop : DesktopServices {
     QStringList clipboard;
     QStringList openedFolders;
+    int fileDialogsOpened = 0;
+    QStringList filesToPick;
+    QString pickError;
+    QString downloads;
+
     void setClipboardText(const QString& text) override { clipboard.append(text); }
     void openFolder(const QString& path) override { openedFolders.append(path); }
+    void pickFiles(QObject* context, FilesPicked done) override;
+    QString downloadsFolder() const override { return downloads; }
 };
 
 // The program-wide collaborators of a screen, wired to a fresh fake service; no window.

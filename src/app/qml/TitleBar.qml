@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// The top bar of a pushed screen: a back arrow and the screen's title.
+// The top bar of a pushed screen: a back arrow, the screen's title and, at the right end, the
+// controls given as children.
 ToolBar {
     id: bar
     property string title
+    default property alias actions: actionRow.data
     signal back()
     Material.background: Theme.surface
     Material.foreground: "white"
@@ -27,6 +29,11 @@ ToolBar {
             font.pixelSize: 20
             font.weight: Font.DemiBold
             elide: Text.ElideRight
+        }
+        RowLayout {
+            id: actionRow
+            Layout.rightMargin: 4
+            spacing: 0
         }
     }
 }

@@ -30,12 +30,25 @@ std::variant<QString, QString> AttachmentDownload::chooseFileName(const std::opt
             name = QUrl::fromPercentEncoding(address.split(QLatin1Char('/')).last().toUtf8());
         }
     }
+    return safeFileName(name);
+}
+
+std::variant<QString, QString> AttachmentDownload::safeFileName(const QString& name)
+{
     // Only the last piece of a path, so that the file lands in the target folder.
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    name = name.mid(cut + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
-        return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("geçersiz dosya adı \"%1\"").arg(name));
-    return std::variant<QString, QString>(std::in_place_index<0>, name);
+    const QString last = name.mid(cut + 1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || last.contains(QChar(0)))
+        return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("geçersiz dosya adı \"%1\"").arg(last));
+    return std::variant<QString, QString>(std::in_place_index<0>, last);
+}
+
+std::function<void()> AttachmentDownload::openFolderAction(DesktopServices* desktop, const QString& folder)
+{
+    return [desktop, folder] {
+        if (desktop)
+            desktop->openFolder(folder);
+    };
 }
 
 QString AttachmentDownload::targetFolder()
@@ -106,11 +119,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
         saved.color = palette::success;
         saved.durationMs = 5000;
         saved.actionText = QStringLiteral("Klasörü Aç");
-        DesktopServices* desktop = app.desktop;
-        saved.action = [desktop, folder] {
-            if (desktop)
-                desktop->openFolder(folder);
-        };
+        saved.action = openFolderAction(app.desktop, folder);
         app.messages->show(saved);
     });
 }

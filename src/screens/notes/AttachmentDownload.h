@@ -2,11 +2,14 @@
 
 #include "app/AppContext.h"
 
+class DesktopServices;
+
 #include <QColor>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -24,6 +27,10 @@ public:
     static std::variant<QString, QString> chooseFileName(const std::optional<QString>& givenName,
                                                          const std::optional<QByteArray>& contentDisposition,
                                                          const QString& address);
+    // The part of a name after its last "/" or "\\"; an error text when that is empty, "." or "..".
+    static std::variant<QString, QString> safeFileName(const QString& name);
+    // "Klasörü Aç": shows the folder in the system's file browser.
+    static std::function<void()> openFolderAction(DesktopServices* desktop, const QString& folder);
     // USERPROFILE followed by its Downloads folder, else the documents folder.
     static QString targetFolder();
     // Writes the whole file through a temporary one, so that a failure leaves nothing under the

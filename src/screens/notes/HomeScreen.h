@@ -58,6 +58,11 @@ public:
     Q_INVOKABLE void _showMessage(const QString& text);
     Q_INVOKABLE void _logout();
 
+    // A card's tap: the note's detail screen, on the very record of the list; page 1 is reloaded
+    // when it closes.
+    Q_INVOKABLE void _openNoteAt(int row);
+    void _openNote(const NoteRecord& note);
+
     // The card menu (menu value and the card's row in the visible list) and its actions.
     Q_INVOKABLE void _handleNoteAction(const QString& value, int row);
     void _handleNoteAction(const QString& value, const NoteRecord& note);
@@ -108,7 +113,6 @@ private:
                   std::function<void()> onFailure = {});
     // Sends a pin, archive or delete request and handles its answer the common way.
     void runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix, const QString& successText);
-    QString notePath(const NoteRecord& note) const;
 
     AppContext m_context;
     const QString m_sessionCookie;

@@ -134,6 +134,7 @@ Page {
                 delegate: NoteCard {
                     required property int index
                     width: ListView.view.width
+                    onOpened: root.screen._openNoteAt(index)
                     onActionChosen: value => root.screen._handleNoteAction(value, index)
                     onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(index, attachmentIndex)
                 }

@@ -2,6 +2,7 @@
 #include "AttachmentDownload.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
+#include "NoteDetailScreen.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -11,6 +12,18 @@
 #include "app/Palette.h"
 
 #include <QDebug>
+
+void HomeScreen::_openNoteAt(int row)
+{
+    if (const NoteRecord note = m_visible.noteAt(row))
+        _openNote(note);
+}
+
+void HomeScreen::_openNote(const NoteRecord& note)
+{
+    m_context.navigator->push(new NoteDetailScreen(m_context, note, m_sessionCookie), this,
+                              [this](const QVariant&) { _loadNotes(1); });
+}
 
 void HomeScreen::_handleNoteAction(const QString& value, int row)
 {
@@ -32,17 +45,11 @@ void HomeScreen::_handleNoteAction(const QString& value, const NoteRecord& note)
         _deleteNote(note);
 }
 
-QString HomeScreen::notePath(const NoteRecord& note) const
-{
-    const Json* id = json::member(*note, "id");
-    return QStringLiteral("/notes/") + (id ? notes::textForm(*id) : QString());
-}
-
 void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix,
                                const QString& successText)
 {
     m_context.http->send(
-        api::request(method, api::url(ApiConfig::apiBaseUrl(), notePath(note) + suffix), ApiConfig::getHeaders(m_sessionCookie)),
+        api::request(method, api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + suffix), ApiConfig::getHeaders(m_sessionCookie)),
         this, [this, successText](const HttpResponse& response) {
             try {
                 if (response.failed())
@@ -100,7 +107,7 @@ void HomeScreen::_copyNote(const NoteRecord& note)
 void HomeScreen::_shareNote(const NoteRecord& note)
 {
     m_context.http->send(
-        api::request("POST", api::url(ApiConfig::apiBaseUrl(), notePath(note) + QStringLiteral("/share")),
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + QStringLiteral("/share")),
                      ApiConfig::getHeaders(m_sessionCookie)),
         this, [this](const HttpResponse& response) {
             if (response.failed()) {

@@ -2,9 +2,16 @@
 
 #include <QString>
 
-// Note bodies come from the service and are untrusted. This keeps only plain formatting tags,
-// without any attribute, for Qt's styled text: nothing is loaded (no images, no style sheets),
-// nothing runs, and a link is drawn as text that leads nowhere. The contents of script, style and
-// similar elements are dropped; other unknown tags are dropped and their text kept. Paragraphs
-// become line breaks, without a trailing one.
+// Note bodies come from the service and are untrusted. Both forms below keep only known
+// formatting tags and never copy an attribute of the input: nothing is loaded (no images, no style
+// sheets), nothing runs, and a link is drawn as text that leads nowhere. The contents of script,
+// style and similar elements are dropped; other unknown tags are dropped and their text kept.
+
+// For Qt's styled text (note cards): attribute-free tags; paragraphs become line breaks, without
+// a trailing one.
 QString sanitizeStyledHtml(const QString& html);
+
+// For Qt's rich text (the note view): the editor's style table written out as inline styles of
+// the program's own. Frames the text engine does not draw on a block (the quote's left bar, the
+// padding of preformatted text) are drawn as one-row tables.
+QString sanitizeRichHtml(const QString& html);

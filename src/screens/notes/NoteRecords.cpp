@@ -49,23 +49,31 @@ QString textForm(const Json& value)
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+QString notePath(const Json& note)
+{
+    const Json* id = json::member(note, "id");
+    return QStringLiteral("/notes/") + (id ? textForm(*id) : QString());
+}
+
 QStringList listTags(const Json& note)
 {
-    QStringList tags;
     const Json* value = json::member(note, "tags");
-    if (!value || !value->is_array())
-        return tags;
-    for (const Json& element : *value)
-        tags.append(textForm(element));
-    return tags;
+    return value && value->is_array() ? tagsAsList(value) : QStringList();
 }
 
 QStringList editorTags(const Json& note)
 {
-    const Json* value = json::member(note, "tags");
-    if (value && value->is_array())
-        return listTags(note);
+    return tagsAsList(json::member(note, "tags"));
+}
+
+QStringList tagsAsList(const Json* value)
+{
     QStringList tags;
+    if (value && value->is_array()) {
+        for (const Json& element : *value)
+            tags.append(textForm(element));
+        return tags;
+    }
     if (value && value->is_string()) {
         for (const QString& piece : json::toQString(*value).split(QLatin1Char(','))) {
             const QString trimmed = piece.trimmed();
@@ -83,8 +91,10 @@ bool isPinnedOnHome(const Json& note)
 
 bool isPinnedInEditor(const Json& note)
 {
+    // The service marks pinned notes with true and the editor writes back 1: both mean pinned, or
+    // every save from the editor would unpin a pinned note.
     const std::optional<qint64> value = json::integer(note, "is_pinned");
-    return value && *value == 1;
+    return (value && *value == 1) || json::isTrue(note, "is_pinned");
 }
 
 std::optional<QColor> categoryColor(const QString& text)

@@ -49,8 +49,11 @@ namespace notes {
 QStringList listTags(const Json& note);
 // The tags of a note for the editor: a list, or one comma-separated text.
 QStringList editorTags(const Json& note);
+// A `tags` value: a list's elements as texts, untouched; a text split at "," into trimmed,
+// non-empty pieces; nothing otherwise.
+QStringList tagsAsList(const Json* value);
 
-// Pinned on the notes home: `is_pinned` is the boolean true. In the editor: the number 1.
+// Pinned on the notes home: `is_pinned` is the boolean true. In the editor: the number 1 or true.
 bool isPinnedOnHome(const Json& note);
 bool isPinnedInEditor(const Json& note);
 
@@ -69,6 +72,9 @@ std::optional<ServiceDateTime> readDateTime(const QString& text);
 
 // The text form of a JSON value: a text as it is, anything else as JSON.
 QString textForm(const Json& value);
+
+// "/notes/" and the note's `id` in its text form: the note's path under the API.
+QString notePath(const Json& note);
 
 // Presentation rules shared by the notes home, the archive and the trash.
 QString formatDate(const std::optional<QString>& text, const QDateTime& now = QDateTime::currentDateTime());

@@ -59,7 +59,8 @@ void TestNoteRecords::pinRuleDiffersByScreen()
 {
     const Json boolean = Json::parse(R"({"is_pinned":true})");
     const Json one = Json::parse(R"({"is_pinned":1})");
-    QVERIFY(notes::isPinnedOnHome(boolean) && !notes::isPinnedInEditor(boolean));
+    // The editor also takes the service's true, so that saving from it keeps a pinned note pinned.
+    QVERIFY(notes::isPinnedOnHome(boolean) && notes::isPinnedInEditor(boolean));
     QVERIFY(!notes::isPinnedOnHome(one) && notes::isPinnedInEditor(one));
     for (const char* no : {R"({"is_pinned":false})", R"({"is_pinned":0})", R"({"is_pinned":"1"})", R"({})", R"({"is_pinned":1.0})"}) {
         QVERIFY(!notes::isPinnedOnHome(Json::parse(no)));

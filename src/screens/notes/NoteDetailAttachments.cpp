@@ -1,0 +1,185 @@
+// The note's files in the editor: adding, downloading into the Downloads folder and removing.
+#include "AttachmentDownload.h"
+#include "NoteDetailScreen.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/DesktopServices.h"
+#include "app/MessageLine.h"
+#include "app/Palette.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString recordText(const Json& record, const char* key, const QString& fallback = {})
+{
+    const Json* value = json::member(record, key);
+    return value && !value->is_null() ? notes::textForm(*value) : fallback;
+}
+
+qint64 recordSize(const Json& record)
+{
+    const Json* value = json::member(record, "file_size");
+    return value && value->is_number() ? qint64(value->get<double>()) : 0;
+}
+
+// The answer to an upload or a removal: the decoded body of a 200 whose `success` is true;
+// otherwise a ReadError carrying the failure's text.
+Json confirmedAnswer(const HttpResponse& response, const QString& refusal, bool bodyIsUtf8)
+{
+    if (response.failed())
+        throw ReadError(response.transportError);
+    if (response.status != 200)
+        throw ReadError(QStringLiteral("Exception: Server error: %1").arg(response.status));
+    Json body = bodyIsUtf8 ? json::parse(response.utf8Text()) : api::parseBody(response);
+    if (!json::requireBool(body, "success"))
+        throw ReadError(QStringLiteral("Exception: ") + json::textOr(body, "message", refusal));
+    return body;
+}
+
+} // namespace
+
+QVariantList NoteDetailScreen::attachmentRows() const
+{
+    QVariantList rows;
+    for (const Json& record : m_attachments)
+        rows.append(QVariantMap{{QStringLiteral("name"), recordText(record, "file_name")},
+                                {QStringLiteral("size"), notes::formatFileSize(recordSize(record))},
+                                {QStringLiteral("icon"), notes::fileIcon(recordText(record, "mime_type"))}});
+    return rows;
+}
+
+void NoteDetailScreen::_pickAndUploadFile()
+{
+    if (m_isUploading)
+        return;
+    m_context.desktop->pickFiles(this, [this](const QStringList& paths, const QString& error) {
+        if (!error.isEmpty()) {
+            setUploading(false);
+            m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + error);
+            return;
+        }
+        // Each chosen file is read whole, then sent from memory.
+        QList<UploadFile> files;
+        for (const QString& path : paths) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                setUploading(false);
+                m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + file.errorString());
+                return;
+            }
+            files.append({QFileInfo(path).fileName(), file.readAll()});
+        }
+        if (files.isEmpty())
+            return;
+        setUploading(true);
+        uploadNext(std::move(files));
+    });
+}
+
+void NoteDetailScreen::uploadNext(QList<UploadFile> files)
+{
+    if (files.isEmpty()) {
+        setUploading(false);
+        return;
+    }
+    const UploadFile file = files.takeFirst();
+    _uploadSingleFile(file, [this, rest = std::move(files)]() mutable { uploadNext(std::move(rest)); });
+}
+
+void NoteDetailScreen::_uploadSingleFile(const UploadFile& file, std::function<void()> done)
+{
+    HttpRequest request = api::request("POST", noteUrl(QStringLiteral("/attachments")), {{"Cookie", m_sessionCookie.toUtf8()}});
+    request.files = {file};
+    const QString name = file.fileName;
+    m_context.http->send(request, this, [this, name, done = std::move(done)](const HttpResponse& response) {
+        try {
+            const Json body = confirmedAnswer(response, QStringLiteral("Upload failed"), true);
+            const Json* record = json::member(body, "data");
+            if (!record || !record->is_object())
+                throw ReadError(QStringLiteral("data is not a map"));
+            m_attachments.append(*record);
+            emit attachmentsChanged();
+            m_context.messages->show(name + QStringLiteral(" başarıyla yüklendi"));
+        } catch (const ReadError& error) {
+            m_context.messages->show(name + QStringLiteral(" yüklenemedi: ") + error.description());
+        }
+        if (done)
+            done();
+    });
+}
+
+void NoteDetailScreen::_downloadAttachmentAt(int index)
+{
+    if (index >= 0 && index < m_attachments.size())
+        _downloadAttachment(m_attachments.at(index));
+}
+
+void NoteDetailScreen::_downloadAttachment(const Json& attachment)
+{
+    setBusy(true);
+    const QUrl address(ApiConfig::serverOrigin() + QStringLiteral("/uploads/") + recordText(attachment, "file_path"));
+    const QString givenName = recordText(attachment, "file_name", QStringLiteral("dosya"));
+    HttpRequest request = api::request("GET", address, {});
+    // A download is held whole in memory until it is written.
+    request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
+    m_context.http->send(request, this, [this, givenName](const HttpResponse& response) {
+        try {
+            if (response.failed())
+                throw ReadError(response.transportError);
+            if (response.status != 200)
+                throw ReadError(QStringLiteral("Exception: Dosya indirilemedi: HTTP %1").arg(response.status));
+            const QString folder = m_context.desktop->downloadsFolder();
+            if (folder.isEmpty())
+                throw ReadError(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
+            const auto name = AttachmentDownload::safeFileName(givenName);
+            if (name.index() == 1)
+                throw ReadError(std::get<1>(name));
+            const QString error = AttachmentDownload::writeFile(QDir(folder).filePath(std::get<0>(name)), response.body);
+            if (!error.isEmpty())
+                throw ReadError(error);
+            Message saved;
+            saved.text = std::get<0>(name) + QStringLiteral(" başarıyla indirildi!");
+            saved.color = palette::plainGreen;
+            saved.actionText = QStringLiteral("Klasörü Aç");
+            saved.action = AttachmentDownload::openFolderAction(m_context.desktop, folder);
+            m_context.messages->show(saved);
+        } catch (const ReadError& error) {
+            qDebug().noquote() << "Download error: " + error.description();
+            m_context.messages->show(QStringLiteral("İndirme hatası: ") + error.description(), palette::plainRed);
+        }
+        setBusy(false);
+    });
+}
+
+void NoteDetailScreen::_deleteAttachmentAt(int index)
+{
+    if (index < 0 || index >= m_attachments.size())
+        return;
+    const Json& record = m_attachments.at(index);
+    const Json* id = json::member(record, "id");
+    if (id && !id->is_null())
+        _deleteAttachment(*id, recordText(record, "file_name"));
+}
+
+void NoteDetailScreen::_deleteAttachment(const Json& attachmentId, const QString& fileName)
+{
+    const QUrl address = noteUrl(QStringLiteral("/attachments/") + notes::textForm(attachmentId));
+    m_context.http->send(api::request("DELETE", address, ApiConfig::getHeaders(m_sessionCookie)), this,
+                         [this, attachmentId, fileName](const HttpResponse& response) {
+                             try {
+                                 confirmedAnswer(response, QStringLiteral("Delete failed"), false);
+                                 m_attachments.removeIf([&attachmentId](const Json& record) {
+                                     const Json* id = json::member(record, "id");
+                                     return id && *id == attachmentId;
+                                 });
+                                 emit attachmentsChanged();
+                                 m_context.messages->show(fileName + QStringLiteral(" silindi"));
+                             } catch (const ReadError& error) {
+                                 m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") + error.description());
+                             }
+                         });
+}

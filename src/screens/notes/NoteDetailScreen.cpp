@@ -1,0 +1,350 @@
+#include "NoteDetailScreen.h"
+
+#include "HtmlSanitizer.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/MessageLine.h"
+#include "app/Palette.h"
+#include "prefs/AppSettings.h"
+
+#include <QDebug>
+
+namespace {
+
+// A text field of the record: missing or null is empty; another kind in its JSON form.
+QString fieldText(const Json& note, const char* key)
+{
+    const Json* value = json::member(note, key);
+    return value && !value->is_null() ? notes::textForm(*value) : QString();
+}
+
+const Json* category(const Json& note)
+{
+    const Json* value = json::member(note, "category");
+    return value && value->is_object() ? value : nullptr;
+}
+
+} // namespace
+
+NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie, QObject* parent)
+    : Screen(parent), m_context(context), m_note(std::move(note)), m_sessionCookie(std::move(sessionCookie)),
+      m_autoSaveTimer(new QTimer(this))
+{
+    m_autoSaveTimer->setSingleShot(true);
+    m_autoSaveTimer->setInterval(autoSaveDelayMs);
+    connect(m_autoSaveTimer, &QTimer::timeout, this, &NoteDetailScreen::_autoSave);
+
+    // Filled before the change listener is registered, so that filling starts no timer.
+    m_titleText = fieldText(*m_note, "title");
+    m_bodyText = fieldText(*m_note, "content");
+    m_isPinned = notes::isPinnedInEditor(*m_note);
+    m_lastSavedTitle = m_titleText;
+    m_lastSavedContent = m_bodyText;
+    m_tagList = _getTagsAsList(json::member(*m_note, "tags"));
+    if (const Json* list = json::member(*m_note, "attachments"); list && list->is_array())
+        m_attachments = QList<Json>(list->begin(), list->end());
+}
+
+QUrl NoteDetailScreen::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/NoteDetailScreen.qml"));
+}
+
+void NoteDetailScreen::onFirstShown()
+{
+    _loadCategories();
+    m_listening = true;
+}
+
+void NoteDetailScreen::onReleased()
+{
+    // The timer has stopped with the screen: a pending auto-save is dropped, not sent.
+    m_listening = false;
+}
+
+QString NoteDetailScreen::noteTitle() const
+{
+    const Json* title = json::member(*m_note, "title");
+    return title && !title->is_null() ? notes::textForm(*title) : QStringLiteral("Başlıksız");
+}
+
+bool NoteDetailScreen::hasCategoryChip() const
+{
+    return category(*m_note) != nullptr;
+}
+
+QString NoteDetailScreen::categoryChipName() const
+{
+    const Json* value = category(*m_note);
+    return value ? fieldText(*value, "name") : QString();
+}
+
+QColor NoteDetailScreen::categoryChipColor() const
+{
+    const Json* value = category(*m_note);
+    const std::optional<QColor> color = value ? notes::categoryColor(fieldText(*value, "color")) : std::nullopt;
+    return color.value_or(palette::mutedText);
+}
+
+QStringList NoteDetailScreen::noteTags() const
+{
+    QStringList tags;
+    for (const QString& tag : _getTagsAsList(json::member(*m_note, "tags")))
+        tags.append(tag.trimmed());
+    return tags;
+}
+
+QVariantMap NoteDetailScreen::content() const
+{
+    return _buildContent(fieldText(*m_note, "content"));
+}
+
+QVariantMap NoteDetailScreen::_buildContent(const QString& text)
+{
+    if (text.isEmpty())
+        return {{QStringLiteral("format"), QStringLiteral("empty")}, {QStringLiteral("text"), QStringLiteral("İçerik bulunamadı")}};
+    if (text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')))
+        return {{QStringLiteral("format"), QStringLiteral("html")}, {QStringLiteral("text"), sanitizeRichHtml(text)}};
+    return {{QStringLiteral("format"), QStringLiteral("plain")}, {QStringLiteral("text"), text}};
+}
+
+QStringList NoteDetailScreen::_getTagsAsList(const Json* value)
+{
+    return notes::tagsAsList(value);
+}
+
+void NoteDetailScreen::setTitleText(const QString& text)
+{
+    if (text == m_titleText)
+        return;
+    m_titleText = text;
+    emit titleTextChanged();
+    _onTextChanged();
+}
+
+void NoteDetailScreen::setBodyText(const QString& text)
+{
+    if (text == m_bodyText)
+        return;
+    m_bodyText = text;
+    emit bodyTextChanged();
+    _onTextChanged();
+}
+
+void NoteDetailScreen::setTagInput(const QString& text)
+{
+    if (text == m_tagInput)
+        return;
+    m_tagInput = text;
+    emit tagInputChanged();
+}
+
+void NoteDetailScreen::setBusy(bool value)
+{
+    if (value == m_isBusy)
+        return;
+    m_isBusy = value;
+    emit isBusyChanged();
+}
+
+void NoteDetailScreen::setUploading(bool value)
+{
+    if (value == m_isUploading)
+        return;
+    m_isUploading = value;
+    emit isUploadingChanged();
+}
+
+QUrl NoteDetailScreen::noteUrl(const QString& suffix) const
+{
+    return api::url(ApiConfig::apiBaseUrl(), notes::notePath(*m_note) + suffix);
+}
+
+std::optional<Category> NoteDetailScreen::selectedCategory() const
+{
+    if (m_selectedCategory < 0 || m_selectedCategory >= m_categories.size())
+        return std::nullopt;
+    return m_categories.at(m_selectedCategory);
+}
+
+Json NoteDetailScreen::categoryIdValue() const
+{
+    const std::optional<Category> chosen = selectedCategory();
+    return chosen ? Json(chosen->id()) : Json(nullptr);
+}
+
+QVariantList NoteDetailScreen::categoryOptions() const
+{
+    QVariantList options;
+    for (const Category& c : m_categories)
+        options.append(QVariantMap{{QStringLiteral("name"), c.name()},
+                                   {QStringLiteral("color"), notes::categoryColor(c.color()).value_or(palette::mutedText)}});
+    return options;
+}
+
+void NoteDetailScreen::_loadCategories()
+{
+    m_context.http->send(
+        api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")), ApiConfig::getHeaders(m_sessionCookie)),
+        this, [this](const HttpResponse& response) {
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                if (response.status != 200)
+                    return;
+                const Json body = api::parseBody(response);
+                if (!json::requireBool(body, "success"))
+                    return;
+                const Json* data = json::member(body, "data");
+                if (!data || !data->is_array())
+                    throw ReadError(QStringLiteral("data is not a list"));
+                QList<Category> loaded;
+                for (const Json& element : *data)
+                    loaded.append(Category::fromJson(element));
+                m_categories = std::move(loaded);
+                m_selectedCategory = -1;
+                // The note's category: `category_id` when it holds a value, else `category.id`.
+                const Json* id = json::member(*m_note, "category_id");
+                if (!id || id->is_null()) {
+                    const Json* noteCategory = category(*m_note);
+                    id = noteCategory ? json::member(*noteCategory, "id") : nullptr;
+                }
+                if (id && !id->is_null()) {
+                    for (qsizetype i = 0; i < m_categories.size(); ++i) {
+                        if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id()) {
+                            m_selectedCategory = int(i);
+                            break;
+                        }
+                    }
+                    if (m_selectedCategory < 0)
+                        qDebug().noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
+                }
+                emit categoriesChanged();
+            } catch (const ReadError& error) {
+                qDebug().noquote() << "Error loading categories: " + error.description();
+            }
+        });
+}
+
+void NoteDetailScreen::_selectCategory(int index)
+{
+    m_selectedCategory = index >= 0 && index < m_categories.size() ? index : -1;
+    emit categoriesChanged();
+}
+
+void NoteDetailScreen::_onTextChanged()
+{
+    if (!m_listening || !AppSettings::autoSaveEnabled())
+        return;
+    const bool changed = m_titleText != m_lastSavedTitle || m_bodyText != m_lastSavedContent;
+    m_autoSaveTimer->stop();
+    if (changed)
+        m_autoSaveTimer->start();
+}
+
+void NoteDetailScreen::_autoSave()
+{
+    if (!AppSettings::autoSaveEnabled() || m_isBusy)
+        return;
+    const QString title = m_titleText;
+    const QString body = m_bodyText;
+    if (title == m_lastSavedTitle && body == m_lastSavedContent)
+        return;
+    if (title.isEmpty() && body.isEmpty())
+        return;
+    Json payload = Json::object();
+    payload["title"] = title.toStdString();
+    payload["content"] = body.toStdString();
+    payload["tags"] = m_tagList.join(QLatin1Char(',')).toStdString();
+    payload["category_id"] = categoryIdValue();
+    payload["is_pinned"] = m_isPinned;
+    m_context.http->send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
+                         [this, title, body](const HttpResponse& response) {
+                             if (response.failed()) {
+                                 qDebug().noquote() << "Auto-save error: " + response.transportError;
+                                 return;
+                             }
+                             if (response.status != 200)
+                                 return;
+                             // What was sent, not what the fields hold now: later typing is
+                             // compared against it and saved in turn.
+                             m_lastSavedTitle = title;
+                             m_lastSavedContent = body;
+                         });
+}
+
+void NoteDetailScreen::_saveNote()
+{
+    if (m_titleText.isEmpty() && m_bodyText.isEmpty()) {
+        m_context.messages->show(QStringLiteral("Başlık veya içerik boş olamaz!"));
+        return;
+    }
+    setBusy(true);
+    const QString title = m_titleText.isEmpty() ? QStringLiteral("Başlıksız") : m_titleText;
+    const QString body = m_bodyText;
+    const QString tags = m_tagList.join(QStringLiteral(", "));
+    const Json categoryId = categoryIdValue();
+    const bool pinned = m_isPinned;
+    Json payload = Json::object();
+    payload["title"] = title.toStdString();
+    payload["content"] = body.toStdString();
+    payload["category_id"] = categoryId;
+    payload["tags"] = tags.toStdString();
+    payload["is_pinned"] = pinned;
+    m_context.http->send(
+        api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
+        [this, title, body, tags, categoryId, pinned](const HttpResponse& response) {
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                if (response.status != 200)
+                    throw ReadError(QStringLiteral("Exception: HTTP %1").arg(response.status));
+                const Json answer = api::parseBody(response);
+                if (!json::requireBool(answer, "success"))
+                    throw ReadError(QStringLiteral("Exception: ") +
+                                    json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
+                Json& note = *m_note;
+                note["title"] = title.toStdString();
+                note["content"] = body.toStdString();
+                note["category_id"] = categoryId;
+                note["tags"] = tags.toStdString();
+                note["is_pinned"] = pinned ? 1 : 0;
+                m_isEditing = false;
+                emit noteChanged();
+                emit isEditingChanged();
+                m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"), palette::success);
+            } catch (const ReadError& error) {
+                m_context.messages->show(QStringLiteral("Hata: ") + error.description());
+            }
+            setBusy(false);
+        });
+}
+
+void NoteDetailScreen::_startEditing()
+{
+    if (m_isEditing)
+        return;
+    m_isEditing = true;
+    emit isEditingChanged();
+}
+
+void NoteDetailScreen::_togglePin()
+{
+    m_isPinned = !m_isPinned;
+    emit isPinnedChanged();
+}
+
+void NoteDetailScreen::_addTag(const QString& text)
+{
+    if (text.isEmpty() || m_tagList.contains(text))
+        return;
+    m_tagList.append(text);
+    emit tagListChanged();
+    setTagInput(QString());
+}
+
+void NoteDetailScreen::_removeTag(const QString& text)
+{
+    if (m_tagList.removeOne(text))
+        emit tagListChanged();
+}

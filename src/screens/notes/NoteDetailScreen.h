@@ -1,0 +1,145 @@
+#pragma once
+
+#include "NoteRecords.h"
+#include "api/HttpClient.h"
+#include "app/AppContext.h"
+#include "app/Screen.h"
+
+#include <QTimer>
+#include <QVariantList>
+
+// One note: a read-only view, and an edit form with a manual save and a silent auto-save three
+// seconds after the last change of the title or the body. Also the note's files: adding,
+// downloading and removing them. It works on the very record the notes home holds.
+class NoteDetailScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by C++")
+    // The view, drawn from the record.
+    Q_PROPERTY(QString noteTitle READ noteTitle NOTIFY noteChanged)
+    Q_PROPERTY(bool notePinned READ notePinned NOTIFY noteChanged)
+    Q_PROPERTY(bool hasCategoryChip READ hasCategoryChip NOTIFY noteChanged)
+    Q_PROPERTY(QString categoryChipName READ categoryChipName NOTIFY noteChanged)
+    Q_PROPERTY(QColor categoryChipColor READ categoryChipColor NOTIFY noteChanged)
+    Q_PROPERTY(QStringList noteTags READ noteTags NOTIFY noteChanged)
+    Q_PROPERTY(QVariantMap content READ content NOTIFY noteChanged)
+    // The edit form.
+    Q_PROPERTY(QString titleText READ titleText WRITE setTitleText NOTIFY titleTextChanged)
+    Q_PROPERTY(QString bodyText READ bodyText WRITE setBodyText NOTIFY bodyTextChanged)
+    Q_PROPERTY(QString tagInput READ tagInput WRITE setTagInput NOTIFY tagInputChanged)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY isUploadingChanged)
+    Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged)
+    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY categoriesChanged)
+    Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
+    Q_PROPERTY(QStringList tagList READ tagList NOTIFY tagListChanged)
+    Q_PROPERTY(QVariantList attachmentRows READ attachmentRows NOTIFY attachmentsChanged)
+public:
+    static constexpr int autoSaveDelayMs = 3000;
+
+    NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie, QObject* parent = nullptr);
+    QUrl qmlSource() const override;
+
+    const NoteRecord& note() const { return m_note; }
+    QString noteTitle() const;
+    bool notePinned() const { return notes::isPinnedInEditor(*m_note); }
+    bool hasCategoryChip() const;
+    QString categoryChipName() const;
+    QColor categoryChipColor() const;
+    QStringList noteTags() const;
+    QVariantMap content() const;
+
+    QString titleText() const { return m_titleText; }
+    void setTitleText(const QString& text);
+    QString bodyText() const { return m_bodyText; }
+    void setBodyText(const QString& text);
+    QString tagInput() const { return m_tagInput; }
+    void setTagInput(const QString& text);
+    bool isEditing() const { return m_isEditing; }
+    bool isBusy() const { return m_isBusy; }
+    bool isUploading() const { return m_isUploading; }
+    bool isPinned() const { return m_isPinned; }
+    const QList<Category>& categories() const { return m_categories; }
+    std::optional<Category> selectedCategory() const;
+    QVariantList categoryOptions() const;
+    int selectedCategoryIndex() const { return m_selectedCategory; }
+    QStringList tagList() const { return m_tagList; }
+    const QList<Json>& attachmentList() const { return m_attachments; }
+    QVariantList attachmentRows() const;
+    QString lastSavedTitle() const { return m_lastSavedTitle; }
+    QString lastSavedContent() const { return m_lastSavedContent; }
+    bool isAutoSavePending() const { return m_autoSaveTimer->isActive(); }
+
+    Q_INVOKABLE void _loadCategories();
+    // Change listener of both fields: typing, and equally a move of the cursor or the selection.
+    Q_INVOKABLE void _onTextChanged();
+    void _autoSave();
+    Q_INVOKABLE void _saveNote();
+    Q_INVOKABLE void _startEditing();
+    Q_INVOKABLE void _togglePin();
+    // -1: no category ("Kategori seçin"); otherwise a position in `categories`.
+    Q_INVOKABLE void _selectCategory(int index);
+    Q_INVOKABLE void _addTag(const QString& text);
+    Q_INVOKABLE void _removeTag(const QString& text);
+
+    // The body's view: {"format": "empty" | "html" | "plain", "text": ...}; the HTML is sanitised
+    // and carries the view's styles.
+    static QVariantMap _buildContent(const QString& text);
+    static QStringList _getTagsAsList(const Json* value);
+
+    // Files.
+    Q_INVOKABLE void _pickAndUploadFile();
+    void _uploadSingleFile(const UploadFile& file, std::function<void()> done = {});
+    Q_INVOKABLE void _downloadAttachmentAt(int index);
+    void _downloadAttachment(const Json& attachment);
+    Q_INVOKABLE void _deleteAttachmentAt(int index);
+    void _deleteAttachment(const Json& attachmentId, const QString& fileName);
+
+    // For tests: the auto-save's delay.
+    void setAutoSaveDelayForTesting(int ms) { m_autoSaveTimer->setInterval(ms); }
+
+signals:
+    void noteChanged();
+    void titleTextChanged();
+    void bodyTextChanged();
+    void tagInputChanged();
+    void isEditingChanged();
+    void isBusyChanged();
+    void isUploadingChanged();
+    void isPinnedChanged();
+    void categoriesChanged();
+    void tagListChanged();
+    void attachmentsChanged();
+
+protected:
+    void onFirstShown() override;
+    void onReleased() override;
+
+private:
+    void setBusy(bool value);
+    void setUploading(bool value);
+    QUrl noteUrl(const QString& suffix = {}) const;
+    Json categoryIdValue() const;
+    void uploadNext(QList<UploadFile> files);
+
+    AppContext m_context;
+    const NoteRecord m_note;
+    const QString m_sessionCookie;
+
+    QString m_titleText;
+    QString m_bodyText;
+    QString m_tagInput;
+    bool m_isEditing = false;
+    bool m_isBusy = false;
+    bool m_isUploading = false;
+    bool m_isPinned = false;
+    QList<Category> m_categories;
+    int m_selectedCategory = -1;
+    QStringList m_tagList;
+    QList<Json> m_attachments;
+    QTimer* m_autoSaveTimer;
+    QString m_lastSavedTitle;
+    QString m_lastSavedContent;
+    bool m_listening = false;
+};

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+// One note: the read-only view, or the edit form.
+Page {
+    id: root
+    required property NoteDetailScreen screen
+    background: Rectangle { color: Theme.screenBackground }
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string iconName
+        property string tip
+        property color iconColor: "white"
+        Accessible.name: tip
+        ToolTip.text: tip
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        contentItem: Icon { name: barButton.iconName; color: barButton.iconColor }
+    }
+
+    header: TitleBar {
+        title: "Geri Dön"
+        onBack: root.screen.requestClose()
+
+        BarButton {
+            visible: !root.screen.isEditing
+            iconName: "edit"
+            tip: "Düzenle"
+            onClicked: root.screen._startEditing()
+        }
+        BarButton {
+            visible: root.screen.isEditing
+            // The icon font has no outlined pin: an unpinned note shows the pin faded.
+            iconName: "push_pin"
+            iconColor: root.screen.isPinned ? "white" : Qt.rgba(1, 1, 1, 0.45)
+            tip: root.screen.isPinned ? "Sabitlemeyi Kaldır" : "Sabitle"
+            onClicked: root.screen._togglePin()
+        }
+        BarButton {
+            visible: root.screen.isEditing
+            enabled: !root.screen.isBusy
+            iconName: "save"
+            tip: "Kaydet"
+            onClicked: root.screen._saveNote()
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                visible: root.screen.isBusy
+                running: visible
+                Material.accent: "white"
+            }
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                Icon { anchors.centerIn: parent; name: "save"; visible: !root.screen.isBusy }
+            }
+        }
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: card.height + 32
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Rectangle {
+            id: card
+            x: 16
+            y: 16
+            width: scroll.width - 32
+            height: (root.screen.isEditing ? editForm.implicitHeight : view.implicitHeight) + 40
+            radius: 16
+            color: Theme.surface
+
+            Loader {
+                id: view
+                anchors.fill: parent
+                anchors.margins: 20
+                active: !root.screen.isEditing
+                visible: active
+                sourceComponent: noteView
+            }
+            NoteEditForm {
+                id: editForm
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 20
+                visible: root.screen.isEditing
+                screen: root.screen
+            }
+        }
+    }
+
+    Component {
+        id: noteView
+        ColumnLayout {
+            spacing: 16
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.maximumWidth: parent.width - 32
+                    text: root.screen.noteTitle
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                }
+                Icon {
+                    visible: root.screen.notePinned
+                    name: "push_pin"
+                    color: Theme.warning
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                visible: root.screen.hasCategoryChip || root.screen.noteTags.length > 0
+                Chip {
+                    visible: root.screen.hasCategoryChip
+                    text: root.screen.categoryChipName
+                    iconName: "folder"
+                    textColor: root.screen.categoryChipColor
+                    fillColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.2)
+                    borderColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.5)
+                }
+                Repeater {
+                    model: root.screen.noteTags
+                    Chip {
+                        required property string modelData
+                        text: modelData
+                        borderColor: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
+                    }
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
+
+            Text {
+                Layout.fillWidth: true
+                readonly property string format: root.screen.content.format
+                text: root.screen.content.text
+                // Rich text is sanitised: it loads nothing, and a link leads nowhere.
+                textFormat: format === "html" ? Text.RichText : Text.PlainText
+                color: format === "empty" ? Theme.mutedText : "white"
+                font.italic: format === "empty"
+                font.pixelSize: 16
+                lineHeight: format === "plain" ? 1.5 : 1
+                wrapMode: Text.Wrap
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: root.screen.attachmentRows.length > 0
+                implicitHeight: 1
+                color: Theme.border
+            }
+            Text {
+                visible: root.screen.attachmentRows.length > 0
+                text: "Dosyalar"
+                color: "white"
+                font.pixelSize: 18
+                font.weight: Font.Bold
+            }
+            Repeater {
+                model: root.screen.attachmentRows
+                ColumnLayout {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border; visible: index > 0 }
+                    AttachmentRow {
+                        Layout.fillWidth: true
+                        file: modelData
+                        onDownloadClicked: root.screen._downloadAttachmentAt(index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,232 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+// The edit form of a note: title, category, tags, files and body.
+ColumnLayout {
+    id: form
+    required property NoteDetailScreen screen
+    spacing: 14
+
+    component Label: Text {
+        color: "white"
+        font.pixelSize: 15
+        font.weight: Font.Bold
+    }
+
+    TextField {
+        id: titleField
+        Layout.fillWidth: true
+        text: form.screen.titleText
+        placeholderText: "Not başlığı..."
+        Accessible.name: "Not başlığı"
+        color: "white"
+        font.pixelSize: 18
+        font.weight: Font.DemiBold
+        background: null
+        selectByMouse: true
+        Material.accent: Theme.primary
+        onTextChanged: form.screen.titleText = text
+        onCursorPositionChanged: form.screen._onTextChanged()
+        onSelectedTextChanged: form.screen._onTextChanged()
+    }
+    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
+
+    Label { text: "Kategori" }
+    ComboBox {
+        id: categoryBox
+        Layout.fillWidth: true
+        Accessible.name: "Kategori"
+        // Entry 0 stands for no category.
+        model: [{ name: "Kategori seçin", color: Theme.mutedText, none: true }].concat(form.screen.categoryOptions)
+        currentIndex: form.screen.selectedCategoryIndex + 1
+        onActivated: index => form.screen._selectCategory(index - 1)
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+            width: categoryBox.width
+            Accessible.name: modelData.name
+            contentItem: RowLayout {
+                spacing: 10
+                Rectangle {
+                    visible: !parent.parent.modelData.none
+                    implicitWidth: 12
+                    implicitHeight: 12
+                    radius: 6
+                    color: parent.parent.modelData.color
+                }
+                Text {
+                    text: parent.parent.modelData.name
+                    textFormat: Text.PlainText
+                    color: parent.parent.modelData.none ? Theme.mutedText : "white"
+                    font.pixelSize: 15
+                }
+            }
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            readonly property var entry: categoryBox.model[categoryBox.currentIndex] || categoryBox.model[0]
+            Item { implicitWidth: 4 }
+            Rectangle {
+                visible: !parent.entry.none
+                implicitWidth: 12
+                implicitHeight: 12
+                radius: 6
+                color: parent.entry.color
+            }
+            Text {
+                Layout.fillWidth: true
+                text: parent.entry.name
+                textFormat: Text.PlainText
+                color: parent.entry.none ? Theme.mutedText : "white"
+                font.pixelSize: 15
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    Label { text: "Etiketler" }
+    RowLayout {
+        Layout.fillWidth: true
+        TextField {
+            id: tagField
+            Layout.fillWidth: true
+            text: form.screen.tagInput
+            placeholderText: "Etiket ekle..."
+            Accessible.name: "Etiket ekle"
+            color: "white"
+            selectByMouse: true
+            Material.accent: Theme.primary
+            onTextChanged: form.screen.tagInput = text
+            onAccepted: form.screen._addTag(text.trim())
+        }
+        ToolButton {
+            Accessible.name: "Etiket Ekle"
+            contentItem: Icon { name: "add"; color: Theme.primary }
+            onClicked: form.screen._addTag(tagField.text.trim())
+        }
+    }
+    Flow {
+        Layout.fillWidth: true
+        visible: form.screen.tagList.length > 0
+        spacing: 8
+        Repeater {
+            model: form.screen.tagList
+            Rectangle {
+                id: tagChip
+                required property string modelData
+                implicitWidth: tagRow.implicitWidth + 20
+                implicitHeight: tagRow.implicitHeight + 10
+                radius: height / 2
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
+                border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
+                Row {
+                    id: tagRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text { text: tagChip.modelData; textFormat: Text.PlainText; color: Theme.primary; font.pixelSize: 12 }
+                    Icon {
+                        name: "close"
+                        size: 14
+                        color: Theme.primary
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Etiketi Kaldır " + tagChip.modelData
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: form.screen._removeTag(tagChip.modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label { Layout.fillWidth: true; text: "Dosyalar" }
+        BusyIndicator {
+            visible: form.screen.isUploading
+            running: visible
+            implicitWidth: 28
+            implicitHeight: 28
+        }
+        Button {
+            id: addFiles
+            visible: !form.screen.isUploading
+            text: "Dosya Ekle"
+            Accessible.name: text
+            font.capitalization: Font.MixedCase
+            onClicked: form.screen._pickAndUploadFile()
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 8
+                color: addFiles.down ? Qt.darker(Theme.primary, 1.25) : Theme.primary
+            }
+            contentItem: RowLayout {
+                spacing: 6
+                Icon { name: "attach_file"; size: 18; color: "white" }
+                Text { text: addFiles.text; color: "white"; font.pixelSize: 14 }
+            }
+        }
+    }
+    Repeater {
+        model: form.screen.attachmentRows
+        ColumnLayout {
+            required property var modelData
+            required property int index
+            Layout.fillWidth: true
+            spacing: 8
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border; visible: index > 0 }
+            AttachmentRow {
+                Layout.fillWidth: true
+                file: modelData
+                editing: true
+                onRemoveClicked: form.screen._deleteAttachmentAt(index)
+            }
+        }
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        visible: form.screen.attachmentRows.length === 0
+        implicitHeight: 56
+        radius: 8
+        color: "transparent"
+        border.color: Theme.border
+        Text {
+            anchors.centerIn: parent
+            text: "Henüz dosya eklenmemiş"
+            color: Theme.mutedText
+            font.italic: true
+        }
+    }
+
+    Label { text: "İçerik" }
+    ScrollView {
+        id: bodyScroll
+        Layout.fillWidth: true
+        // Exactly ten lines high; longer text scrolls inside. (A text edit has no line height of
+        // its own, so the lines keep the font's spacing.)
+        Layout.preferredHeight: bodyField.topPadding + bodyField.bottomPadding + 10 * bodyMetrics.lineSpacing
+        FontMetrics { id: bodyMetrics; font: bodyField.font }
+        TextArea {
+            id: bodyField
+            text: form.screen.bodyText
+            placeholderText: "Notunuzu yazın..."
+            Accessible.name: "İçerik"
+            color: "white"
+            font.pixelSize: 16
+            wrapMode: TextEdit.Wrap
+            leftPadding: 12
+            rightPadding: 12
+            selectByMouse: true
+            Material.accent: Theme.primary
+            background: Rectangle { radius: 8; color: Theme.fieldFill; border.color: Theme.border }
+            onTextChanged: form.screen.bodyText = text
+            onCursorPositionChanged: form.screen._onTextChanged()
+            onSelectedTextChanged: form.screen._onTextChanged()
+        }
+    }
+}
