@@ -1,0 +1,620 @@
+// The note detail screen against the fake service: opening, both saves, the auto-save timing, the
+// write-back into the shared record, tags, categories and the note's files.
+#include "TestContext.h"
+#include "app/Palette.h"
+#include "prefs/AppSettings.h"
+#include "screens/notes/HomeScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray notePath = TestContext::api("/notes/7");
+const QByteArray categoriesPath = TestContext::api("/categories");
+const QByteArray twoCategories = R"({"success":true,"data":[
+    {"id":1,"name":"Kişisel","color":"#3498db","created_at":"x"},{"id":2,"name":"İş","color":"#10b981","created_at":"x"}]})";
+const char* plainNote = R"({"id":7,"title":"Eski","content":"gövde","tags":" a , b ,, ","category_id":2,"is_pinned":1})";
+constexpr int shortDelayMs = 300;
+
+struct Fixture {
+    TestContext t;
+    QTemporaryDir downloads;
+    NoteRecord note;
+    NoteDetailScreen* screen = nullptr;
+
+    explicit Fixture(const char* record = plainNote, const FakeAnswer& categories = FakeAnswer::json(200, twoCategories))
+    {
+        t.desktop.downloads = downloads.path();
+        t.service.on("GET", categoriesPath, categories);
+        note = std::make_shared<Json>(Json::parse(record));
+        screen = new NoteDetailScreen(t.context(), note, QStringLiteral("PHPSESSID=abc"));
+        screen->setAutoSaveDelayForTesting(shortDelayMs);
+        t.navigator.push(screen);
+        if (!QTest::qWaitFor([&] { return t.service.requestCount() == 1; }, 15000))
+            qWarning("categories were not asked for");
+        QTest::qWait(50);
+        t.service.clearRequests();
+    }
+
+    QList<RecordedRequest> puts() const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest& r : t.service.requests())
+            if (r.method == "PUT")
+                found.append(r);
+        return found;
+    }
+    QString message(int count = 1)
+    {
+        if (!QTest::qWaitFor([&] { return t.messageTexts().size() >= count; }, 15000))
+            qWarning("no message within 15 s");
+        return t.messageTexts().value(count - 1);
+    }
+    // Long enough for a pending auto-save to have fired and been answered.
+    static void waitPastTheDelay() { QTest::qWait(shortDelayMs * 3); }
+};
+
+} // namespace
+
+class TestNoteDetail : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void opensWithTheRecordsValues_data();
+    void opensWithTheRecordsValues();
+    void categoriesAndTheSelectedOne_data();
+    void categoriesAndTheSelectedOne();
+    void autoSaveBodyAfterABurstOfTyping();
+    void manualSaveBodyAndWriteBack();
+    void noAutoSave_data();
+    void noAutoSave();
+    void autoSaveFallingDueDuringAManualSaveIsSkipped();
+    void autoSaveRecordsWhatItSent();
+    void refusedAutoSaveTriesAgainAtTheNextChange();
+    void manualSaveFailures_data();
+    void manualSaveFailures();
+    void tagsAreAddedOnceAndRemoved();
+    void bodyViewByContent_data();
+    void bodyViewByContent();
+    void threeFilesWhereTheSecondIsRefused();
+    void uploadFailures_data();
+    void uploadFailures();
+    void fileDialogCancelledOrFailed();
+    void downloadSavesIntoTheDownloadsFolder_data();
+    void downloadSavesIntoTheDownloadsFolder();
+    void downloadFailures_data();
+    void downloadFailures();
+    void removalOutcomes_data();
+    void removalOutcomes();
+    void homeOpensTheSameRecordAndReloadsOnClose();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestNoteDetail::initTestCase()
+{
+    QVERIFY(AppSettings::init(m_settings.filePath("settings.ini")));
+}
+
+void TestNoteDetail::init()
+{
+    AppSettings::setAutoSave(true);
+}
+
+void TestNoteDetail::opensWithTheRecordsValues_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("tags text, pinned 1") << QByteArray(R"({"id":7,"title":"T","tags":" iş ,, toplantı,  ,acil ","is_pinned":1})")
+                                         << QStringList{"iş", "toplantı", "acil"} << true << "T";
+    QTest::newRow("tags list kept as is, pinned true")
+        << QByteArray(R"({"id":7,"tags":[" a ","b",""],"is_pinned":true})") << QStringList{" a ", "b", ""} << true << "";
+    QTest::newRow("pinned as text") << QByteArray(R"({"id":7,"is_pinned":"1"})") << QStringList{} << false << "";
+    QTest::newRow("pinned 0, tags of another kind") << QByteArray(R"({"id":7,"tags":5,"is_pinned":0})") << QStringList{} << false << "";
+}
+
+void TestNoteDetail::opensWithTheRecordsValues()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, tags);
+    QFETCH(bool, pinned);
+    QFETCH(QString, title);
+    Fixture f(record.constData());
+    QCOMPARE(f.screen->tagList(), tags);
+    QCOMPARE(f.screen->isPinned(), pinned);
+    QCOMPARE(f.screen->notePinned(), pinned);
+    QCOMPARE(f.screen->titleText(), title);
+    QCOMPARE(f.screen->noteTitle(), title.isEmpty() ? QStringLiteral("Başlıksız") : title);
+    QCOMPARE(f.screen->isEditing(), false);
+    // Filling the fields scheduled nothing.
+    QCOMPARE(f.screen->isAutoSavePending(), false);
+    Fixture::waitPastTheDelay();
+    QCOMPARE(f.t.service.requestCount(), 0);
+}
+
+void TestNoteDetail::categoriesAndTheSelectedOne_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<int>("categoryCount");
+    QTest::addColumn<int>("selected");
+    const FakeAnswer two = FakeAnswer::json(200, twoCategories);
+    QTest::newRow("category_id") << QByteArray(R"({"id":7,"category_id":2,"category":{"id":1}})") << two << 2 << 1;
+    QTest::newRow("category.id") << QByteArray(R"({"id":7,"category":{"id":1,"name":"K"}})") << two << 2 << 0;
+    QTest::newRow("no match") << QByteArray(R"({"id":7,"category_id":9})") << two << 2 << -1;
+    QTest::newRow("none") << QByteArray(R"({"id":7})") << two << 2 << -1;
+    QTest::newRow("refused") << QByteArray(R"({"id":7,"category_id":2})")
+                             << FakeAnswer::json(200, R"({"success":false,"data":[]})") << 0 << -1;
+    QTest::newRow("status 500") << QByteArray(R"({"id":7,"category_id":2})") << FakeAnswer::json(500, twoCategories) << 0 << -1;
+    QTest::newRow("wrong kind") << QByteArray(R"({"id":7,"category_id":2})")
+                                << FakeAnswer::json(200, R"({"success":true,"data":[{"id":"2","name":"İş"}]})") << 0 << -1;
+    QTest::newRow("unreadable") << QByteArray(R"({"id":7,"category_id":2})") << FakeAnswer::text(200, "<html>", "text/html") << 0 << -1;
+}
+
+void TestNoteDetail::categoriesAndTheSelectedOne()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(FakeAnswer, answer);
+    QFETCH(int, categoryCount);
+    QFETCH(int, selected);
+    Fixture f(record.constData(), answer);
+    QTRY_COMPARE(f.screen->categories().size(), categoryCount);
+    QTest::qWait(50);
+    QCOMPARE(f.screen->selectedCategoryIndex(), selected);
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestNoteDetail::autoSaveBodyAfterABurstOfTyping()
+{
+    Fixture f;
+    QTRY_COMPARE(f.screen->selectedCategoryIndex(), 1);
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, "{}"));
+    // Keystrokes well within the delay of each other.
+    f.screen->setAutoSaveDelayForTesting(1000);
+    for (const char* typed : {"Y", "Ye", "Yen", "Yeni"}) {
+        f.screen->setTitleText(QString::fromUtf8(typed));
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE(f.puts().size(), 1);
+    QTest::qWait(1500);
+    const QList<RecordedRequest> sent = f.puts();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().path, notePath);
+    QCOMPARE(sent.first().header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    QCOMPARE(sent.first().header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(sent.first().body, QByteArray(R"({"title":"Yeni","content":"gövde","tags":"a,b","category_id":2,"is_pinned":true})"));
+    QTRY_COMPARE(f.screen->lastSavedTitle(), QStringLiteral("Yeni"));
+    // Silent: the record, the form and the message line stay as they were.
+    QCOMPARE(f.note->at("title"), Json("Eski"));
+    QVERIFY(f.screen->isEditing());
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestNoteDetail::manualSaveBodyAndWriteBack()
+{
+    Fixture f(R"({"id":7,"title":"Eski","content":"gövde","tags":["a","b"],"is_pinned":"1","category":{"id":1,"name":"K","color":"#3498db"}})");
+    QTRY_COMPARE(f.screen->selectedCategoryIndex(), 0);
+    f.screen->_startEditing();
+    f.screen->_selectCategory(-1);
+    f.screen->_togglePin();
+    f.screen->setTitleText(QString());
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true,"message":"ok"})"));
+    f.screen->_saveNote();
+    QVERIFY(f.screen->isBusy());
+    QCOMPARE(f.message(), QStringLiteral("Not başarıyla güncellendi!"));
+    QCOMPARE(f.t.messages.requested().first().color, palette::success);
+    const RecordedRequest sent = f.puts().first();
+    QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(sent.body, QByteArray(R"({"title":"Başlıksız","content":"gövde","category_id":null,"tags":"a, b","is_pinned":true})"));
+    QVERIFY(!f.screen->isBusy());
+    QVERIFY(!f.screen->isEditing());
+    // Written into the very record the notes home holds.
+    QCOMPARE(*f.note, Json::parse(R"({"id":7,"title":"Başlıksız","content":"gövde","tags":"a, b","is_pinned":1,
+        "category":{"id":1,"name":"K","color":"#3498db"},"category_id":null})"));
+    QCOMPARE(f.screen->noteTitle(), QStringLiteral("Başlıksız"));
+    QVERIFY(f.screen->notePinned());
+    // The auto-save scheduled by the cleared title still runs, with the empty title as typed.
+    QTRY_COMPARE(f.puts().size(), 2);
+    QCOMPARE(f.puts().last().body, QByteArray(R"({"title":"","content":"gövde","tags":"a,b","category_id":null,"is_pinned":true})"));
+}
+
+void TestNoteDetail::noAutoSave_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::newRow("auto-save off") << 0;
+    QTest::newRow("typed back") << 1;
+    QTest::newRow("closed before the delay") << 2;
+    QTest::newRow("both texts cleared") << 3;
+}
+
+void TestNoteDetail::noAutoSave()
+{
+    QFETCH(int, scenario);
+    Fixture f;
+    f.screen->_startEditing();
+    if (scenario == 0) {
+        AppSettings::setAutoSave(false);
+        f.screen->setBodyText(QStringLiteral("yeni gövde"));
+        QVERIFY(!f.screen->isAutoSavePending());
+    } else if (scenario == 1) {
+        f.screen->setBodyText(QStringLiteral("gövde!"));
+        QVERIFY(f.screen->isAutoSavePending());
+        f.screen->setBodyText(QStringLiteral("gövde"));
+        QVERIFY(!f.screen->isAutoSavePending());
+    } else if (scenario == 2) {
+        f.screen->setBodyText(QStringLiteral("yeni gövde"));
+        f.t.navigator.close(f.screen);
+    } else {
+        f.screen->setTitleText(QString());
+        f.screen->setBodyText(QString());
+    }
+    Fixture::waitPastTheDelay();
+    QCOMPARE(f.t.service.requestCount(), 0);
+    if (scenario == 3) {
+        f.screen->_saveNote();
+        QCOMPARE(f.message(), QStringLiteral("Başlık veya içerik boş olamaz!"));
+        QVERIFY(!f.t.messages.requested().first().color.isValid());
+        QTest::qWait(100);
+        QCOMPARE(f.t.service.requestCount(), 0);
+    }
+}
+
+void TestNoteDetail::autoSaveFallingDueDuringAManualSaveIsSkipped()
+{
+    Fixture f;
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})").after(shortDelayMs * 3));
+    f.screen->_saveNote();
+    f.screen->setBodyText(QStringLiteral("yazmaya devam"));
+    QTRY_VERIFY(!f.screen->isBusy());
+    Fixture::waitPastTheDelay();
+    QCOMPARE(f.puts().size(), 1); // the manual save only; no retry until the next change
+    f.screen->setBodyText(QStringLiteral("yazmaya devam!"));
+    QTRY_COMPARE(f.puts().size(), 2);
+}
+
+void TestNoteDetail::autoSaveRecordsWhatItSent()
+{
+    Fixture f;
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, "").after(shortDelayMs));
+    f.screen->setBodyText(QStringLiteral("bir"));
+    QTRY_COMPARE(f.puts().size(), 1);
+    f.screen->setBodyText(QStringLiteral("bir iki")); // typed while the request is in flight
+    QTRY_COMPARE(f.puts().size(), 2);
+    QVERIFY(f.puts().last().body.contains("\"content\":\"bir iki\""));
+    QTRY_COMPARE(f.screen->lastSavedContent(), QStringLiteral("bir iki"));
+}
+
+void TestNoteDetail::refusedAutoSaveTriesAgainAtTheNextChange()
+{
+    Fixture f;
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(500, ""));
+    f.screen->setBodyText(QStringLiteral("bir"));
+    QTRY_COMPARE(f.puts().size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(f.screen->lastSavedContent(), QStringLiteral("gövde"));
+    QVERIFY(f.t.messageTexts().isEmpty());
+    f.screen->_onTextChanged(); // a cursor move is a change notification too
+    QTRY_COMPARE(f.puts().size(), 2);
+}
+
+void TestNoteDetail::manualSaveFailures_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":true})") << "Hata: Exception: HTTP 500";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota doldu"})") << "Hata: Exception: Kota doldu";
+    QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Hata: Exception: Güncelleme başarısız";
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"message":"x"})") << "Hata: *";
+    QTest::newRow("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << "Hata: *";
+    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":tr)") << "Hata: *";
+    QTest::newRow("dropped") << FakeAnswer::dropped() << "Hata: *";
+}
+
+void TestNoteDetail::manualSaveFailures()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
+    Fixture f;
+    f.screen->_startEditing();
+    f.screen->setTitleText(QStringLiteral("Yeni"));
+    f.t.service.on("PUT", notePath, answer);
+    f.screen->_saveNote();
+    QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
+    QVERIFY(!f.t.messages.requested().first().color.isValid());
+    QVERIFY(!f.screen->isBusy());
+    QVERIFY(f.screen->isEditing());
+    QCOMPARE(f.screen->titleText(), QStringLiteral("Yeni"));
+    QCOMPARE(f.note->at("title"), Json("Eski"));
+}
+
+void TestNoteDetail::tagsAreAddedOnceAndRemoved()
+{
+    Fixture f;
+    f.screen->setTagInput(QStringLiteral("a"));
+    f.screen->_addTag(QStringLiteral("a")); // already there: nothing changes, the input keeps its text
+    QCOMPARE(f.screen->tagList(), QStringList({"a", "b"}));
+    QCOMPARE(f.screen->tagInput(), QStringLiteral("a"));
+    f.screen->_addTag(QString());
+    QCOMPARE(f.screen->tagList(), QStringList({"a", "b"}));
+    f.screen->_addTag(QStringLiteral("A")); // differs in letter case only
+    QCOMPARE(f.screen->tagList(), QStringList({"a", "b", "A"}));
+    QCOMPARE(f.screen->tagInput(), QString());
+    f.screen->_removeTag(QStringLiteral("a"));
+    QCOMPARE(f.screen->tagList(), QStringList({"b", "A"}));
+    // Tag changes schedule no auto-save of their own.
+    QVERIFY(!f.screen->isAutoSavePending());
+}
+
+void TestNoteDetail::bodyViewByContent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("contains");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("empty") << "" << "empty" << QStringList{"İçerik bulunamadı"} << QStringList{};
+    QTest::newRow("< without >") << "1 < 2 ve 3" << "plain" << QStringList{"1 < 2 ve 3"} << QStringList{};
+    QTest::newRow("bold") << "Bir <b>kalın</b> söz" << "html" << QStringList{"font-weight:700", "kalın</span>"} << QStringList{"<b>"};
+    QTest::newRow("link leads nowhere") << "<a href=\"https://x.example/\" onclick=\"x()\">git</a>" << "html"
+                                        << QStringList{"text-decoration:underline", "git"} << QStringList{"href", "onclick", "x.example"};
+    QTest::newRow("nothing loads or runs")
+        << "<img src=\"file:///etc/passwd\"><script>alert(1)</script><style>p{}</style><p style=\"background:url(http://x)\">t</p>"
+        << "html" << QStringList{"margin-bottom:12px"} << QStringList{"img", "passwd", "alert", "url(", "http"};
+    QTest::newRow("quote and code keep their frames")
+        << "<blockquote>alıntı</blockquote><pre>kod</pre><code>k</code>" << "html"
+        << QStringList{"bgcolor=\"#667EEA\"", "padding-left:16px", "cellpadding=\"12\"", "#10B981"} << QStringList{};
+    QTest::newRow("stray closing tags") << "</table></td><b>x" << "html" << QStringList{"x</span></div>"} << QStringList{"</table>"};
+}
+
+void TestNoteDetail::bodyViewByContent()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QFETCH(QStringList, contains);
+    QFETCH(QStringList, absent);
+    const QVariantMap view = NoteDetailScreen::_buildContent(text);
+    QCOMPARE(view.value("format").toString(), format);
+    const QString shown = view.value("text").toString();
+    for (const QString& part : contains)
+        QVERIFY2(shown.contains(part), qPrintable(part + " in " + shown));
+    for (const QString& part : absent)
+        QVERIFY2(!shown.contains(part, Qt::CaseInsensitive), qPrintable(part + " in " + shown));
+}
+
+namespace {
+
+// Files on disk for the file dialog to return.
+QStringList makeFiles(const QTemporaryDir& dir, const QStringList& names)
+{
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(name.toUtf8() + " içeriği");
+        paths.append(file.fileName());
+    }
+    return paths;
+}
+
+QByteArray attachmentAnswer(int id, const char* name)
+{
+    return QByteArray(R"({"success":true,"data":{"id":)") + QByteArray::number(id) + R"(,"file_name":")" + name +
+           R"(","file_size":2048,"mime_type":"application/pdf"}})";
+}
+
+} // namespace
+
+void TestNoteDetail::threeFilesWhereTheSecondIsRefused()
+{
+    Fixture f;
+    QTemporaryDir picked;
+    f.t.desktop.filesToPick = makeFiles(picked, {"bir.pdf", "iki.pdf", "üç.pdf"});
+    const QByteArray path = notePath + "/attachments";
+    f.t.service.on("POST", path, FakeAnswer::json(200, attachmentAnswer(31, "bir.pdf")).after(100));
+    f.t.service.on("POST", path, FakeAnswer::json(200, R"({"success":false})"));
+    f.t.service.on("POST", path, FakeAnswer::json(200, attachmentAnswer(33, "üç.pdf")));
+    f.screen->_pickAndUploadFile();
+    QTRY_VERIFY(f.screen->isUploading());
+    QTRY_VERIFY(!f.screen->isUploading());
+    QCOMPARE(f.t.messageTexts(), QStringList({"bir.pdf başarıyla yüklendi", "iki.pdf yüklenemedi: Exception: Upload failed",
+                                              "üç.pdf başarıyla yüklendi"}));
+    QCOMPARE(f.screen->attachmentList().size(), 2);
+    QCOMPARE(f.screen->attachmentRows().last().toMap().value("name").toString(), QStringLiteral("üç.pdf"));
+    QCOMPARE(f.screen->attachmentRows().last().toMap().value("size").toString(), QStringLiteral("2.0 KB"));
+    // One file per request, one after the other, with the cookie as the only header of our own.
+    const QList<RecordedRequest> sent = f.t.service.requests();
+    QCOMPARE(sent.size(), 3);
+    const RecordedRequest& first = sent.first();
+    QCOMPARE(first.header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QVERIFY(first.header("Content-Type").startsWith("multipart/form-data; boundary="));
+    QVERIFY(first.body.contains("Content-Disposition: form-data; name=\"attachments[]\"; filename=\"bir.pdf\""));
+    QVERIFY(first.body.contains("Content-Type: application/octet-stream"));
+    QVERIFY(first.body.contains("bir.pdf içeriği"));
+    QCOMPARE(first.body.count("Content-Disposition"), 1);
+    QVERIFY(sent.at(2).body.contains("üç.pdf içeriği"));
+    // The record the notes home holds is not changed by the files.
+    QVERIFY(!f.note->contains("attachments"));
+}
+
+void TestNoteDetail::uploadFailures_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("status 413") << FakeAnswer::json(413, R"({"success":true})") << "a.txt yüklenemedi: Exception: Server error: 413";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota"})") << "a.txt yüklenemedi: Exception: Kota";
+    QTest::newRow("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << "a.txt yüklenemedi: *";
+    QTest::newRow("bad UTF-8") << FakeAnswer::json(200, "{\"success\":true,\"data\":{\"file_name\":\"\xff\"}}") << "a.txt yüklenemedi: *";
+    QTest::newRow("no record") << FakeAnswer::json(200, R"({"success":true})") << "a.txt yüklenemedi: *";
+    QTest::newRow("dropped") << FakeAnswer::dropped() << "a.txt yüklenemedi: *";
+}
+
+void TestNoteDetail::uploadFailures()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
+    Fixture f;
+    QTemporaryDir picked;
+    f.t.desktop.filesToPick = makeFiles(picked, {"a.txt"});
+    f.t.service.on("POST", notePath + "/attachments", answer);
+    f.screen->_pickAndUploadFile();
+    QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
+    QTRY_VERIFY(!f.screen->isUploading());
+    QVERIFY(f.screen->attachmentList().isEmpty());
+}
+
+void TestNoteDetail::fileDialogCancelledOrFailed()
+{
+    Fixture f;
+    f.screen->_pickAndUploadFile(); // nothing chosen
+    QTRY_COMPARE(f.t.desktop.fileDialogsOpened, 1);
+    QTest::qWait(50);
+    QVERIFY(!f.screen->isUploading());
+    QCOMPARE(f.t.service.requestCount(), 0);
+    f.t.desktop.pickError = QStringLiteral("portal yok");
+    f.screen->_pickAndUploadFile();
+    QCOMPARE(f.message(), QStringLiteral("Dosya seçme hatası: portal yok"));
+    f.t.desktop.pickError.clear();
+    f.t.desktop.filesToPick = {QStringLiteral("/nonexistent/velmor/x.pdf")};
+    f.screen->_pickAndUploadFile();
+    QVERIFY(matchesMessage(f.message(2), QStringLiteral("Dosya seçme hatası: *")));
+    QVERIFY(!f.screen->isUploading());
+    QCOMPARE(f.t.service.requestCount(), 0);
+}
+
+void TestNoteDetail::downloadSavesIntoTheDownloadsFolder_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("named") << QByteArray(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})") << "rapor.pdf";
+    QTest::newRow("no name") << QByteArray(R"({"file_path":"u7/abc.pdf"})") << "dosya";
+    QTest::newRow("folder parts") << QByteArray(R"({"file_name":"../../etc/gizli.txt","file_path":"u7/abc.pdf"})") << "gizli.txt";
+    QTest::newRow("backslashes") << QByteArray(R"({"file_name":"..\\..\\x.txt","file_path":"u7/abc.pdf"})") << "x.txt";
+}
+
+void TestNoteDetail::downloadSavesIntoTheDownloadsFolder()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, savedAs);
+    Fixture f;
+    // An older file of the same name is replaced.
+    QFile old(QDir(f.downloads.path()).filePath(savedAs));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("eski ve daha uzun içerik");
+    old.close();
+    f.t.service.on("GET", "/uploads/u7/abc.pdf", FakeAnswer::text(200, "PDF baytları", "application/pdf").after(100));
+    f.screen->_downloadAttachment(Json::parse(record));
+    QVERIFY(f.screen->isBusy());
+    QCOMPARE(f.message(), savedAs + QStringLiteral(" başarıyla indirildi!"));
+    QVERIFY(!f.screen->isBusy());
+    const Message& shown = f.t.messages.requested().first();
+    QCOMPARE(shown.color, palette::plainGreen);
+    QCOMPARE(shown.actionText, QStringLiteral("Klasörü Aç"));
+    QFile saved(QDir(f.downloads.path()).filePath(savedAs));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("PDF baytları"));
+    QCOMPARE(QDir(f.downloads.path()).entryList(QDir::Files), QStringList{savedAs});
+    const RecordedRequest sent = f.t.service.lastRequest();
+    QCOMPARE(sent.target, QByteArray("/uploads/u7/abc.pdf"));
+    QVERIFY(!sent.hasHeader("Cookie"));
+    QVERIFY(!sent.hasHeader("Content-Type"));
+    f.t.messages.triggerAction();
+    QCOMPARE(f.t.desktop.openedFolders, QStringList{f.downloads.path()});
+}
+
+void TestNoteDetail::downloadFailures_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<bool>("hasDownloads");
+    QTest::addColumn<QString>("message");
+    const QByteArray named = R"({"file_name":"f.txt","file_path":"f"})";
+    const FakeAnswer ok = FakeAnswer::text(200, "x", "text/plain");
+    QTest::newRow("status 404") << named << FakeAnswer::json(404, "{}") << true
+                                << "İndirme hatası: Exception: Dosya indirilemedi: HTTP 404";
+    QTest::newRow("no Downloads folder") << named << ok << false << "İndirme hatası: Exception: Downloads klasörü bulunamadı";
+    QTest::newRow("dropped") << named << FakeAnswer::dropped() << true << "İndirme hatası: *";
+    QTest::newRow("name ..") << QByteArray(R"({"file_name":"a/..","file_path":"f"})") << ok << true << "İndirme hatası: *";
+    QTest::newRow("name ends in a separator") << QByteArray(R"({"file_name":"a/","file_path":"f"})") << ok << true
+                                              << "İndirme hatası: *";
+}
+
+void TestNoteDetail::downloadFailures()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(FakeAnswer, answer);
+    QFETCH(bool, hasDownloads);
+    QFETCH(QString, message);
+    Fixture f;
+    if (!hasDownloads)
+        f.t.desktop.downloads.clear();
+    f.t.service.on("GET", "/uploads/f", answer);
+    f.screen->_downloadAttachment(Json::parse(record));
+    QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
+    QCOMPARE(f.t.messages.requested().first().color, palette::plainRed);
+    QVERIFY(!f.screen->isBusy());
+    QCOMPARE(QDir(f.downloads.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    QCOMPARE(QDir(f.downloads.path() + "/..").entryList({"f.txt"}), QStringList{});
+}
+
+void TestNoteDetail::removalOutcomes_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("confirmed") << FakeAnswer::json(200, R"({"success":true})") << "a.pdf silindi" << 1;
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << "a.pdf silinemedi: Exception: Delete failed" << 2;
+    QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yok"})")
+                                          << "a.pdf silinemedi: Exception: Yok" << 2;
+    QTest::newRow("status 403") << FakeAnswer::json(403, R"({"success":true})") << "a.pdf silinemedi: Exception: Server error: 403" << 2;
+    QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << "a.pdf silinemedi: *" << 2;
+}
+
+void TestNoteDetail::removalOutcomes()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
+    QFETCH(int, rowsLeft);
+    Fixture f(R"({"id":7,"attachments":[{"id":5,"file_name":"a.pdf"},{"id":6,"file_name":"b.pdf"}]})");
+    f.t.service.on("DELETE", notePath + "/attachments/5", answer);
+    f.screen->_deleteAttachmentAt(0); // sent at once, without asking
+    QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
+    const RecordedRequest sent = f.t.service.lastRequest();
+    QCOMPARE(sent.method, QByteArray("DELETE"));
+    QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.screen->attachmentList().size(), rowsLeft);
+    QCOMPARE(f.screen->attachmentList().last().at("id"), Json(6));
+    QCOMPARE(f.note->at("attachments").size(), 2u);
+}
+
+void TestNoteDetail::homeOpensTheSameRecordAndReloadsOnClose()
+{
+    TestContext t;
+    t.service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":7,"title":"A"}]}})"));
+    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
+    home->setWelcomeDelayForTesting(60000);
+    t.navigator.push(home);
+    QTRY_COMPARE(home->notes().size(), 1);
+    const NoteRecord record = home->notes().first();
+    home->_openNoteAt(0);
+    auto* detail = qobject_cast<NoteDetailScreen*>(t.navigator.top());
+    QVERIFY(detail);
+    QCOMPARE(detail->note().get(), record.get());
+    QTest::qWait(100);
+    t.service.clearRequests();
+    t.navigator.close(detail);
+    QTRY_VERIFY(t.service.requestCount() >= 1);
+    QCOMPARE(t.service.requests().first().path, TestContext::api("/notes"));
+    QCOMPARE(t.service.requests().first().rawQuery, QByteArray("page=1"));
+}
+
+QTEST_MAIN(TestNoteDetail)
+#include "tst_notedetail.moc"
