@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -80,6 +81,7 @@ void SystemDesktopServices::pickFiles(QObject* context, FilesPicked done)
     }
     if (m_window)
         dialog->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     auto* watcher = new PickedFilesWatcher(dialog, context, std::move(done));
     QObject::connect(dialog, SIGNAL(accepted()), watcher, SLOT(accepted()));
     QObject::connect(dialog, SIGNAL(rejected()), watcher, SLOT(rejected()));

@@ -60,6 +60,7 @@ private slots:
     void buttonTextsAreNotUpperCased();
     void dialogsFollowTheNavigator();
     void logoFallbackIsDrawnWhenTheImageIsMissing();
+    void fileDialogOpensAndCancels();
 
 private:
     void screenshot(MyApp& app, const QString& name);
@@ -130,7 +131,7 @@ void TestQmlScreens::everyScreenLoadsWithoutWarnings()
     QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("+1 dosya daha...")).isEmpty());
     for (const QString& text : {QStringLiteral("3 dosya"), QStringLiteral("rapor.pdf"), QStringLiteral("1.0 MB"),
                                 QStringLiteral("acil"), QStringLiteral("İş"), QStringLiteral("99+"), QStringLiteral("5")})
-        QVERIFY2(!itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
+        QTRY_VERIFY2(!itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
     QVERIFY(itemsWithText(app.window(), QStringLiteral("6")).isEmpty()); // page 2 of 7 shows 1 to 5
     QVERIFY(itemsWithText(app.window(), QStringLiteral("gizli")).isEmpty()); // only the first three tags
     QVERIFY(itemsWithText(app.window(), QStringLiteral("virgüllü")).isEmpty()); // a tags text shows no chips
@@ -219,6 +220,26 @@ void TestQmlScreens::logoFallbackIsDrawnWhenTheImageIsMissing()
     QTRY_VERIFY(std::any_of(images.begin(), images.end(), [](QQuickItem* item) {
         return item->inherits("QQuickImage") && item->isVisible();
     }));
+}
+
+void TestQmlScreens::fileDialogOpensAndCancels()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    bool answered = false;
+    QStringList chosen{QStringLiteral("unset")};
+    QObject context;
+    app.context().desktop->pickFiles(&context, [&](const QStringList& paths, const QString& error) {
+        answered = true;
+        chosen = paths;
+        QVERIFY(error.isEmpty());
+    });
+    QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("Dosya Seç")).isEmpty());
+    screenshot(app, QStringLiteral("file-dialog"));
+    QTest::keyClick(app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(answered);
+    QCOMPARE(chosen, QStringList());
 }
 
 QTEST_MAIN(TestQmlScreens)
