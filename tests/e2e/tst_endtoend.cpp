@@ -9,6 +9,8 @@
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeDialogs.h"
 #include "screens/notes/HomeScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
+#include "prefs/AppSettings.h"
 #include "TestContext.h"
 
 #include <QtTest>
@@ -21,13 +23,14 @@ struct Client {
     Navigator navigator;
     MessageLine messages;
     CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
+    RecordingDesktop desktop;
 
     explicit Client(const ServiceProcess& service)
     {
         http.addTrustedCertificates(service.caFile());
         ApiConfig::configure(service.origin());
     }
-    AppContext context() { return {&http, &navigator, &messages, &credentials}; }
+    AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
 
     LoginScreen* openLogin(const QString& user, const QString& password)
     {
@@ -56,6 +59,7 @@ private slots:
     void deactivatedAccountIsReactivated();
     void passwordResetReturnsToLogin();
     void demoNotesPageAndCategoryFilter();
+    void noteIsEditedWithItsFiles();
 
 private:
     ServiceProcess m_service;
@@ -181,6 +185,60 @@ void TestEndToEnd::demoNotesPageAndCategoryFilter()
         QCOMPARE(json::text((*note)["category"], "name"), std::optional<QString>(QStringLiteral("İş")));
     QCOMPARE(home->totalPages(), 1);
     QVERIFY(client.messages.requestedTexts().isEmpty());
+}
+
+void TestEndToEnd::noteIsEditedWithItsFiles()
+{
+    QTemporaryDir folder;
+    QVERIFY(AppSettings::init(folder.filePath("settings.ini")));
+    Client client(m_service);
+    client.desktop.downloads = folder.filePath("Downloads");
+    client.openLogin(QStringLiteral("demo"), QStringLiteral("Velmor2026!"))->_login();
+    QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
+    HomeScreen* home = client.home();
+    home->setWelcomeDelayForTesting(60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading() && !home->notes().isEmpty(), 30000);
+    const NoteRecord first = home->notes().first();
+    QVERIFY(notes::isPinnedOnHome(*first));
+    const Json id = first->at("id");
+
+    home->_openNoteAt(0);
+    auto* detail = qobject_cast<NoteDetailScreen*>(client.navigator.top());
+    QVERIFY(detail);
+    QVERIFY(detail->isPinned());
+    detail->_startEditing();
+    detail->setBodyText(QStringLiteral("Uçtan uca <b>düzenlendi</b>"));
+    detail->_addTag(QStringLiteral("e2e"));
+    detail->_saveNote();
+    QTRY_VERIFY_WITH_TIMEOUT(!detail->isEditing(), 30000);
+    QCOMPARE(client.messages.requestedTexts().last(), QStringLiteral("Not başarıyla güncellendi!"));
+
+    // A file added, downloaded into the Downloads folder and removed again.
+    QFile file(folder.filePath("ek.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("uçtan uca ek");
+    file.close();
+    client.desktop.filesToPick = {file.fileName()};
+    const qsizetype filesBefore = detail->attachmentList().size();
+    detail->_pickAndUploadFile();
+    QTRY_COMPARE_WITH_TIMEOUT(detail->attachmentList().size(), filesBefore + 1, 30000);
+    detail->_downloadAttachment(detail->attachmentList().last());
+    QTRY_VERIFY_WITH_TIMEOUT(!detail->isBusy(), 30000);
+    QCOMPARE(client.messages.requestedTexts().last(), QStringLiteral("ek.txt başarıyla indirildi!"));
+    QFile saved(folder.filePath("Downloads/ek.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("uçtan uca ek"));
+    detail->_deleteAttachmentAt(int(detail->attachmentList().size() - 1));
+    QTRY_COMPARE_WITH_TIMEOUT(detail->attachmentList().size(), filesBefore, 30000);
+
+    // Back on the notes home the saved note is still pinned and shows the new body and tag.
+    client.navigator.close(detail);
+    QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading() && !home->notes().isEmpty() && home->notes().first() != first, 30000);
+    const auto again = std::find_if(home->notes().begin(), home->notes().end(), [&](const NoteRecord& n) { return n->at("id") == id; });
+    QVERIFY(again != home->notes().end());
+    QCOMPARE((*again)->at("content"), Json("Uçtan uca <b>düzenlendi</b>"));
+    QVERIFY(notes::isPinnedOnHome(**again));
+    QVERIFY(notes::listTags(**again).contains(QStringLiteral("e2e")));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
