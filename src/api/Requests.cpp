@@ -1,6 +1,9 @@
 #include "Requests.h"
 
 #include "BodyDecoding.h"
+#include "ReadError.h"
+
+#include <QDebug>
 
 namespace api {
 
@@ -41,6 +44,29 @@ Json parseBody(const HttpResponse& response)
     if (!utf8)
         return json::parse(response.text());
     return json::parseUtf8(response.body);
+}
+
+void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,
+             std::function<void(const Json&)> onData, std::function<void()> onFailure)
+{
+    http.send(request("GET", url, headers), context,
+              [errorPrefix, onData = std::move(onData), onFailure = std::move(onFailure)](const HttpResponse& response) {
+                  try {
+                      if (response.failed())
+                          throw ReadError(response.transportError);
+                      if (response.status != 200)
+                          return;
+                      const Json body = parseBody(response);
+                      if (!json::requireBool(body, "success"))
+                          return;
+                      const Json* data = json::member(body, "data");
+                      onData(data ? *data : Json::object());
+                  } catch (const ReadError& error) {
+                      qDebug().noquote() << errorPrefix << error.description();
+                      if (onFailure)
+                          onFailure();
+                  }
+              });
 }
 
 } // namespace api

@@ -17,4 +17,10 @@ HttpRequest request(const QByteArray& method, const QUrl& url, const HeaderList&
 // The body text of an answer parsed as JSON (charset rule of the answer); throws ReadError.
 Json parseBody(const HttpResponse& response);
 
+// GET of a session endpoint: `onData` gets `data` of a 200 answer whose `success` is true (it may
+// throw ReadError). A failure goes to the console after `errorPrefix` and runs `onFailure`; other
+// statuses and refusals run nothing.
+void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,
+             std::function<void(const Json&)> onData, std::function<void()> onFailure = {});
+
 } // namespace api

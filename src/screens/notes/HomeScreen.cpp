@@ -179,25 +179,8 @@ void HomeScreen::_loadPopularTags()
 void HomeScreen::loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
                           std::function<void()> onFailure)
 {
-    m_context.http->send(
-        api::request("GET", api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie)), this,
-        [errorPrefix, onData = std::move(onData), onFailure = std::move(onFailure)](const HttpResponse& response) {
-            try {
-                if (response.failed())
-                    throw ReadError(response.transportError);
-                if (response.status != 200)
-                    return;
-                const Json body = api::parseBody(response);
-                if (!json::requireBool(body, "success"))
-                    return;
-                const Json* data = json::member(body, "data");
-                onData(data ? *data : Json::object());
-            } catch (const ReadError& error) {
-                qDebug().noquote() << errorPrefix << error.description();
-                if (onFailure)
-                    onFailure();
-            }
-        });
+    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie), this,
+                 errorPrefix, std::move(onData), std::move(onFailure));
 }
 
 void HomeScreen::_loadNotificationCount()

@@ -106,9 +106,7 @@ private:
     void setLoading(bool value);
     void onNotesAnswer(const HttpResponse& response);
     void setNotes(QList<NoteRecord> notes);
-    // GET of a session endpoint: `onData` gets `data` of a 200 answer whose `success` is true (it
-    // may throw ReadError); a failure is written to the console and runs `onFailure`. Other
-    // statuses and refusals change nothing.
+    // api::getData of a session endpoint.
     void loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
                   std::function<void()> onFailure = {});
     // Sends a pin, archive or delete request and handles its answer the common way.

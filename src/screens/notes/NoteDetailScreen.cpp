@@ -184,46 +184,35 @@ QVariantList NoteDetailScreen::categoryOptions() const
 
 void NoteDetailScreen::_loadCategories()
 {
-    m_context.http->send(
-        api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")), ApiConfig::getHeaders(m_sessionCookie)),
-        this, [this](const HttpResponse& response) {
-            try {
-                if (response.failed())
-                    throw ReadError(response.transportError);
-                if (response.status != 200)
-                    return;
-                const Json body = api::parseBody(response);
-                if (!json::requireBool(body, "success"))
-                    return;
-                const Json* data = json::member(body, "data");
-                if (!data || !data->is_array())
-                    throw ReadError(QStringLiteral("data is not a list"));
-                QList<Category> loaded;
-                for (const Json& element : *data)
-                    loaded.append(Category::fromJson(element));
-                m_categories = std::move(loaded);
-                m_selectedCategory = -1;
-                // The note's category: `category_id` when it holds a value, else `category.id`.
-                const Json* id = json::member(*m_note, "category_id");
-                if (!id || id->is_null()) {
-                    const Json* noteCategory = category(*m_note);
-                    id = noteCategory ? json::member(*noteCategory, "id") : nullptr;
-                }
-                if (id && !id->is_null()) {
-                    for (qsizetype i = 0; i < m_categories.size(); ++i) {
-                        if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id()) {
-                            m_selectedCategory = int(i);
-                            break;
-                        }
-                    }
-                    if (m_selectedCategory < 0)
-                        qDebug().noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
-                }
-                emit categoriesChanged();
-            } catch (const ReadError& error) {
-                qDebug().noquote() << "Error loading categories: " + error.description();
-            }
-        });
+    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")),
+                 ApiConfig::getHeaders(m_sessionCookie), this, "Error loading categories:", [this](const Json& data) {
+                     if (!data.is_array())
+                         throw ReadError(QStringLiteral("data is not a list"));
+                     QList<Category> loaded;
+                     for (const Json& element : data)
+                         loaded.append(Category::fromJson(element));
+                     m_categories = std::move(loaded);
+                     m_selectedCategory = findNoteCategory();
+                     emit categoriesChanged();
+                 });
+}
+
+int NoteDetailScreen::findNoteCategory() const
+{
+    // The note's category: `category_id` when it holds a value, else `category.id`.
+    const Json* id = json::member(*m_note, "category_id");
+    if (!id || id->is_null()) {
+        const Json* noteCategory = category(*m_note);
+        id = noteCategory ? json::member(*noteCategory, "id") : nullptr;
+    }
+    if (!id || id->is_null())
+        return -1;
+    for (qsizetype i = 0; i < m_categories.size(); ++i) {
+        if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id())
+            return int(i);
+    }
+    qDebug().noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
+    return -1;
 }
 
 void NoteDetailScreen::_selectCategory(int index)

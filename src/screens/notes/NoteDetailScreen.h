@@ -121,6 +121,8 @@ private:
     void setUploading(bool value);
     QUrl noteUrl(const QString& suffix = {}) const;
     Json categoryIdValue() const;
+    // Position of the note's category in `categories`; -1 for none or no match.
+    int findNoteCategory() const;
     void uploadNext(QList<UploadFile> files);
 
     AppContext m_context;
