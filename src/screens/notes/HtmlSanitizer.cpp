@@ -9,17 +9,18 @@ namespace {
 
 const QSet<QString>& keptTags()
 {
-    static const QSet<QString> tags{"b", "strong", "i", "em", "u", "s", "strike", "del", "br", "p", "div",
-                                    "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "pre", "code",
-                                    "tt", "sub", "sup", "span", "small", "big", "blockquote", "a"};
+    static const QSet<QString> tags{"b",   "strong", "i",     "em",  "u",          "s",    "strike", "del",
+                                    "br",  "p",      "div",   "h1",  "h2",         "h3",   "h4",     "h5",
+                                    "h6",  "ul",     "ol",    "li",  "pre",        "code", "tt",     "sub",
+                                    "sup", "span",   "small", "big", "blockquote", "a"};
     return tags;
 }
 
 // Elements whose contents are never text for the reader.
 const QSet<QString>& droppedWithContents()
 {
-    static const QSet<QString> tags{"script", "style", "head", "title", "iframe", "object", "embed",
-                                    "template", "svg", "math", "noscript", "textarea", "select"};
+    static const QSet<QString> tags{"script",   "style", "head", "title",    "iframe",   "object", "embed",
+                                    "template", "svg",   "math", "noscript", "textarea", "select"};
     return tags;
 }
 
@@ -60,8 +61,9 @@ void walkHtml(const QString& html, const std::function<void(const QString&)>& on
         }
         // "<" that does not open a tag (as in "1 < 2") is text.
         const qsizetype nameStart = open + 1 + (open + 1 < n && html[open + 1] == QLatin1Char('/') ? 1 : 0);
-        const bool opensTag = nameStart < n && (html[nameStart].isLetter() || html[nameStart] == QLatin1Char('!') ||
-                                                html[nameStart] == QLatin1Char('?'));
+        const bool opensTag =
+            nameStart < n && (html[nameStart].isLetter() || html[nameStart] == QLatin1Char('!') ||
+                              html[nameStart] == QLatin1Char('?'));
         if (!opensTag) {
             onText(QStringLiteral("&lt;"));
             i = open + 1;
@@ -107,8 +109,7 @@ QString sanitizeStyledHtml(const QString& html)
     QString out;
     out.reserve(html.size());
     walkHtml(
-        html,
-        [&out](const QString& text) { out += text; },
+        html, [&out](const QString& text) { out += text; },
         [&out](const QString& name, bool closing) {
             if (name == QLatin1String("a"))
                 // Drawn like a link, going nowhere.
@@ -138,9 +139,15 @@ const QHash<QString, RichForm>& richForms()
     static const QString white = QStringLiteral("color:#ffffff;");
     static const QHash<QString, RichForm> forms{
         {"p", {"<p style=\"margin-top:0; margin-bottom:12px; " + white + "\">", "</p>"}},
-        {"h1", {"<h1 style=\"font-size:24px; font-weight:700; margin-top:0; margin-bottom:16px; " + white + "\">", "</h1>"}},
-        {"h2", {"<h2 style=\"font-size:20px; font-weight:700; margin-top:0; margin-bottom:12px; " + white + "\">", "</h2>"}},
-        {"h3", {"<h3 style=\"font-size:18px; font-weight:700; margin-top:0; margin-bottom:10px; " + white + "\">", "</h3>"}},
+        {"h1",
+         {"<h1 style=\"font-size:24px; font-weight:700; margin-top:0; margin-bottom:16px; " + white + "\">",
+          "</h1>"}},
+        {"h2",
+         {"<h2 style=\"font-size:20px; font-weight:700; margin-top:0; margin-bottom:12px; " + white + "\">",
+          "</h2>"}},
+        {"h3",
+         {"<h3 style=\"font-size:18px; font-weight:700; margin-top:0; margin-bottom:10px; " + white + "\">",
+          "</h3>"}},
         {"strong", {"<span style=\"font-weight:700; " + white + "\">", "</span>"}},
         {"b", {"<span style=\"font-weight:700; " + white + "\">", "</span>"}},
         {"em", {"<span style=\"font-style:italic; " + white + "\">", "</span>"}},
@@ -157,7 +164,8 @@ const QHash<QString, RichForm>& richForms()
         {"code",
          {"<span style=\"background-color:#16213E; color:#10B981; font-family:monospace;\">", "</span>"}},
         {"pre",
-         {"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" bgcolor=\"#16213E\" style=\"margin-bottom:12px;\"><tr><td>"
+         {"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" bgcolor=\"#16213E\" "
+          "style=\"margin-bottom:12px;\"><tr><td>"
           "<pre style=\"margin:0; color:#10B981; font-family:monospace;\">",
           "</pre></td></tr></table>"}},
         {"a", {"<span style=\"color:#667EEA; text-decoration:underline;\">", "</span>"}},
@@ -169,7 +177,8 @@ const QHash<QString, RichForm>& richForms()
 
 QString sanitizeRichHtml(const QString& html)
 {
-    QString out = QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:#ffffff; margin:0;\">");
+    QString out =
+        QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:#ffffff; margin:0;\">");
     out.reserve(html.size() * 2);
     // Open elements of the output, so that a stray closing tag closes nothing of the program's
     // own markup and everything left open is closed at the end.

@@ -92,7 +92,8 @@ void NoteDetailScreen::uploadNext(QList<UploadFile> files)
 
 void NoteDetailScreen::_uploadSingleFile(const UploadFile& file, std::function<void()> done)
 {
-    HttpRequest request = api::request("POST", noteUrl(QStringLiteral("/attachments")), {{"Cookie", m_sessionCookie.toUtf8()}});
+    HttpRequest request =
+        api::request("POST", noteUrl(QStringLiteral("/attachments")), {{"Cookie", m_sessionCookie.toUtf8()}});
     request.files = {file};
     const QString name = file.fileName;
     m_context.http->send(request, this, [this, name, done = std::move(done)](const HttpResponse& response) {
@@ -121,7 +122,8 @@ void NoteDetailScreen::_downloadAttachmentAt(int index)
 void NoteDetailScreen::_downloadAttachment(const Json& attachment)
 {
     setBusy(true);
-    const QUrl address(ApiConfig::serverOrigin() + QStringLiteral("/uploads/") + recordText(attachment, "file_path"));
+    const QUrl address(ApiConfig::serverOrigin() + QStringLiteral("/uploads/") +
+                       recordText(attachment, "file_path"));
     const QString givenName = recordText(attachment, "file_name", QStringLiteral("dosya"));
     HttpRequest request = api::request("GET", address, {});
     // A download is held whole in memory until it is written.
@@ -131,14 +133,16 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             if (response.failed())
                 throw ReadError(response.transportError);
             if (response.status != 200)
-                throw ReadError(QStringLiteral("Exception: Dosya indirilemedi: HTTP %1").arg(response.status));
+                throw ReadError(
+                    QStringLiteral("Exception: Dosya indirilemedi: HTTP %1").arg(response.status));
             const QString folder = m_context.desktop->downloadsFolder();
             if (folder.isEmpty())
                 throw ReadError(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
             const auto name = AttachmentDownload::safeFileName(givenName);
             if (name.index() == 1)
                 throw ReadError(std::get<1>(name));
-            const QString error = AttachmentDownload::writeFile(QDir(folder).filePath(std::get<0>(name)), response.body);
+            const QString error =
+                AttachmentDownload::writeFile(QDir(folder).filePath(std::get<0>(name)), response.body);
             if (!error.isEmpty())
                 throw ReadError(error);
             Message saved;
@@ -149,7 +153,8 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             m_context.messages->show(saved);
         } catch (const ReadError& error) {
             qDebug().noquote() << "Download error: " + error.description();
-            m_context.messages->show(QStringLiteral("İndirme hatası: ") + error.description(), palette::plainRed);
+            m_context.messages->show(QStringLiteral("İndirme hatası: ") + error.description(),
+                                     palette::plainRed);
         }
         setBusy(false);
     });
@@ -179,7 +184,8 @@ void NoteDetailScreen::_deleteAttachment(const Json& attachmentId, const QString
                                  emit attachmentsChanged();
                                  m_context.messages->show(fileName + QStringLiteral(" silindi"));
                              } catch (const ReadError& error) {
-                                 m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") + error.description());
+                                 m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") +
+                                                          error.description());
                              }
                          });
 }

@@ -26,7 +26,8 @@ const Json* category(const Json& note)
 
 } // namespace
 
-NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie, QObject* parent)
+NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
+                                   QObject* parent)
     : Screen(parent), m_context(context), m_note(std::move(note)), m_sessionCookie(std::move(sessionCookie)),
       m_autoSaveTimer(new QTimer(this))
 {
@@ -82,7 +83,8 @@ QString NoteDetailScreen::categoryChipName() const
 QColor NoteDetailScreen::categoryChipColor() const
 {
     const Json* value = category(*m_note);
-    const std::optional<QColor> color = value ? notes::categoryColor(fieldText(*value, "color")) : std::nullopt;
+    const std::optional<QColor> color =
+        value ? notes::categoryColor(fieldText(*value, "color")) : std::nullopt;
     return color.value_or(palette::mutedText);
 }
 
@@ -102,9 +104,11 @@ QVariantMap NoteDetailScreen::content() const
 QVariantMap NoteDetailScreen::_buildContent(const QString& text)
 {
     if (text.isEmpty())
-        return {{QStringLiteral("format"), QStringLiteral("empty")}, {QStringLiteral("text"), QStringLiteral("İçerik bulunamadı")}};
+        return {{QStringLiteral("format"), QStringLiteral("empty")},
+                {QStringLiteral("text"), QStringLiteral("İçerik bulunamadı")}};
     if (text.contains(QLatin1Char('<')) && text.contains(QLatin1Char('>')))
-        return {{QStringLiteral("format"), QStringLiteral("html")}, {QStringLiteral("text"), sanitizeRichHtml(text)}};
+        return {{QStringLiteral("format"), QStringLiteral("html")},
+                {QStringLiteral("text"), sanitizeRichHtml(text)}};
     return {{QStringLiteral("format"), QStringLiteral("plain")}, {QStringLiteral("text"), text}};
 }
 
@@ -177,15 +181,17 @@ QVariantList NoteDetailScreen::categoryOptions() const
 {
     QVariantList options;
     for (const Category& c : m_categories)
-        options.append(QVariantMap{{QStringLiteral("name"), c.name()},
-                                   {QStringLiteral("color"), notes::categoryColor(c.color()).value_or(palette::mutedText)}});
+        options.append(QVariantMap{
+            {QStringLiteral("name"), c.name()},
+            {QStringLiteral("color"), notes::categoryColor(c.color()).value_or(palette::mutedText)}});
     return options;
 }
 
 void NoteDetailScreen::_loadCategories()
 {
     api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")),
-                 ApiConfig::getHeaders(m_sessionCookie), this, "Error loading categories:", [this](const Json& data) {
+                 ApiConfig::getHeaders(m_sessionCookie), this,
+                 "Error loading categories:", [this](const Json& data) {
                      if (!data.is_array())
                          throw ReadError(QStringLiteral("data is not a list"));
                      QList<Category> loaded;
@@ -247,8 +253,8 @@ void NoteDetailScreen::_autoSave()
     payload["tags"] = m_tagList.join(QLatin1Char(',')).toStdString();
     payload["category_id"] = categoryIdValue();
     payload["is_pinned"] = m_isPinned;
-    m_context.http->send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
-                         [this, title, body](const HttpResponse& response) {
+    m_context.http->send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload),
+                         this, [this, title, body](const HttpResponse& response) {
                              if (response.failed()) {
                                  qDebug().noquote() << "Auto-save error: " + response.transportError;
                                  return;

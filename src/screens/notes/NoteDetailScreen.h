@@ -38,7 +38,8 @@ class NoteDetailScreen : public Screen {
 public:
     static constexpr int autoSaveDelayMs = 3000;
 
-    NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie, QObject* parent = nullptr);
+    NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
+                     QObject* parent = nullptr);
     QUrl qmlSource() const override;
 
     const NoteRecord& note() const { return m_note; }

@@ -14,7 +14,8 @@ const QByteArray notePath = TestContext::api("/notes/7");
 const QByteArray categoriesPath = TestContext::api("/categories");
 const QByteArray twoCategories = R"({"success":true,"data":[
     {"id":1,"name":"Kişisel","color":"#3498db","created_at":"x"},{"id":2,"name":"İş","color":"#10b981","created_at":"x"}]})";
-const char* plainNote = R"({"id":7,"title":"Eski","content":"gövde","tags":" a , b ,, ","category_id":2,"is_pinned":1})";
+const char* plainNote =
+    R"({"id":7,"title":"Eski","content":"gövde","tags":" a , b ,, ","category_id":2,"is_pinned":1})";
 constexpr int shortDelayMs = 300;
 
 struct Fixture {
@@ -23,7 +24,8 @@ struct Fixture {
     NoteRecord note;
     NoteDetailScreen* screen = nullptr;
 
-    explicit Fixture(const char* record = plainNote, const FakeAnswer& categories = FakeAnswer::json(200, twoCategories))
+    explicit Fixture(const char* record = plainNote,
+                     const FakeAnswer& categories = FakeAnswer::json(200, twoCategories))
     {
         t.desktop.downloads = downloads.path();
         t.service.on("GET", categoriesPath, categories);
@@ -110,12 +112,16 @@ void TestNoteDetail::opensWithTheRecordsValues_data()
     QTest::addColumn<QStringList>("tags");
     QTest::addColumn<bool>("pinned");
     QTest::addColumn<QString>("title");
-    QTest::newRow("tags text, pinned 1") << QByteArray(R"({"id":7,"title":"T","tags":" iş ,, toplantı,  ,acil ","is_pinned":1})")
-                                         << QStringList{"iş", "toplantı", "acil"} << true << "T";
+    QTest::newRow("tags text, pinned 1")
+        << QByteArray(R"({"id":7,"title":"T","tags":" iş ,, toplantı,  ,acil ","is_pinned":1})")
+        << QStringList{"iş", "toplantı", "acil"} << true << "T";
     QTest::newRow("tags list kept as is, pinned true")
-        << QByteArray(R"({"id":7,"tags":[" a ","b",""],"is_pinned":true})") << QStringList{" a ", "b", ""} << true << "";
-    QTest::newRow("pinned as text") << QByteArray(R"({"id":7,"is_pinned":"1"})") << QStringList{} << false << "";
-    QTest::newRow("pinned 0, tags of another kind") << QByteArray(R"({"id":7,"tags":5,"is_pinned":0})") << QStringList{} << false << "";
+        << QByteArray(R"({"id":7,"tags":[" a ","b",""],"is_pinned":true})") << QStringList{" a ", "b", ""}
+        << true << "";
+    QTest::newRow("pinned as text") << QByteArray(R"({"id":7,"is_pinned":"1"})") << QStringList{} << false
+                                    << "";
+    QTest::newRow("pinned 0, tags of another kind")
+        << QByteArray(R"({"id":7,"tags":5,"is_pinned":0})") << QStringList{} << false << "";
 }
 
 void TestNoteDetail::opensWithTheRecordsValues()
@@ -144,16 +150,21 @@ void TestNoteDetail::categoriesAndTheSelectedOne_data()
     QTest::addColumn<int>("categoryCount");
     QTest::addColumn<int>("selected");
     const FakeAnswer two = FakeAnswer::json(200, twoCategories);
-    QTest::newRow("category_id") << QByteArray(R"({"id":7,"category_id":2,"category":{"id":1}})") << two << 2 << 1;
+    QTest::newRow("category_id") << QByteArray(R"({"id":7,"category_id":2,"category":{"id":1}})") << two << 2
+                                 << 1;
     QTest::newRow("category.id") << QByteArray(R"({"id":7,"category":{"id":1,"name":"K"}})") << two << 2 << 0;
     QTest::newRow("no match") << QByteArray(R"({"id":7,"category_id":9})") << two << 2 << -1;
     QTest::newRow("none") << QByteArray(R"({"id":7})") << two << 2 << -1;
     QTest::newRow("refused") << QByteArray(R"({"id":7,"category_id":2})")
                              << FakeAnswer::json(200, R"({"success":false,"data":[]})") << 0 << -1;
-    QTest::newRow("status 500") << QByteArray(R"({"id":7,"category_id":2})") << FakeAnswer::json(500, twoCategories) << 0 << -1;
+    QTest::newRow("status 500") << QByteArray(R"({"id":7,"category_id":2})")
+                                << FakeAnswer::json(500, twoCategories) << 0 << -1;
     QTest::newRow("wrong kind") << QByteArray(R"({"id":7,"category_id":2})")
-                                << FakeAnswer::json(200, R"({"success":true,"data":[{"id":"2","name":"İş"}]})") << 0 << -1;
-    QTest::newRow("unreadable") << QByteArray(R"({"id":7,"category_id":2})") << FakeAnswer::text(200, "<html>", "text/html") << 0 << -1;
+                                << FakeAnswer::json(200,
+                                                    R"({"success":true,"data":[{"id":"2","name":"İş"}]})")
+                                << 0 << -1;
+    QTest::newRow("unreadable") << QByteArray(R"({"id":7,"category_id":2})")
+                                << FakeAnswer::text(200, "<html>", "text/html") << 0 << -1;
 }
 
 void TestNoteDetail::categoriesAndTheSelectedOne()
@@ -188,7 +199,9 @@ void TestNoteDetail::autoSaveBodyAfterABurstOfTyping()
     QCOMPARE(sent.first().path, notePath);
     QCOMPARE(sent.first().header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     QCOMPARE(sent.first().header("Cookie"), QByteArray("PHPSESSID=abc"));
-    QCOMPARE(sent.first().body, QByteArray(R"({"title":"Yeni","content":"gövde","tags":"a,b","category_id":2,"is_pinned":true})"));
+    QCOMPARE(
+        sent.first().body,
+        QByteArray(R"({"title":"Yeni","content":"gövde","tags":"a,b","category_id":2,"is_pinned":true})"));
     QTRY_COMPARE(f.screen->lastSavedTitle(), QStringLiteral("Yeni"));
     // Silent: the record, the form and the message line stay as they were.
     QCOMPARE(f.note->at("title"), Json("Eski"));
@@ -198,7 +211,8 @@ void TestNoteDetail::autoSaveBodyAfterABurstOfTyping()
 
 void TestNoteDetail::manualSaveBodyAndWriteBack()
 {
-    Fixture f(R"({"id":7,"title":"Eski","content":"gövde","tags":["a","b"],"is_pinned":"1","category":{"id":1,"name":"K","color":"#3498db"}})");
+    Fixture f(
+        R"({"id":7,"title":"Eski","content":"gövde","tags":["a","b"],"is_pinned":"1","category":{"id":1,"name":"K","color":"#3498db"}})");
     QTRY_COMPARE(f.screen->selectedCategoryIndex(), 0);
     f.screen->_startEditing();
     f.screen->_selectCategory(-1);
@@ -211,17 +225,23 @@ void TestNoteDetail::manualSaveBodyAndWriteBack()
     QCOMPARE(f.t.messages.requested().first().color, palette::success);
     const RecordedRequest sent = f.puts().first();
     QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
-    QCOMPARE(sent.body, QByteArray(R"({"title":"Başlıksız","content":"gövde","category_id":null,"tags":"a, b","is_pinned":true})"));
+    QCOMPARE(
+        sent.body,
+        QByteArray(
+            R"({"title":"Başlıksız","content":"gövde","category_id":null,"tags":"a, b","is_pinned":true})"));
     QVERIFY(!f.screen->isBusy());
     QVERIFY(!f.screen->isEditing());
     // Written into the very record the notes home holds.
-    QCOMPARE(*f.note, Json::parse(R"({"id":7,"title":"Başlıksız","content":"gövde","tags":"a, b","is_pinned":1,
+    QCOMPARE(*f.note,
+             Json::parse(R"({"id":7,"title":"Başlıksız","content":"gövde","tags":"a, b","is_pinned":1,
         "category":{"id":1,"name":"K","color":"#3498db"},"category_id":null})"));
     QCOMPARE(f.screen->noteTitle(), QStringLiteral("Başlıksız"));
     QVERIFY(f.screen->notePinned());
     // The auto-save scheduled by the cleared title still runs, with the empty title as typed.
     QTRY_COMPARE(f.puts().size(), 2);
-    QCOMPARE(f.puts().last().body, QByteArray(R"({"title":"","content":"gövde","tags":"a,b","category_id":null,"is_pinned":true})"));
+    QCOMPARE(
+        f.puts().last().body,
+        QByteArray(R"({"title":"","content":"gövde","tags":"a,b","category_id":null,"is_pinned":true})"));
 }
 
 void TestNoteDetail::noAutoSave_data()
@@ -310,9 +330,12 @@ void TestNoteDetail::manualSaveFailures_data()
 {
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":true})") << "Hata: Exception: HTTP 500";
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota doldu"})") << "Hata: Exception: Kota doldu";
-    QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Hata: Exception: Güncelleme başarısız";
+    QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":true})")
+                                << "Hata: Exception: HTTP 500";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota doldu"})")
+                             << "Hata: Exception: Kota doldu";
+    QTest::newRow("refused, no message")
+        << FakeAnswer::json(200, R"({"success":false})") << "Hata: Exception: Güncelleme başarısız";
     QTest::newRow("success missing") << FakeAnswer::json(200, R"({"message":"x"})") << "Hata: *";
     QTest::newRow("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << "Hata: *";
     QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":tr)") << "Hata: *";
@@ -360,18 +383,26 @@ void TestNoteDetail::bodyViewByContent_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("contains");
     QTest::addColumn<QStringList>("absent");
-    QTest::newRow("empty") << "" << "empty" << QStringList{"İçerik bulunamadı"} << QStringList{};
-    QTest::newRow("< without >") << "1 < 2 ve 3" << "plain" << QStringList{"1 < 2 ve 3"} << QStringList{};
-    QTest::newRow("bold") << "Bir <b>kalın</b> söz" << "html" << QStringList{"font-weight:700", "kalın</span>"} << QStringList{"<b>"};
-    QTest::newRow("link leads nowhere") << "<a href=\"https://x.example/\" onclick=\"x()\">git</a>" << "html"
-                                        << QStringList{"text-decoration:underline", "git"} << QStringList{"href", "onclick", "x.example"};
+    QTest::newRow("empty") << ""
+                           << "empty" << QStringList{"İçerik bulunamadı"} << QStringList{};
+    QTest::newRow("< without >") << "1 < 2 ve 3"
+                                 << "plain" << QStringList{"1 < 2 ve 3"} << QStringList{};
+    QTest::newRow("bold") << "Bir <b>kalın</b> söz"
+                          << "html" << QStringList{"font-weight:700", "kalın</span>"} << QStringList{"<b>"};
+    QTest::newRow("link leads nowhere") << "<a href=\"https://x.example/\" onclick=\"x()\">git</a>"
+                                        << "html" << QStringList{"text-decoration:underline", "git"}
+                                        << QStringList{"href", "onclick", "x.example"};
     QTest::newRow("nothing loads or runs")
-        << "<img src=\"file:///etc/passwd\"><script>alert(1)</script><style>p{}</style><p style=\"background:url(http://x)\">t</p>"
-        << "html" << QStringList{"margin-bottom:12px"} << QStringList{"img", "passwd", "alert", "url(", "http"};
+        << "<img src=\"file:///etc/passwd\"><script>alert(1)</script><style>p{}</style><p "
+           "style=\"background:url(http://x)\">t</p>"
+        << "html" << QStringList{"margin-bottom:12px"}
+        << QStringList{"img", "passwd", "alert", "url(", "http"};
     QTest::newRow("quote and code keep their frames")
-        << "<blockquote>alıntı</blockquote><pre>kod</pre><code>k</code>" << "html"
-        << QStringList{"bgcolor=\"#667EEA\"", "padding-left:16px", "cellpadding=\"12\"", "#10B981"} << QStringList{};
-    QTest::newRow("stray closing tags") << "</table></td><b>x" << "html" << QStringList{"x</span></div>"} << QStringList{"</table>"};
+        << "<blockquote>alıntı</blockquote><pre>kod</pre><code>k</code>"
+        << "html" << QStringList{"bgcolor=\"#667EEA\"", "padding-left:16px", "cellpadding=\"12\"", "#10B981"}
+        << QStringList{};
+    QTest::newRow("stray closing tags") << "</table></td><b>x"
+                                        << "html" << QStringList{"x</span></div>"} << QStringList{"</table>"};
 }
 
 void TestNoteDetail::bodyViewByContent()
@@ -406,8 +437,8 @@ QStringList makeFiles(const QTemporaryDir& dir, const QStringList& names)
 
 QByteArray attachmentAnswer(int id, const char* name)
 {
-    return QByteArray(R"({"success":true,"data":{"id":)") + QByteArray::number(id) + R"(,"file_name":")" + name +
-           R"(","file_size":2048,"mime_type":"application/pdf"}})";
+    return QByteArray(R"({"success":true,"data":{"id":)") + QByteArray::number(id) + R"(,"file_name":")" +
+           name + R"(","file_size":2048,"mime_type":"application/pdf"}})";
 }
 
 } // namespace
@@ -424,8 +455,9 @@ void TestNoteDetail::threeFilesWhereTheSecondIsRefused()
     f.screen->_pickAndUploadFile();
     QTRY_VERIFY(f.screen->isUploading());
     QTRY_VERIFY(!f.screen->isUploading());
-    QCOMPARE(f.t.messageTexts(), QStringList({"bir.pdf başarıyla yüklendi", "iki.pdf yüklenemedi: Exception: Upload failed",
-                                              "üç.pdf başarıyla yüklendi"}));
+    QCOMPARE(f.t.messageTexts(),
+             QStringList({"bir.pdf başarıyla yüklendi", "iki.pdf yüklenemedi: Exception: Upload failed",
+                          "üç.pdf başarıyla yüklendi"}));
     QCOMPARE(f.screen->attachmentList().size(), 2);
     QCOMPARE(f.screen->attachmentRows().last().toMap().value("name").toString(), QStringLiteral("üç.pdf"));
     QCOMPARE(f.screen->attachmentRows().last().toMap().value("size").toString(), QStringLiteral("2.0 KB"));
@@ -435,7 +467,8 @@ void TestNoteDetail::threeFilesWhereTheSecondIsRefused()
     const RecordedRequest& first = sent.first();
     QCOMPARE(first.header("Cookie"), QByteArray("PHPSESSID=abc"));
     QVERIFY(first.header("Content-Type").startsWith("multipart/form-data; boundary="));
-    QVERIFY(first.body.contains("Content-Disposition: form-data; name=\"attachments[]\"; filename=\"bir.pdf\""));
+    QVERIFY(
+        first.body.contains("Content-Disposition: form-data; name=\"attachments[]\"; filename=\"bir.pdf\""));
     QVERIFY(first.body.contains("Content-Type: application/octet-stream"));
     QVERIFY(first.body.contains("bir.pdf içeriği"));
     QCOMPARE(first.body.count("Content-Disposition"), 1);
@@ -448,10 +481,14 @@ void TestNoteDetail::uploadFailures_data()
 {
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("status 413") << FakeAnswer::json(413, R"({"success":true})") << "a.txt yüklenemedi: Exception: Server error: 413";
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota"})") << "a.txt yüklenemedi: Exception: Kota";
+    QTest::newRow("status 413") << FakeAnswer::json(413, R"({"success":true})")
+                                << "a.txt yüklenemedi: Exception: Server error: 413";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kota"})")
+                             << "a.txt yüklenemedi: Exception: Kota";
     QTest::newRow("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << "a.txt yüklenemedi: *";
-    QTest::newRow("bad UTF-8") << FakeAnswer::json(200, "{\"success\":true,\"data\":{\"file_name\":\"\xff\"}}") << "a.txt yüklenemedi: *";
+    QTest::newRow("bad UTF-8") << FakeAnswer::json(200,
+                                                   "{\"success\":true,\"data\":{\"file_name\":\"\xff\"}}")
+                               << "a.txt yüklenemedi: *";
     QTest::newRow("no record") << FakeAnswer::json(200, R"({"success":true})") << "a.txt yüklenemedi: *";
     QTest::newRow("dropped") << FakeAnswer::dropped() << "a.txt yüklenemedi: *";
 }
@@ -493,10 +530,14 @@ void TestNoteDetail::downloadSavesIntoTheDownloadsFolder_data()
 {
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QString>("savedAs");
-    QTest::newRow("named") << QByteArray(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})") << "rapor.pdf";
+    QTest::newRow("named") << QByteArray(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})")
+                           << "rapor.pdf";
     QTest::newRow("no name") << QByteArray(R"({"file_path":"u7/abc.pdf"})") << "dosya";
-    QTest::newRow("folder parts") << QByteArray(R"({"file_name":"../../etc/gizli.txt","file_path":"u7/abc.pdf"})") << "gizli.txt";
-    QTest::newRow("backslashes") << QByteArray(R"({"file_name":"..\\..\\x.txt","file_path":"u7/abc.pdf"})") << "x.txt";
+    QTest::newRow("folder parts") << QByteArray(
+                                         R"({"file_name":"../../etc/gizli.txt","file_path":"u7/abc.pdf"})")
+                                  << "gizli.txt";
+    QTest::newRow("backslashes") << QByteArray(R"({"file_name":"..\\..\\x.txt","file_path":"u7/abc.pdf"})")
+                                 << "x.txt";
 }
 
 void TestNoteDetail::downloadSavesIntoTheDownloadsFolder()
@@ -509,7 +550,8 @@ void TestNoteDetail::downloadSavesIntoTheDownloadsFolder()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("eski ve daha uzun içerik");
     old.close();
-    f.t.service.on("GET", "/uploads/u7/abc.pdf", FakeAnswer::text(200, "PDF baytları", "application/pdf").after(100));
+    f.t.service.on("GET", "/uploads/u7/abc.pdf",
+                   FakeAnswer::text(200, "PDF baytları", "application/pdf").after(100));
     f.screen->_downloadAttachment(Json::parse(record));
     QVERIFY(f.screen->isBusy());
     QCOMPARE(f.message(), savedAs + QStringLiteral(" başarıyla indirildi!"));
@@ -539,11 +581,13 @@ void TestNoteDetail::downloadFailures_data()
     const FakeAnswer ok = FakeAnswer::text(200, "x", "text/plain");
     QTest::newRow("status 404") << named << FakeAnswer::json(404, "{}") << true
                                 << "İndirme hatası: Exception: Dosya indirilemedi: HTTP 404";
-    QTest::newRow("no Downloads folder") << named << ok << false << "İndirme hatası: Exception: Downloads klasörü bulunamadı";
+    QTest::newRow("no Downloads folder")
+        << named << ok << false << "İndirme hatası: Exception: Downloads klasörü bulunamadı";
     QTest::newRow("dropped") << named << FakeAnswer::dropped() << true << "İndirme hatası: *";
-    QTest::newRow("name ..") << QByteArray(R"({"file_name":"a/..","file_path":"f"})") << ok << true << "İndirme hatası: *";
-    QTest::newRow("name ends in a separator") << QByteArray(R"({"file_name":"a/","file_path":"f"})") << ok << true
-                                              << "İndirme hatası: *";
+    QTest::newRow("name ..") << QByteArray(R"({"file_name":"a/..","file_path":"f"})") << ok << true
+                             << "İndirme hatası: *";
+    QTest::newRow("name ends in a separator")
+        << QByteArray(R"({"file_name":"a/","file_path":"f"})") << ok << true << "İndirme hatası: *";
 }
 
 void TestNoteDetail::downloadFailures()
@@ -570,10 +614,12 @@ void TestNoteDetail::removalOutcomes_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("rowsLeft");
     QTest::newRow("confirmed") << FakeAnswer::json(200, R"({"success":true})") << "a.pdf silindi" << 1;
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << "a.pdf silinemedi: Exception: Delete failed" << 2;
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})")
+                             << "a.pdf silinemedi: Exception: Delete failed" << 2;
     QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yok"})")
                                           << "a.pdf silinemedi: Exception: Yok" << 2;
-    QTest::newRow("status 403") << FakeAnswer::json(403, R"({"success":true})") << "a.pdf silinemedi: Exception: Server error: 403" << 2;
+    QTest::newRow("status 403") << FakeAnswer::json(403, R"({"success":true})")
+                                << "a.pdf silinemedi: Exception: Server error: 403" << 2;
     QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << "a.pdf silinemedi: *" << 2;
 }
 
@@ -598,7 +644,8 @@ void TestNoteDetail::removalOutcomes()
 void TestNoteDetail::homeOpensTheSameRecordAndReloadsOnClose()
 {
     TestContext t;
-    t.service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":7,"title":"A"}]}})"));
+    t.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":7,"title":"A"}]}})"));
     auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
     home->setWelcomeDelayForTesting(60000);
     t.navigator.push(home);
