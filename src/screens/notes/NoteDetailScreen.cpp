@@ -299,6 +299,8 @@ void NoteDetailScreen::_saveNote()
                     throw ReadError(QStringLiteral("Exception: ") +
                                     json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
                 Json& note = *m_note;
+                if (!note.is_object())
+                    note = Json::object(); // nothing readable to keep in a record of another kind
                 note["title"] = title.toStdString();
                 note["content"] = body.toStdString();
                 note["category_id"] = categoryId;

@@ -68,6 +68,7 @@ private slots:
     void opensWithTheRecordsValues();
     void categoriesAndTheSelectedOne_data();
     void categoriesAndTheSelectedOne();
+    void recordOfAnotherKindIsSavedSafely();
     void autoSaveBodyAfterABurstOfTyping();
     void manualSaveBodyAndWriteBack();
     void noAutoSave_data();
@@ -178,6 +179,18 @@ void TestNoteDetail::categoriesAndTheSelectedOne()
     QTest::qWait(50);
     QCOMPARE(f.screen->selectedCategoryIndex(), selected);
     QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestNoteDetail::recordOfAnotherKindIsSavedSafely()
+{
+    Fixture f("[1]");
+    QCOMPARE(f.screen->noteTitle(), QStringLiteral("Başlıksız"));
+    QCOMPARE(f.screen->content().value("format").toString(), QStringLiteral("empty"));
+    f.screen->setTitleText(QStringLiteral("Yeni"));
+    f.t.service.on("PUT", TestContext::api("/notes/"), FakeAnswer::json(200, R"({"success":true})"));
+    f.screen->_saveNote();
+    QCOMPARE(f.message(), QStringLiteral("Not başarıyla güncellendi!"));
+    QCOMPARE(f.note->at("title"), Json("Yeni"));
 }
 
 void TestNoteDetail::autoSaveBodyAfterABurstOfTyping()
