@@ -9,7 +9,7 @@ ColumnLayout {
     required property NoteDetailScreen screen
     spacing: 14
 
-    component Label: Text {
+    component FormLabel: Text {
         color: "white"
         font.pixelSize: 15
         font.weight: Font.Bold
@@ -33,7 +33,7 @@ ColumnLayout {
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
 
-    Label { text: "Kategori" }
+    FormLabel { text: "Kategori" }
     ComboBox {
         id: categoryBox
         Layout.fillWidth: true
@@ -86,7 +86,7 @@ ColumnLayout {
         }
     }
 
-    Label { text: "Etiketler" }
+    FormLabel { text: "Etiketler" }
     RowLayout {
         Layout.fillWidth: true
         TextField {
@@ -146,7 +146,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Label { Layout.fillWidth: true; text: "Dosyalar" }
+        FormLabel { Layout.fillWidth: true; text: "Dosyalar" }
         BusyIndicator {
             visible: form.screen.isUploading
             running: visible
@@ -203,7 +203,7 @@ ColumnLayout {
         }
     }
 
-    Label { text: "İçerik" }
+    FormLabel { text: "İçerik" }
     ScrollView {
         id: bodyScroll
         Layout.fillWidth: true
