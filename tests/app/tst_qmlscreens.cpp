@@ -163,6 +163,11 @@ void TestQmlScreens::everyScreenLoadsWithoutWarnings()
 
     app.messages().show(QStringLiteral("Bir mesaj"));
     QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("Bir mesaj")).isEmpty());
+    // A line along the bottom edge, not a cover over the screen.
+    QQuickItem* bar = itemsWithText(app.window(), QStringLiteral("Bir mesaj")).first()->parentItem()->parentItem();
+    QVERIFY(bar->height() <= 100);
+    QCOMPARE(bar->mapToScene(QPointF(0, bar->height())).y(), app.window()->height());
+    QCOMPARE(bar->width(), app.window()->width());
 }
 
 void TestQmlScreens::buttonTextsAreNotUpperCased()

@@ -74,7 +74,12 @@ ApplicationWindow {
 
     // Made only while a message is showing: nothing of it is built at start.
     Loader {
-        anchors.fill: parent
+        id: messageBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: window.messageLine.floating ? 16 : 0
+        height: item ? item.implicitHeight : 0
         z: 1000
         active: window.messageLine.showing
         sourceComponent: MessageBar {

@@ -3,19 +3,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmor
 
-// The window's transient message line, drawn from the MessageLine object.
+// The window's transient message line, drawn from the MessageLine object. Whoever shows it places
+// it along the window's bottom edge and gives it its implicit height.
 Rectangle {
     id: bar
     required property MessageLine messageLine
     visible: messageLine.showing
     color: messageLine.hasColor ? messageLine.color : Theme.snackbarDefault
     radius: messageLine.floating ? 8 : 0
-    height: Math.max(48, row.implicitHeight + 20)
-    anchors.left: parent.left
-    anchors.right: parent.right
-    anchors.bottom: parent.bottom
-    anchors.margins: messageLine.floating ? 16 : 0
-    z: 1000
+    implicitHeight: Math.max(48, row.implicitHeight + 20)
 
     Accessible.role: Accessible.AlertMessage
     Accessible.name: messageLine.text
