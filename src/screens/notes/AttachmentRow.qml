@@ -32,23 +32,11 @@ RowLayout {
         }
         Text { text: row.file.size; color: Theme.mutedText; font.pixelSize: 12 }
     }
-    Button {
-        id: download
+    IconTextButton {
         visible: !row.editing
         text: "İndir"
-        Accessible.name: text
-        font.capitalization: Font.MixedCase
+        iconName: "download"
         onClicked: row.downloadClicked()
-        background: Rectangle {
-            implicitHeight: 36
-            radius: 8
-            color: download.down ? Qt.darker(Theme.primary, 1.25) : Theme.primary
-        }
-        contentItem: RowLayout {
-            spacing: 6
-            Icon { name: "download"; size: 18; color: "white" }
-            Text { text: download.text; color: "white"; font.pixelSize: 14 }
-        }
     }
     ToolButton {
         visible: row.editing

@@ -8,17 +8,6 @@ Page {
     required property HomeScreen screen
     background: Rectangle { color: Theme.screenBackground }
 
-    component BarButton: ToolButton {
-        id: barButton
-        property string iconName
-        property string tip
-        Accessible.name: tip
-        ToolTip.text: tip
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        contentItem: Icon { name: barButton.iconName }
-    }
-
     header: ToolBar {
         Material.background: Theme.surface
         Material.elevation: 0

@@ -9,18 +9,6 @@ Page {
     required property NoteDetailScreen screen
     background: Rectangle { color: Theme.screenBackground }
 
-    component BarButton: ToolButton {
-        id: barButton
-        property string iconName
-        property string tip
-        property color iconColor: "white"
-        Accessible.name: tip
-        ToolTip.text: tip
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        contentItem: Icon { name: barButton.iconName; color: barButton.iconColor }
-    }
-
     header: TitleBar {
         title: "Geri Dön"
         onBack: root.screen.requestClose()

@@ -153,23 +153,11 @@ ColumnLayout {
             implicitWidth: 28
             implicitHeight: 28
         }
-        Button {
-            id: addFiles
+        IconTextButton {
             visible: !form.screen.isUploading
             text: "Dosya Ekle"
-            Accessible.name: text
-            font.capitalization: Font.MixedCase
+            iconName: "attach_file"
             onClicked: form.screen._pickAndUploadFile()
-            background: Rectangle {
-                implicitHeight: 36
-                radius: 8
-                color: addFiles.down ? Qt.darker(Theme.primary, 1.25) : Theme.primary
-            }
-            contentItem: RowLayout {
-                spacing: 6
-                Icon { name: "attach_file"; size: 18; color: "white" }
-                Text { text: addFiles.text; color: "white"; font.pixelSize: 14 }
-            }
         }
     }
     Repeater {

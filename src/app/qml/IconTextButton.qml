@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A small filled button with an icon before its text, shown exactly as written.
+Button {
+    id: button
+    property string iconName
+    property color fillColor: Theme.primary
+    Accessible.name: text
+    font.capitalization: Font.MixedCase
+    // Drawn without shader effects, so that it shows with every scene graph backend.
+    background: Rectangle {
+        implicitHeight: 36
+        radius: 8
+        color: button.down ? Qt.darker(button.fillColor, 1.25) : button.fillColor
+    }
+    contentItem: RowLayout {
+        spacing: 6
+        Icon { name: button.iconName; size: 18; color: "white" }
+        Text { text: button.text; color: "white"; font.pixelSize: 14 }
+    }
+}
