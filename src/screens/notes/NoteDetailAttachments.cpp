@@ -14,12 +14,6 @@
 
 namespace {
 
-QString recordText(const Json& record, const char* key, const QString& fallback = {})
-{
-    const Json* value = json::member(record, key);
-    return value && !value->is_null() ? notes::textForm(*value) : fallback;
-}
-
 qint64 recordSize(const Json& record)
 {
     const Json* value = json::member(record, "file_size");
@@ -42,13 +36,44 @@ Json confirmedAnswer(const HttpResponse& response, const QString& refusal, bool 
 
 } // namespace
 
+QString NoteDetailScreen::_getFileIcon(const QString& mimeType)
+{
+    const auto containsAny = [&mimeType](std::initializer_list<const char*> needles) {
+        return std::any_of(needles.begin(), needles.end(), [&mimeType](const char* n) { return mimeType.contains(QLatin1String(n)); });
+    };
+    if (mimeType.startsWith(QLatin1String("image/")))
+        return QStringLiteral("image");
+    if (mimeType.startsWith(QLatin1String("video/")))
+        return QStringLiteral("video_file");
+    if (mimeType.startsWith(QLatin1String("audio/")))
+        return QStringLiteral("audio_file");
+    if (containsAny({"pdf"}))
+        return QStringLiteral("picture_as_pdf");
+    if (containsAny({"word", "document"}))
+        return QStringLiteral("description");
+    if (containsAny({"excel", "spreadsheet"}))
+        return QStringLiteral("table_chart");
+    if (containsAny({"zip", "archive"}))
+        return QStringLiteral("archive");
+    return QStringLiteral("insert_drive_file");
+}
+
+QString NoteDetailScreen::_formatFileSize(qint64 bytes)
+{
+    // The notes home's rule, with gigabytes on top.
+    constexpr qint64 gigabyte = 1073741824;
+    if (bytes >= gigabyte)
+        return QString::number(double(bytes) / gigabyte, 'f', 1) + QStringLiteral(" GB");
+    return notes::formatFileSize(bytes);
+}
+
 QVariantList NoteDetailScreen::attachmentRows() const
 {
     QVariantList rows;
     for (const Json& record : m_attachments)
-        rows.append(QVariantMap{{QStringLiteral("name"), recordText(record, "file_name")},
-                                {QStringLiteral("size"), notes::formatFileSize(recordSize(record))},
-                                {QStringLiteral("icon"), notes::fileIcon(recordText(record, "mime_type"))}});
+        rows.append(QVariantMap{{QStringLiteral("name"), notes::fieldText(record, "file_name")},
+                                {QStringLiteral("size"), _formatFileSize(recordSize(record))},
+                                {QStringLiteral("icon"), _getFileIcon(notes::fieldText(record, "mime_type"))}});
     return rows;
 }
 
@@ -123,8 +148,8 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
 {
     setBusy(true);
     const QUrl address(ApiConfig::serverOrigin() + QStringLiteral("/uploads/") +
-                       recordText(attachment, "file_path"));
-    const QString givenName = recordText(attachment, "file_name", QStringLiteral("dosya"));
+                       notes::fieldText(attachment, "file_path"));
+    const QString givenName = notes::fieldText(attachment, "file_name", QStringLiteral("dosya"));
     HttpRequest request = api::request("GET", address, {});
     // A download is held whole in memory until it is written.
     request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
@@ -167,7 +192,7 @@ void NoteDetailScreen::_deleteAttachmentAt(int index)
     const Json& record = m_attachments.at(index);
     const Json* id = json::member(record, "id");
     if (id && !id->is_null())
-        _deleteAttachment(*id, recordText(record, "file_name"));
+        _deleteAttachment(*id, notes::fieldText(record, "file_name"));
 }
 
 void NoteDetailScreen::_deleteAttachment(const Json& attachmentId, const QString& fileName)

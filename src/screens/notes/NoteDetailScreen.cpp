@@ -9,22 +9,8 @@
 
 #include <QDebug>
 
-namespace {
-
-// A text field of the record: missing or null is empty; another kind in its JSON form.
-QString fieldText(const Json& note, const char* key)
-{
-    const Json* value = json::member(note, key);
-    return value && !value->is_null() ? notes::textForm(*value) : QString();
-}
-
-const Json* category(const Json& note)
-{
-    const Json* value = json::member(note, "category");
-    return value && value->is_object() ? value : nullptr;
-}
-
-} // namespace
+using notes::category;
+using notes::fieldText;
 
 NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
                                    QObject* parent)
@@ -83,9 +69,7 @@ QString NoteDetailScreen::categoryChipName() const
 QColor NoteDetailScreen::categoryChipColor() const
 {
     const Json* value = category(*m_note);
-    const std::optional<QColor> color =
-        value ? notes::categoryColor(fieldText(*value, "color")) : std::nullopt;
-    return color.value_or(palette::mutedText);
+    return notes::displayColor(value ? fieldText(*value, "color") : QString());
 }
 
 QStringList NoteDetailScreen::noteTags() const
@@ -183,7 +167,7 @@ QVariantList NoteDetailScreen::categoryOptions() const
     for (const Category& c : m_categories)
         options.append(QVariantMap{
             {QStringLiteral("name"), c.name()},
-            {QStringLiteral("color"), notes::categoryColor(c.color()).value_or(palette::mutedText)}});
+            {QStringLiteral("color"), notes::displayColor(c.color())}});
     return options;
 }
 

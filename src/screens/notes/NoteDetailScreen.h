@@ -90,6 +90,9 @@ public:
     static QStringList _getTagsAsList(const Json* value);
 
     // Files.
+    // The icon of a file row by its media type, and its size text (up to gigabytes).
+    static QString _getFileIcon(const QString& mimeType);
+    static QString _formatFileSize(qint64 bytes);
     Q_INVOKABLE void _pickAndUploadFile();
     void _uploadSingleFile(const UploadFile& file, std::function<void()> done = {});
     Q_INVOKABLE void _downloadAttachmentAt(int index);

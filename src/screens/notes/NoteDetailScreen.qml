@@ -137,8 +137,10 @@ Page {
 
             Text {
                 Layout.fillWidth: true
-                readonly property string format: root.screen.content.format
-                text: root.screen.content.text
+                // Read once per change of the note: the body is sanitised on every read.
+                readonly property var view: root.screen.content
+                readonly property string format: view.format
+                text: view.text
                 // Rich text is sanitised: it loads nothing, and a link leads nowhere.
                 textFormat: format === "html" ? Text.RichText : Text.PlainText
                 color: format === "empty" ? Theme.mutedText : "white"

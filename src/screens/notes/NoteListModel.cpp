@@ -4,12 +4,6 @@
 
 namespace {
 
-const Json* category(const Json& note)
-{
-    const Json* value = json::member(note, "category");
-    return value && value->is_object() ? value : nullptr;
-}
-
 const Json* attachments(const Json& note)
 {
     const Json* value = json::member(note, "attachments");
@@ -88,13 +82,14 @@ QVariant NoteListModel::data(const QModelIndex& index, int role) const
     case AttachmentCountRole: return attachmentCount(note);
     case AttachmentRowsRole: return attachmentRows(note);
     case MoreAttachmentsRole: return std::max(0, attachmentCount(note) - 2);
-    case HasCategoryRole: return category(note) != nullptr;
-    case CategoryNameRole: return category(note) ? json::text(*category(note), "name").value_or(QString()) : QString();
+    case HasCategoryRole: return notes::category(note) != nullptr;
+    case CategoryNameRole: {
+        const Json* c = notes::category(note);
+        return c ? json::text(*c, "name").value_or(QString()) : QString();
+    }
     case CategoryColorRole: {
-        // A category without a readable colour is drawn in the muted text colour.
-        const Json* c = category(note);
-        const std::optional<QColor> color = c ? notes::categoryColor(json::text(*c, "color").value_or(QString())) : std::nullopt;
-        return color.value_or(QColor(0x9C, 0xA3, 0xAF));
+        const Json* c = notes::category(note);
+        return notes::displayColor(c ? json::text(*c, "color").value_or(QString()) : QString());
     }
     case CreatedRole: return QStringLiteral("Oluşturuldu: ") + notes::formatDate(json::text(note, "created_at"));
     case UpdatedRole: return updatedLine(note, QDateTime::currentDateTime());

@@ -1,6 +1,7 @@
 #include "NoteRecords.h"
 
 #include "api/ReadError.h"
+#include "app/Palette.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -47,6 +48,18 @@ QString textForm(const Json& value)
     if (value.is_string())
         return json::toQString(value);
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+QString fieldText(const Json& record, const char* key, const QString& fallback)
+{
+    const Json* value = json::member(record, key);
+    return value && !value->is_null() ? textForm(*value) : fallback;
+}
+
+const Json* category(const Json& note)
+{
+    const Json* value = json::member(note, "category");
+    return value && value->is_object() ? value : nullptr;
 }
 
 QString notePath(const Json& note)
@@ -109,6 +122,11 @@ std::optional<QColor> categoryColor(const QString& text)
     if (!ok || value > 0xffffffffULL)
         return std::nullopt;
     return QColor::fromRgba(static_cast<QRgb>(value));
+}
+
+QColor displayColor(const QString& colorText)
+{
+    return categoryColor(colorText).value_or(palette::mutedText);
 }
 
 std::optional<ServiceDateTime> readDateTime(const QString& text)

@@ -60,6 +60,8 @@ bool isPinnedInEditor(const Json& note);
 // "#rrggbb" (or "#aarrggbb" read as such) to a colour: the first "#" becomes "0xff"; nothing when
 // the text is not a colour.
 std::optional<QColor> categoryColor(const QString& text);
+// The colour a category is drawn in: its own, or the muted text colour when it has none readable.
+QColor displayColor(const QString& colorText);
 
 // A text of the service's date-time form: the fields as written and, for elapsed-time sums, the
 // moment it names (a text without a zone is local time).
@@ -72,6 +74,12 @@ std::optional<ServiceDateTime> readDateTime(const QString& text);
 
 // The text form of a JSON value: a text as it is, anything else as JSON.
 QString textForm(const Json& value);
+
+// A member in its text form; `fallback` when it is missing or null.
+QString fieldText(const Json& record, const char* key, const QString& fallback = {});
+
+// The record's `category` when it is a map.
+const Json* category(const Json& note);
 
 // "/notes/" and the note's `id` in its text form: the note's path under the API.
 QString notePath(const Json& note);

@@ -81,6 +81,9 @@ private slots:
     void tagsAreAddedOnceAndRemoved();
     void bodyViewByContent_data();
     void bodyViewByContent();
+    void fileIcons_data();
+    void fileIcons();
+    void fileSizes();
     void threeFilesWhereTheSecondIsRefused();
     void uploadFailures_data();
     void uploadFailures();
@@ -455,6 +458,41 @@ QByteArray attachmentAnswer(int id, const char* name)
 }
 
 } // namespace
+
+void TestNoteDetail::fileIcons_data()
+{
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("image") << "image/png" << "image";
+    QTest::newRow("image in another place") << "application/x-image" << "insert_drive_file";
+    QTest::newRow("video") << "video/mp4" << "video_file";
+    QTest::newRow("audio") << "audio/mpeg" << "audio_file";
+    QTest::newRow("pdf") << "application/pdf" << "picture_as_pdf";
+    QTest::newRow("word processing") << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+                                     << "description";
+    QTest::newRow("spreadsheet") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << "description";
+    QTest::newRow("excel") << "application/vnd.ms-excel" << "table_chart";
+    QTest::newRow("zip") << "application/x-zip-compressed" << "archive";
+    QTest::newRow("plain text") << "text/plain" << "insert_drive_file";
+    QTest::newRow("letter case") << "Image/PNG" << "insert_drive_file";
+    QTest::newRow("empty") << "" << "insert_drive_file";
+}
+
+void TestNoteDetail::fileIcons()
+{
+    QFETCH(QString, mimeType);
+    QFETCH(QString, icon);
+    QCOMPARE(NoteDetailScreen::_getFileIcon(mimeType), icon);
+}
+
+void TestNoteDetail::fileSizes()
+{
+    const QList<QPair<qint64, QString>> sizes{{0, "0 B"},          {1023, "1023 B"},          {1024, "1.0 KB"},
+                                              {1048576, "1.0 MB"}, {1073741823, "1024.0 MB"}, {1073741824, "1.0 GB"},
+                                              {3221225472LL, "3.0 GB"}};
+    for (const auto& [bytes, text] : sizes)
+        QCOMPARE(NoteDetailScreen::_formatFileSize(bytes), text);
+}
 
 void TestNoteDetail::threeFilesWhereTheSecondIsRefused()
 {
