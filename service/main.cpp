@@ -163,8 +163,10 @@ int main(int argc, char* argv[])
             std::printf("Payment %s %s\n", paymentId.c_str(), command == "approve-payment" ? "approved" : "rejected");
             return 0;
         }
-        if (seed)
-            seedDemo(service);
+        if (seed) {
+            const char* password = std::getenv("VELMOR_DEMO_PASSWORD");
+            seedDemo(service, password && *password ? password : defaultDemoPassword);
+        }
         return serve(service, dataDir, port);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velmor-service: %s\n", failure.what());

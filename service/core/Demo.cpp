@@ -51,13 +51,13 @@ std::vector<DemoNote> demoNotes()
 
 } // namespace
 
-void seedDemo(Service& service)
+void seedDemo(Service& service, const std::string& password)
 {
     Database& db = service.db();
     if (db.queryOne("SELECT id FROM users WHERE username = 'demo'"))
         return;
     const std::string at = Service::now();
-    const std::string hash = security::hashPassword("Velmor2026!");
+    const std::string hash = security::hashPassword(password);
     Database::Lock lock(db, true);
     db.execute("INSERT INTO users (username, email, password_hash, is_verified, plan_id, subscription_start_date, "
                "subscription_end_date, created_at) VALUES ('demo', 'demo@velmor.local', ?, 1, 2, ?, ?, ?)",

@@ -97,12 +97,7 @@ void Service::seedReferenceData()
 
 std::string Service::now()
 {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return buffer;
+    return dateAfterDays(0);
 }
 
 std::string Service::dateAfterDays(int days)

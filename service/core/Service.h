@@ -98,8 +98,10 @@ void registerAiRoutes(httplib::Server& server, Service& service);
 void registerNotificationRoutes(httplib::Server& server, Service& service);
 void registerBillingRoutes(httplib::Server& server, Service& service);
 
-// Demo account and data; the administrator's payment decisions.
-void seedDemo(Service& service);
+// Demo account and data; the administrator's payment decisions. The demo password is a setting
+// (VELMOR_DEMO_PASSWORD) with this default, which the README names.
+constexpr const char* defaultDemoPassword = "Velmor2026!";
+void seedDemo(Service& service, const std::string& password);
 bool decidePayment(Service& service, const std::string& paymentId, bool approve, const std::string& note);
 
 constexpr const char* apiPrefix = "/api/mobile/api.php";

@@ -109,8 +109,12 @@ void upload(Service& service, const httplib::Request& request, httplib::Response
         {
             std::ofstream out(path, std::ios::binary);
             out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
-            if (!out)
+            out.close();
+            if (!out) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored); // no half-written file without a record
                 throw HttpError{500, "Dosya kaydedilemedi."};
+            }
         }
         service.db().execute("INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
                              "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",

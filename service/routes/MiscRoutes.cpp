@@ -11,9 +11,10 @@ namespace velmor::service {
 
 namespace {
 
-std::string aiContent(Service& service, const httplib::Request& request, User& user)
+// The plain text of an AI request's `content`, for a signed-in user whose plan has the AI helpers.
+std::string aiContent(Service& service, const httplib::Request& request)
 {
-    user = service.requireUser(request);
+    const User user = service.requireUser(request);
     const Json body = http::body(request);
     const std::string content = http::text(body, "content");
     if (content.size() > 200 * 1024)
@@ -116,13 +117,11 @@ void registerAiRoutes(httplib::Server& server, Service& service)
 {
     const std::string api = apiPrefix;
     server.Post(api + "/ai/suggest-tags", [&](const httplib::Request& rq, httplib::Response& rs) {
-        User user;
-        const std::string text = aiContent(service, rq, user);
+        const std::string text = aiContent(service, rq);
         http::ok(rs, Json{{"tags", text::keywords(text, 5)}}, "Etiket önerileri hazır.");
     });
     server.Post(api + "/ai/generate-summary", [&](const httplib::Request& rq, httplib::Response& rs) {
-        User user;
-        const std::string text = aiContent(service, rq, user);
+        const std::string text = aiContent(service, rq);
         http::ok(rs, Json{{"summary", text::summary(text, 2)}}, "Özet hazır.");
     });
 }
@@ -165,8 +164,8 @@ void registerBillingRoutes(httplib::Server& server, Service& service)
     const std::string api = apiPrefix;
     server.Get(api + "/plans", [&](const httplib::Request&, httplib::Response& rs) {
         Json list = Json::array();
-        for (const Row& row : service.db().query("SELECT id FROM plans ORDER BY price, id"))
-            list.push_back(planJson(notes::planById(service, row.integer(0))));
+        for (const notes::Plan& plan : notes::allPlans(service))
+            list.push_back(planJson(plan));
         http::ok(rs, Json{{"plans", list}});
     });
     server.Post(api + "/payment/create", [&](const httplib::Request& rq, httplib::Response& rs) { createPayment(service, rq, rs); });
@@ -198,12 +197,7 @@ void registerBillingRoutes(httplib::Server& server, Service& service)
         if (!row)
             throw HttpError{404, "Ödeme bulunamadı."};
         const std::string status = row->text(3);
-        Json data = Json::object();
-        data["payment_id"] = row->text(0);
-        data["status"] = status;
-        data["status_text"] = statusText(status);
-        data["amount"] = row->real(2);
-        data["plan_name"] = row->text(1);
+        Json data = paymentJson(*row);
         data["admin_notes"] = row->isNull(5) ? Json(nullptr) : Json(row->text(5));
         data["message"] = status == "pending"    ? "Ödemeniz inceleniyor."
                           : status == "approved" ? "Ödemeniz onaylandı, planınız etkin."

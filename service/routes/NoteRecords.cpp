@@ -24,6 +24,14 @@ Json attachmentJson(Service& service, const Row& row)
 }
 
 // The attachments of several notes in one query, by note id.
+Json categoryJson(const Row& row, std::size_t first)
+{
+    return Json{{"id", row.integer(first)},
+                {"name", row.text(first + 1)},
+                {"color", row.text(first + 2)},
+                {"created_at", row.text(first + 3)}};
+}
+
 static std::map<std::int64_t, Json> attachmentsOf(Service& service, const std::vector<std::int64_t>& noteIds)
 {
     std::map<std::int64_t, Json> byNote;
@@ -55,8 +63,7 @@ static Json noteJson(const Row& row, Json attachments)
     if (row.isNull(10)) {
         note["category"] = nullptr;
     } else {
-        note["category"] = Json{{"id", row.integer(10)}, {"name", row.text(11)}, {"color", row.text(12)},
-                                {"created_at", row.text(13)}};
+        note["category"] = categoryJson(row, 10);
     }
     note["category_id"] = row.isNull(10) ? Json(nullptr) : Json(row.integer(10));
     Json tags = Json::parse(row.text(4), nullptr, false);
@@ -77,14 +84,13 @@ Json noteJson(Service& service, const Row& row)
     return notesJson(service, {row}).front();
 }
 
-std::vector<Json> notesJson(Service& service, const std::vector<Row>& rows)
+Json notesJson(Service& service, const std::vector<Row>& rows)
 {
     std::vector<std::int64_t> ids;
     for (const Row& row : rows)
         ids.push_back(row.integer(0));
     std::map<std::int64_t, Json> attachments = attachmentsOf(service, ids);
-    std::vector<Json> list;
-    list.reserve(rows.size());
+    Json list = Json::array();
     for (const Row& row : rows)
         list.push_back(noteJson(row, std::move(attachments[row.integer(0)])));
     return list;
@@ -135,28 +141,42 @@ std::int64_t Plan::maxFileBytes() const
     }
 }
 
-Plan planById(Service& service, std::int64_t planId)
+static const char* const planColumns = "id, name, type, price, features, max_notes, max_storage_mb, max_file_size, "
+                                       "max_files, is_recommended, ai_enabled";
+
+static Plan planFromRow(const Row& row)
 {
-    auto row = service.db().queryOne("SELECT id, name, type, price, features, max_notes, max_storage_mb, max_file_size, "
-                                     "max_files, is_recommended, ai_enabled FROM plans WHERE id = ?",
-                                     {planId});
-    if (!row)
-        throw HttpError{404, "Plan bulunamadı."};
     Plan plan;
-    plan.id = row->integer(0);
-    plan.name = row->text(1);
-    plan.type = row->text(2);
-    plan.price = row->real(3);
-    plan.features = Json::parse(row->text(4), nullptr, false);
+    plan.id = row.integer(0);
+    plan.name = row.text(1);
+    plan.type = row.text(2);
+    plan.price = row.real(3);
+    plan.features = Json::parse(row.text(4), nullptr, false);
     if (!plan.features.is_array())
         plan.features = Json::array();
-    plan.maxNotes = row->integer(5);
-    plan.maxStorageMb = row->integer(6);
-    plan.maxFileSize = row->text(7);
-    plan.maxFiles = row->integer(8);
-    plan.recommended = row->integer(9) != 0;
-    plan.aiEnabled = row->integer(10) != 0;
+    plan.maxNotes = row.integer(5);
+    plan.maxStorageMb = row.integer(6);
+    plan.maxFileSize = row.text(7);
+    plan.maxFiles = row.integer(8);
+    plan.recommended = row.integer(9) != 0;
+    plan.aiEnabled = row.integer(10) != 0;
     return plan;
+}
+
+Plan planById(Service& service, std::int64_t planId)
+{
+    auto row = service.db().queryOne(std::string("SELECT ") + planColumns + " FROM plans WHERE id = ?", {planId});
+    if (!row)
+        throw HttpError{404, "Plan bulunamadı."};
+    return planFromRow(*row);
+}
+
+std::vector<Plan> allPlans(Service& service)
+{
+    std::vector<Plan> plans;
+    for (const Row& row : service.db().query(std::string("SELECT ") + planColumns + " FROM plans ORDER BY price, id"))
+        plans.push_back(planFromRow(row));
+    return plans;
 }
 
 std::int64_t storageUsedBytes(Service& service, std::int64_t userId)

@@ -13,8 +13,11 @@ extern const char* const noteColumns;
 enum class Shelf { Active, Archive, Trash };
 
 Json noteJson(Service& service, const Row& row);
-std::vector<Json> notesJson(Service& service, const std::vector<Row>& rows);
+// A JSON list of notes, their attachments read in one query.
+Json notesJson(Service& service, const std::vector<Row>& rows);
 Json attachmentJson(Service& service, const Row& row);
+// A category from four columns of a row (id, name, color, created_at), starting at `first`.
+Json categoryJson(const Row& row, std::size_t first = 0);
 
 // The note row of the user's note with this id (any shelf); 404 when it is not theirs.
 Row requireNote(Service& service, std::int64_t userId, std::int64_t noteId);
@@ -37,6 +40,8 @@ struct Plan {
     std::int64_t maxFileBytes() const;
 };
 Plan planById(Service& service, std::int64_t planId);
+// Every plan, cheapest first.
+std::vector<Plan> allPlans(Service& service);
 std::int64_t storageUsedBytes(Service& service, std::int64_t userId);
 
 } // namespace velmor::service::notes

@@ -114,10 +114,7 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
                                              " FROM notes n LEFT JOIN categories c ON c.id = n.category_id WHERE " +
                                              where + " ORDER BY " + order + " LIMIT ? OFFSET ?",
                                          pageParams);
-    Json notesList = Json::array();
-    for (Json& note : notesJson(service, rows))
-        notesList.push_back(std::move(note));
-    http::ok(response, Json{{"notes", std::move(notesList)}, {"pagination", pagination(page, total)}});
+    http::ok(response, Json{{"notes", notesJson(service, rows)}, {"pagination", pagination(page, total)}});
     service.cacheAnswer(user.id, cacheKey, readAtChange, response.body);
 }
 
@@ -143,10 +140,7 @@ void searchNotes(Service& service, const httplib::Request& request, httplib::Res
             " AND (n.title LIKE ? ESCAPE '\\' OR n.content LIKE ? ESCAPE '\\' OR n.tags LIKE ? ESCAPE '\\') "
             "ORDER BY n.updated_at DESC, n.id DESC LIMIT 100",
         {user.id, pattern, pattern, pattern});
-    Json notesList = Json::array();
-    for (Json& note : notesJson(service, rows))
-        notesList.push_back(std::move(note));
-    http::ok(response, Json{{"notes", std::move(notesList)}});
+    http::ok(response, Json{{"notes", notesJson(service, rows)}});
 }
 
 void createNote(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -332,13 +326,13 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
         if (const auto noteId = http::integer(body, "note_id"); noteId && *noteId != id)
             throw HttpError{400, "note_id adresteki notla aynı olmalı."};
         const Row note = requireNote(service, user.id, id);
-        service.db().execute("UPDATE notes SET reminder_at = ? WHERE id = ? AND user_id = ?",
-                             {Service::dateAfterDays(1), id, user.id});
+        const std::string remindAt = Service::dateAfterDays(1);
+        service.db().execute("UPDATE notes SET reminder_at = ? WHERE id = ? AND user_id = ?", {remindAt, id, user.id});
         service.notify(user.id, "Hatırlatıcı kuruldu",
                        "\"" + (note.text(1).empty() ? std::string("Başlıksız") : note.text(1)) +
                            "\" notu için yarın bir hatırlatma alacaksınız.",
                        "reminder");
-        http::ok(rs, Json{{"id", id}, {"reminder_at", Service::dateAfterDays(1)}}, "Hatırlatıcı kuruldu.");
+        http::ok(rs, Json{{"id", id}, {"reminder_at", remindAt}}, "Hatırlatıcı kuruldu.");
     });
 
     server.Get(api + "/categories", [&](const httplib::Request& rq, httplib::Response& rs) {
@@ -347,14 +341,14 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
         for (const Row& row : service.db().query(
                  "SELECT id, name, color, created_at FROM categories WHERE user_id IS NULL OR user_id = ? ORDER BY id",
                  {user.id}))
-            list.push_back(Json{{"id", row.integer(0)}, {"name", row.text(1)}, {"color", row.text(2)}, {"created_at", row.text(3)}});
+            list.push_back(categoryJson(row));
         http::ok(rs, list);
     });
     server.Get(api + "/demo/categories", [&](const httplib::Request&, httplib::Response& rs) {
         Json list = Json::array();
         for (const Row& row : service.db().query(
                  "SELECT id, name, color, created_at FROM categories WHERE user_id IS NULL ORDER BY id"))
-            list.push_back(Json{{"id", row.integer(0)}, {"name", row.text(1)}, {"color", row.text(2)}, {"created_at", row.text(3)}});
+            list.push_back(categoryJson(row));
         http::ok(rs, Json{{"categories", list}});
     });
     server.Get(api + "/tags/popular", [&](const httplib::Request& rq, httplib::Response& rs) {
