@@ -1,6 +1,6 @@
 #include "MyApp.h"
 
-#include "screens/account/LoginScreen.h"
+#include "Routes.h"
 
 #include <QQuickWindow>
 
@@ -29,7 +29,7 @@ bool MyApp::start()
     if (m_engine.rootObjects().isEmpty())
         return false;
     m_desktop.setWindow(&m_engine, window());
-    m_navigator.push(new LoginScreen(context()));
+    m_navigator.push(routes::create(routes::login, context()));
     return true;
 }
 

@@ -57,33 +57,43 @@ void Navigator::runFollowUp(Entry& entry, const QVariant& value)
         entry.followUp(value);
 }
 
-void Navigator::push(Screen* screen, QObject* opener, FollowUp followUp)
+bool Navigator::isCovered(const QObject* screen) const
 {
+    for (qsizetype i = 0; i + 1 < m_screens.size(); ++i) {
+        if (m_screens[i].screen == screen)
+            return true;
+    }
+    return false;
+}
+
+bool Navigator::push(Screen* screen, QObject* opener, FollowUp followUp)
+{
+    if (isCovered(opener)) {
+        delete screen;
+        return false;
+    }
     adopt(screen);
     m_screens.append({screen, opener, std::move(followUp), true});
     emit screenPushed(screen);
     emit stackChanged();
     screen->markShown();
+    return true;
 }
 
-void Navigator::replace(Screen* current, Screen* next)
+bool Navigator::replace(Screen* current, Screen* next)
 {
-    const qsizetype index = indexOf(m_screens, current);
-    if (index < 0) {
-        push(next);
-        return;
+    if (top() != current || !current) {
+        delete next;
+        return false;
     }
     adopt(next);
-    Entry old = m_screens[index];
-    m_screens[index] = {next, nullptr, {}, true};
+    Entry old = std::exchange(m_screens.last(), {next, nullptr, {}, true});
     discard(old);
-    if (index == m_screens.size() - 1)
-        emit screenReplaced(next);
-    else
-        emit stackRebuilt();
+    emit screenReplaced(next);
     deleteLater({old});
     emit stackChanged();
     next->markShown();
+    return true;
 }
 
 void Navigator::clearAndShow(Screen* screen)

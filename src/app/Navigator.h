@@ -23,9 +23,13 @@ public:
     explicit Navigator(QObject* parent = nullptr);
     ~Navigator() override;
 
-    void push(Screen* screen, QObject* opener = nullptr, FollowUp followUp = {});
-    // Replaces `current` (normally the top screen) by `next`; `current` is discarded.
-    void replace(Screen* current, Screen* next);
+    // Shows `screen` on top. An opener that is a stacked screen must be the top one: an answer that
+    // arrives while another screen covers its screen moves nothing. False (and `screen` is deleted)
+    // when refused.
+    bool push(Screen* screen, QObject* opener = nullptr, FollowUp followUp = {});
+    // Replaces `current` by `next` while `current` is the top screen; `current` is discarded.
+    // False (and `next` is deleted) when `current` is covered or gone.
+    bool replace(Screen* current, Screen* next);
     // Removes every screen and dialog, then shows `screen` alone.
     void clearAndShow(Screen* screen);
     Q_INVOKABLE void close(Screen* screen, const QVariant& value = {});
@@ -67,6 +71,7 @@ private:
     void closeDialogsOf(const Screen* owner);
     void runFollowUp(Entry& entry, const QVariant& value);
     static bool isOpenerAlive(const Entry& entry);
+    bool isCovered(const QObject* screen) const;
     qsizetype indexOf(const QList<Entry>& list, const Screen* screen) const;
 
     QList<Entry> m_screens;

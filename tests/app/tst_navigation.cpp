@@ -1,6 +1,8 @@
 // The navigator's stack and dialogs, and the window's message line.
+#include "TestContext.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
+#include "app/Routes.h"
 
 #include <QtTest>
 
@@ -44,6 +46,9 @@ private slots:
     void closeRequestFromTheScreenItself();
     void firstShownRunsOnce();
     void removedScreenIsReleasedAndDeleted();
+    void coveredScreensMoveNothing();
+    void everyRouteOpensItsScreen_data();
+    void everyRouteOpensItsScreen();
 
     void messagesQueueInOrderWithTheirDurations();
     void messageOutlivesAScreenChange();
@@ -184,6 +189,60 @@ void TestNavigation::removedScreenIsReleasedAndDeleted()
     navigator.close(screen);
     QVERIFY(!timer->isActive());
     QTRY_VERIFY(guard.isNull());
+}
+
+void TestNavigation::coveredScreensMoveNothing()
+{
+    Navigator navigator;
+    auto* login = new PlainScreen("login");
+    navigator.push(login);
+    navigator.push(new PlainScreen("forgot"));
+    QSignalSpy changes(&navigator, &Navigator::stackChanged);
+
+    QPointer<Screen> home = new PlainScreen("home");
+    QVERIFY(!navigator.replace(login, home));
+    QVERIFY(home.isNull());
+    QPointer<Screen> editor = new PlainScreen("editor");
+    QVERIFY(!navigator.push(editor, login));
+    QVERIFY(editor.isNull());
+    QPointer<Screen> stray = new PlainScreen("stray");
+    QVERIFY(!navigator.replace(nullptr, stray));
+    QVERIFY(stray.isNull());
+
+    QCOMPARE(names(navigator.screens()), QStringList({"login", "forgot"}));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(login->isShown());
+
+    // Once uncovered, the same screen moves the stack again.
+    navigator.close(navigator.top());
+    QVERIFY(navigator.push(new PlainScreen("editor"), login));
+    QCOMPARE(names(navigator.screens()), QStringList({"login", "editor"}));
+}
+
+void TestNavigation::everyRouteOpensItsScreen_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QByteArray>("screenClass");
+    QTest::newRow("login") << routes::login << QByteArray("LoginScreen");
+    QTest::newRow("forgot password") << routes::forgotPassword << QByteArray("ForgotPasswordScreen");
+    QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
+    QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
+}
+
+void TestNavigation::everyRouteOpensItsScreen()
+{
+    QFETCH(QString, route);
+    QFETCH(QByteArray, screenClass);
+    TestContext t;
+    RouteArgs args{.sessionCookie = QStringLiteral("PHPSESSID=abc"), .username = QStringLiteral("ayse")};
+    args.note = std::make_shared<Json>(Json::parse(R"({"id":4,"title":"Başlık"})"));
+    std::unique_ptr<Screen> screen(routes::create(route, t.context(), args));
+    QVERIFY(screen);
+    QCOMPARE(QByteArray(screen->metaObject()->className()), screenClass);
+    if (route == routes::home)
+        QCOMPARE(screen->property("username").toString(), QStringLiteral("ayse"));
+    if (route == routes::noteDetail)
+        QCOMPARE(screen->property("noteTitle").toString(), QStringLiteral("Başlık"));
 }
 
 void TestNavigation::messagesQueueInOrderWithTheirDurations()

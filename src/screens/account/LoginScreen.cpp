@@ -1,14 +1,13 @@
 #include "LoginScreen.h"
 
-#include "ForgotPasswordScreen.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
+#include "app/Routes.h"
 #include "prefs/CredentialStore.h"
-#include "screens/notes/HomeScreen.h"
 
 #include <QDebug>
 
@@ -199,7 +198,8 @@ void LoginScreen::onReactivationAnswer(const HttpResponse& response)
 
 void LoginScreen::openHome(const QString& sessionCookie, const QString& username)
 {
-    m_context.navigator->replace(this, new HomeScreen(m_context, sessionCookie, username));
+    m_context.navigator->replace(
+        this, routes::create(routes::home, m_context, {.sessionCookie = sessionCookie, .username = username}));
 }
 
 void LoginScreen::_openRegister()
@@ -209,5 +209,8 @@ void LoginScreen::_openRegister()
 
 void LoginScreen::_openForgotPassword()
 {
-    m_context.navigator->push(new ForgotPasswordScreen(m_context));
+    // The links wait while a login runs: its answer would otherwise sign the user in beneath them.
+    if (m_isLoading)
+        return;
+    m_context.navigator->push(routes::create(routes::forgotPassword, m_context));
 }

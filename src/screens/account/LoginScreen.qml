@@ -59,7 +59,7 @@ Item {
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Velmor"
-                        color: "white"
+                        color: Theme.text
                         font.pixelSize: Theme.titleSize + 6
                         font.weight: Font.Bold
                     }
@@ -97,12 +97,14 @@ Item {
                         VTextButton {
                             text: "Kayıt Ol"
                             textColor: Theme.primary
+                            enabled: !root.screen.isLoading
                             onClicked: root.screen._openRegister()
                         }
                         Item { Layout.fillWidth: true }
                         VTextButton {
                             text: "Şifremi Unuttum"
                             textColor: Theme.mutedText
+                            enabled: !root.screen.isLoading
                             onClicked: root.screen._openForgotPassword()
                         }
                     }

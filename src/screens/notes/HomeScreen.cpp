@@ -7,7 +7,7 @@
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
-#include "screens/account/LoginScreen.h"
+#include "app/Routes.h"
 
 #include <QDebug>
 
@@ -235,7 +235,7 @@ void HomeScreen::applyFilters(std::optional<Category> category, std::optional<QS
 void HomeScreen::_logout()
 {
     // Nothing stored is erased: the preference store and the credential stay.
-    m_context.navigator->replace(this, new LoginScreen(m_context));
+    m_context.navigator->replace(this, routes::create(routes::login, m_context));
 }
 
 QList<NoteRecord> HomeScreen::sampleNotes(const QDateTime& now)

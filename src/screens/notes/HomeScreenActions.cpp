@@ -2,7 +2,6 @@
 #include "AttachmentDownload.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
-#include "NoteDetailScreen.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -10,6 +9,7 @@
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
+#include "app/Routes.h"
 
 #include <QDebug>
 
@@ -21,8 +21,9 @@ void HomeScreen::_openNoteAt(int row)
 
 void HomeScreen::_openNote(const NoteRecord& note)
 {
-    m_context.navigator->push(new NoteDetailScreen(m_context, note, m_sessionCookie), this,
-                              [this](const QVariant&) { _loadNotes(1); });
+    m_context.navigator->push(
+        routes::create(routes::noteDetail, m_context, {.sessionCookie = m_sessionCookie, .note = note}), this,
+        [this](const QVariant&) { _loadNotes(1); });
 }
 
 void HomeScreen::_handleNoteAction(const QString& value, int row)

@@ -69,6 +69,9 @@ private slots:
     void reactivationFailures();
     void answerAfterTheScreenHasGoneIsDropped();
     void forgotPasswordIsPushed();
+    void linksWaitWhileALoginRuns();
+    void answerUnderAnotherScreenMovesNothing_data();
+    void answerUnderAnotherScreenMovesNothing();
 };
 
 void TestLoginScreen::emptyFieldsSendNothing_data()
@@ -356,6 +359,44 @@ void TestLoginScreen::forgotPasswordIsPushed()
     Fixture f;
     f.screen->_openForgotPassword();
     QCOMPARE(f.t.navigator.depth(), 2);
+    QVERIFY(qobject_cast<ForgotPasswordScreen*>(f.t.navigator.top()));
+}
+
+void TestLoginScreen::linksWaitWhileALoginRuns()
+{
+    Fixture f;
+    f.t.service.on("POST", loginPath, FakeAnswer::json(200, okLogin).after(300));
+    f.screen->_login();
+    f.screen->_openForgotPassword();
+    QCOMPARE(f.t.navigator.depth(), 1);
+    QTRY_VERIFY(f.home());
+    QCOMPARE(f.t.navigator.depth(), 1);
+}
+
+// Whatever covers the login screen when its answer arrives (here a screen pushed past the links),
+// the answer neither replaces the covering screen nor signs the user in beneath it.
+void TestLoginScreen::answerUnderAnotherScreenMovesNothing_data()
+{
+    QTest::addColumn<bool>("reactivation");
+    QTest::newRow("login") << false;
+    QTest::newRow("reactivation") << true;
+}
+
+void TestLoginScreen::answerUnderAnotherScreenMovesNothing()
+{
+    QFETCH(bool, reactivation);
+    Fixture f;
+    const QByteArray reactivated = R"({"success":true,"data":{"auth_token":"t-1","username":"ayse"}})";
+    if (reactivation)
+        f.t.service.on("POST", reactivatePath, FakeAnswer::json(200, reactivated).after(300));
+    else
+        f.t.service.on("POST", loginPath, FakeAnswer::json(200, okLogin).after(300));
+    QSignalSpy busy(f.screen, &LoginScreen::isLoadingChanged);
+    reactivation ? f.screen->_reactivateAccount() : f.screen->_login();
+    f.t.navigator.push(new ForgotPasswordScreen(f.t.context()));
+    QVERIFY(QTest::qWaitFor([&] { return busy.count() >= 2; }, 15000));
+    QCOMPARE(f.t.navigator.depth(), 2);
+    QVERIFY(qobject_cast<LoginScreen*>(f.t.navigator.screens().first()));
     QVERIFY(qobject_cast<ForgotPasswordScreen*>(f.t.navigator.top()));
 }
 

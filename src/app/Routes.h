@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AppContext.h"
+#include "api/Json.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class Screen;
+
+// What an opener hands to the screen it opens. Each screen takes the fields its route names and
+// ignores the rest; the values are fixed for the life of the screen.
+struct RouteArgs {
+    QString sessionCookie{};
+    QString username{};
+    QString userId{};
+    QString planId{};
+    QString email{};
+    // The note record the editor works on; the opener keeps sharing it.
+    std::shared_ptr<Json> note{};
+    // A screen's own extra value (a list or record it is handed as its opener loaded it).
+    QVariant payload{};
+};
+
+// Screens open one another by name, never by class: the table lives on the screens' side, so no
+// screen includes another and a new screen is one entry.
+namespace routes {
+inline const QString login = QStringLiteral("login");
+inline const QString forgotPassword = QStringLiteral("forgotPassword");
+inline const QString home = QStringLiteral("home");
+inline const QString noteDetail = QStringLiteral("noteDetail");
+
+using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
+
+// Every route by name; defined with the screens.
+const QHash<QString, Factory>& table();
+
+// A new screen for the route; a name without a screen is a programming error.
+Screen* create(const QString& name, const AppContext& context, const RouteArgs& args = {});
+} // namespace routes
