@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// The shared palette, for colours that C++ hands to the message line and dialogs.
+// The one palette of the program, for C++ and (through Theme) for QML alike.
 namespace palette {
 inline const QColor primary{0x66, 0x7E, 0xEA};
 inline const QColor gradientEnd{0x76, 0x4B, 0xA2};
@@ -16,7 +16,20 @@ inline const QColor success{0x10, 0xB9, 0x81};
 inline const QColor error{0xEF, 0x44, 0x44};
 inline const QColor warning{0xF5, 0x9E, 0x0B};
 inline const QColor pinAccent{0x06, 0xB6, 0xD4};
+inline const QColor text{0xFF, 0xFF, 0xFF};
+// The message line's own background when a message names no colour.
+inline const QColor snackbarDefault{0x32, 0x32, 0x32};
 // Material's plain green and red, for the editor's download lines.
 inline const QColor plainGreen{0x4C, 0xAF, 0x50};
 inline const QColor plainRed{0xF4, 0x43, 0x36};
+// The lighter Material tones of the card menu's icons.
+inline const QColor actionGreen{0x66, 0xBB, 0x6A};
+inline const QColor actionOrange{0xFF, 0xA7, 0x26};
+inline const QColor actionRed{0xEF, 0x53, 0x50};
+// Information boxes inside dialogs.
+inline const QColor infoBox{0x2D, 0x37, 0x48};
+// The primary colour's tonal steps 50, 100, 200 … 900.
+inline const QColor primaryScale[] = {
+    {0xF0, 0xF4, 0xFF}, {0xE0, 0xE7, 0xFF}, {0xC7, 0xD2, 0xFE}, {0xA5, 0xB4, 0xFC}, {0x81, 0x8C, 0xF8},
+    {0x66, 0x7E, 0xEA}, {0x51, 0x45, 0xCD}, {0x43, 0x38, 0xCA}, {0x37, 0x30, 0xA3}, {0x31, 0x2E, 0x81}};
 } // namespace palette

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Velmor
 
 // An icon control of a top bar, with its tooltip as its accessible name.
 ToolButton {
     id: barButton
     property string iconName
     property string tip
-    property color iconColor: "white"
+    property color iconColor: Theme.text
     Accessible.name: tip
     ToolTip.text: tip
     ToolTip.visible: hovered

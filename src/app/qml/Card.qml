@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Velmor
 
 // A surface card with rounded corners and a soft shadow. The shadow is drawn with plain
 // rectangles, so it shows with every scene graph backend, the software one included.

@@ -1,4 +1,5 @@
 import QtQuick
+import Velmor
 
 // A small rounded label, optionally with a leading icon; tappable when `interactive`.
 Rectangle {

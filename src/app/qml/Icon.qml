@@ -1,4 +1,5 @@
 import QtQuick
+import Velmor
 
 // A Material Design icon by its ligature name ("person", "lock", "mail").
 Text {
@@ -7,7 +8,7 @@ Text {
     text: name
     font.family: Theme.iconFont
     font.pixelSize: size
-    color: "white"
+    color: Theme.text
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
     Accessible.ignored: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velmor
 
 // A small filled button with an icon before its text, shown exactly as written.
 Button {
@@ -17,7 +18,7 @@ Button {
     }
     contentItem: RowLayout {
         spacing: 6
-        Icon { name: button.iconName; size: 18; color: "white" }
-        Text { text: button.text; color: "white"; font.pixelSize: 14 }
+        Icon { name: button.iconName; size: 18; color: Theme.text }
+        Text { text: button.text; color: Theme.text; font.pixelSize: 14 }
     }
 }

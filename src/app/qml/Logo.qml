@@ -1,4 +1,5 @@
 import QtQuick
+import Velmor
 
 // The logo image; a gradient box with a document icon stands in when it cannot be loaded.
 Item {

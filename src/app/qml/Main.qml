@@ -19,7 +19,7 @@ ApplicationWindow {
     Material.primary: Theme.primary
     Material.accent: Theme.primary
     Material.background: Theme.screenBackground
-    Material.foreground: "white"
+    Material.foreground: Theme.text
 
     // Screens are shown at once; the navigator, not an animation, decides what is on top.
     StackView {

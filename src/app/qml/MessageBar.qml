@@ -28,7 +28,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             text: bar.messageLine.text
-            color: "white"
+            color: Theme.text
             font.pixelSize: Theme.bodySize - 1
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -36,7 +36,7 @@ Rectangle {
         VTextButton {
             visible: bar.messageLine.actionText.length > 0
             text: bar.messageLine.actionText
-            textColor: "white"
+            textColor: Theme.text
             onClicked: bar.messageLine.triggerAction()
         }
     }

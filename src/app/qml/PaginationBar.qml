@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Velmor
 
 // The page strip: previous, a window of page numbers, next. It only draws; the owner loads pages.
 Rectangle {
@@ -34,7 +35,7 @@ Rectangle {
         Icon {
             anchors.centerIn: parent
             name: chevron.iconName
-            color: chevron.active ? "white" : Theme.dimText
+            color: chevron.active ? Theme.text : Theme.dimText
         }
         MouseArea {
             anchors.fill: parent
@@ -71,7 +72,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: pageButton.modelData
-                        color: pageButton.current ? "white" : Theme.mutedText
+                        color: pageButton.current ? Theme.text : Theme.mutedText
                         font.pixelSize: 14
                         font.bold: pageButton.current
                     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velmor
 
 // The top bar of a pushed screen: a back arrow, the screen's title and, at the right end, the
 // controls given as children.
@@ -10,7 +11,7 @@ ToolBar {
     default property alias actions: actionRow.data
     signal back()
     Material.background: Theme.surface
-    Material.foreground: "white"
+    Material.foreground: Theme.text
     Material.elevation: 0
     implicitHeight: 56
 
@@ -25,7 +26,7 @@ ToolBar {
         Text {
             Layout.fillWidth: true
             text: bar.title
-            color: "white"
+            color: Theme.text
             font.pixelSize: 20
             font.weight: Font.DemiBold
             elide: Text.ElideRight

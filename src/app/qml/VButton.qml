@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Velmor
 
 // A filled button whose text is shown exactly as written; a spinner replaces it while busy.
 Button {
@@ -10,7 +11,7 @@ Button {
     font.capitalization: Font.MixedCase
     font.pixelSize: Theme.bodySize
     font.weight: Font.DemiBold
-    Material.foreground: "white"
+    Material.foreground: Theme.text
     hoverEnabled: true
     implicitHeight: 52
     Accessible.name: text
@@ -33,7 +34,7 @@ Button {
             visible: !button.busy
             text: button.text
             font: button.font
-            color: "white"
+            color: Theme.text
             opacity: button.enabled ? 1 : 0.6
         }
         BusyIndicator {
@@ -42,7 +43,7 @@ Button {
             running: button.busy
             width: 26
             height: 26
-            Material.accent: "white"
+            Material.accent: Theme.text
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Velmor
 
 // A flat text button whose text is shown exactly as written.
 Button {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velmor
 
 // A labelled field in the field fill, with a leading icon, rounded corners and a primary border
 // while focused.
@@ -45,7 +46,7 @@ ColumnLayout {
                 id: input
                 Layout.fillWidth: true
                 background: null
-                color: "white"
+                color: Theme.text
                 font.pixelSize: Theme.bodySize
                 passwordCharacter: "•"
                 selectByMouse: true

@@ -46,7 +46,7 @@ Page {
                     Text {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Şifrenizi mi unuttunuz?"
-                        color: "white"
+                        color: Theme.text
                         font.pixelSize: Theme.titleSize
                         font.weight: Font.Bold
                     }
