@@ -121,7 +121,8 @@ void ConnectionGuard::onInfo(const SSL* ssl, int where, int)
         guard->m_byPort[connection->port] = connection;
 }
 
-void ConnectionGuard::onMessage(int writing, int, int type, const void* data, std::size_t size, SSL* ssl, void*)
+void ConnectionGuard::onMessage(int writing, int, int type, const void* data, std::size_t size, SSL* ssl,
+                                void*)
 {
     ConnectionGuard* guard = g_guard;
     if (!guard || writing || type != SSL3_RT_HEADER || size < 5)
@@ -156,7 +157,8 @@ void ConnectionGuard::onFree(void*, void* pointer, CRYPTO_EX_DATA*, int, long, v
     delete connection;
 }
 
-void ConnectionGuard::headersRead(const httplib::Request& request, std::uint64_t headerBytes, std::int64_t bodyBytes)
+void ConnectionGuard::headersRead(const httplib::Request& request, std::uint64_t headerBytes,
+                                  std::int64_t bodyBytes)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_byPort.find(request.remote_port);
@@ -166,7 +168,8 @@ void ConnectionGuard::headersRead(const httplib::Request& request, std::uint64_t
     // Body bytes that came in the same records as the headers were counted with them (the slack
     // covers the records' own overhead).
     constexpr std::uint64_t slack = 512;
-    const std::uint64_t early = connection.phaseReceived > headerBytes ? connection.phaseReceived - headerBytes : 0;
+    const std::uint64_t early =
+        connection.phaseReceived > headerBytes ? connection.phaseReceived - headerBytes : 0;
     const bool complete = bodyBytes >= 0 && early + slack >= static_cast<std::uint64_t>(bodyBytes);
     enter(connection, complete ? Phase::Handling : Phase::Body);
     connection.phaseReceived = early;
@@ -183,7 +186,8 @@ void ConnectionGuard::answered(const httplib::Request& request)
 
 bool ConnectionGuard::overdue(const Connection& connection, Clock::time_point now) const
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.phaseStart).count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - connection.phaseStart).count();
     const std::int64_t headerMs = m_settings.headerSeconds * 1000;
     switch (connection.phase) {
     case Phase::Headers:
@@ -192,8 +196,8 @@ bool ConnectionGuard::overdue(const Connection& connection, Clock::time_point no
         // After a grace period as long as the header deadline, the body must keep the minimum rate.
         if (elapsed <= headerMs)
             return false;
-        const auto expected =
-            static_cast<std::uint64_t>(m_settings.minBodyBytesPerSecond) * static_cast<std::uint64_t>(elapsed - headerMs) / 1000;
+        const auto expected = static_cast<std::uint64_t>(m_settings.minBodyBytesPerSecond) *
+                              static_cast<std::uint64_t>(elapsed - headerMs) / 1000;
         return connection.phaseReceived < expected;
     }
     case Phase::Handling:
@@ -244,7 +248,8 @@ void widenListenQueue(int port)
         sockaddr_storage address{};
         socklen_t addressSize = sizeof address;
         if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0 || address.ss_family != AF_INET)
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0 ||
+            address.ss_family != AF_INET)
             continue;
         if (ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port) == port)
             ::listen(fd, 4096);

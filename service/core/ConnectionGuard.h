@@ -52,7 +52,8 @@ private:
     };
 
     static void onInfo(const SSL* ssl, int where, int ret);
-    static void onMessage(int writing, int version, int type, const void* data, std::size_t size, SSL* ssl, void* arg);
+    static void onMessage(int writing, int version, int type, const void* data, std::size_t size, SSL* ssl,
+                          void* arg);
     static void onFree(void* parent, void* pointer, CRYPTO_EX_DATA* data, int index, long argl, void* argp);
     void enter(Connection& connection, Phase phase);
     bool overdue(const Connection& connection, Clock::time_point now) const;

@@ -45,7 +45,8 @@ Settings Settings::fromEnvironment()
     return s;
 }
 
-HashGate::HashGate(std::int64_t workers) : m_slots(static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(workers, 1, 64)))
+HashGate::HashGate(std::int64_t workers)
+    : m_slots(static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(workers, 1, 64)))
 {
 }
 

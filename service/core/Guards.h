@@ -13,22 +13,22 @@ namespace velmor::service {
 // The service's limits. Each one is an environment variable read once at start (the README lists
 // them with their defaults); tests shorten the lifetimes and delays through them.
 struct Settings {
-    std::int64_t sessionIdleSeconds = 7 * 24 * 3600;   // VELMOR_SESSION_IDLE_SECONDS
-    std::int64_t sessionMaxSeconds = 30 * 24 * 3600;   // VELMOR_SESSION_MAX_SECONDS
-    std::int64_t codeLifetimeSeconds = 15 * 60;        // VELMOR_CODE_LIFETIME_SECONDS
-    std::int64_t codeMaxTries = 5;                     // VELMOR_CODE_MAX_TRIES (per account)
-    std::int64_t codeLockSeconds = 3600;               // VELMOR_CODE_LOCK_SECONDS
-    std::int64_t mailsPerAddress = 3;                  // VELMOR_MAILS_PER_ADDRESS (per mail window)
-    std::int64_t mailsPerClient = 30;                  // VELMOR_MAILS_PER_CLIENT (per mail window)
-    std::int64_t mailWindowSeconds = 3600;             // VELMOR_MAIL_WINDOW_SECONDS
-    std::int64_t loginFreeFailures = 5;                // VELMOR_LOGIN_FREE_FAILURES (per account)
-    std::int64_t clientFreeFailures = 20;              // VELMOR_CLIENT_FREE_FAILURES (per address)
-    std::int64_t loginLockSeconds = 30;                // VELMOR_LOGIN_LOCK_SECONDS (doubles, at most 15 min)
-    std::int64_t hashWorkers = 2;                      // VELMOR_HASH_WORKERS
-    std::int64_t headerSeconds = 10;                   // VELMOR_HEADER_SECONDS
-    std::int64_t idleSeconds = 5;                      // VELMOR_IDLE_SECONDS (keep-alive)
-    std::int64_t minBodyBytesPerSecond = 8 * 1024;     // VELMOR_MIN_BODY_RATE
-    std::int64_t maxConnections = 4096;                // VELMOR_MAX_CONNECTIONS
+    std::int64_t sessionIdleSeconds = 7 * 24 * 3600; // VELMOR_SESSION_IDLE_SECONDS
+    std::int64_t sessionMaxSeconds = 30 * 24 * 3600; // VELMOR_SESSION_MAX_SECONDS
+    std::int64_t codeLifetimeSeconds = 15 * 60;      // VELMOR_CODE_LIFETIME_SECONDS
+    std::int64_t codeMaxTries = 5;                   // VELMOR_CODE_MAX_TRIES (per account)
+    std::int64_t codeLockSeconds = 3600;             // VELMOR_CODE_LOCK_SECONDS
+    std::int64_t mailsPerAddress = 3;                // VELMOR_MAILS_PER_ADDRESS (per mail window)
+    std::int64_t mailsPerClient = 30;                // VELMOR_MAILS_PER_CLIENT (per mail window)
+    std::int64_t mailWindowSeconds = 3600;           // VELMOR_MAIL_WINDOW_SECONDS
+    std::int64_t loginFreeFailures = 5;              // VELMOR_LOGIN_FREE_FAILURES (per account)
+    std::int64_t clientFreeFailures = 20;            // VELMOR_CLIENT_FREE_FAILURES (per address)
+    std::int64_t loginLockSeconds = 30;              // VELMOR_LOGIN_LOCK_SECONDS (doubles, at most 15 min)
+    std::int64_t hashWorkers = 2;                    // VELMOR_HASH_WORKERS
+    std::int64_t headerSeconds = 10;                 // VELMOR_HEADER_SECONDS
+    std::int64_t idleSeconds = 5;                    // VELMOR_IDLE_SECONDS (keep-alive)
+    std::int64_t minBodyBytesPerSecond = 8 * 1024;   // VELMOR_MIN_BODY_RATE
+    std::int64_t maxConnections = 4096;              // VELMOR_MAX_CONNECTIONS
 
     static Settings fromEnvironment();
 };
@@ -40,8 +40,7 @@ using Clock = std::chrono::steady_clock;
 class HashGate {
 public:
     explicit HashGate(std::int64_t workers);
-    template <typename F>
-    auto run(F&& work)
+    template <typename F> auto run(F&& work)
     {
         m_slots.acquire();
         struct Release {
@@ -60,7 +59,9 @@ private:
 class FailureThrottle {
 public:
     FailureThrottle(std::int64_t freeFailures, std::int64_t lockSeconds)
-        : m_free(freeFailures), m_lock(lockSeconds) {}
+        : m_free(freeFailures), m_lock(lockSeconds)
+    {
+    }
     // Seconds until the key may try again; 0 when it may now.
     std::int64_t waitFor(const std::string& key);
     void failed(const std::string& key);
