@@ -59,10 +59,9 @@ void seedDemo(Service& service, const std::string& password)
     const std::string at = Service::now();
     const std::string hash = security::hashPassword(password);
     Database::Lock lock(db, true);
-    db.execute("INSERT INTO users (username, email, password_hash, is_verified, plan_id, subscription_start_date, "
+    const std::int64_t userId = db.insert("INSERT INTO users (username, email, password_hash, is_verified, plan_id, subscription_start_date, "
                "subscription_end_date, created_at) VALUES ('demo', 'demo@velmor.local', ?, 1, 2, ?, ?, ?)",
                {hash, at, Service::dateAfterDays(30), at});
-    const std::int64_t userId = db.lastInsertId();
 
     std::vector<DemoNote> notes = demoNotes();
     // Oldest first, so that the first notes of the list end up as the newest.

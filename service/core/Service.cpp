@@ -13,12 +13,28 @@
 namespace velmor::service {
 
 Service::Service(const std::filesystem::path& dataDir, std::string origin)
-    : m_dataDir(dataDir), m_db((dataDir / "velmor.db").string()), m_origin(std::move(origin))
+    : m_dataDir(dataDir), m_db((dataDir / "velmor.db").string()), m_origin(std::move(origin)),
+      m_settings(Settings::fromEnvironment()), m_hashes(m_settings.hashWorkers),
+      m_accountFailures(m_settings.loginFreeFailures, m_settings.loginLockSeconds),
+      m_clientFailures(m_settings.clientFreeFailures, m_settings.loginLockSeconds),
+      m_addressMails(m_settings.mailsPerAddress, m_settings.mailWindowSeconds),
+      m_clientMails(m_settings.mailsPerClient, m_settings.mailWindowSeconds)
 {
     std::filesystem::create_directories(uploadsDir());
-    std::filesystem::create_directories(m_dataDir / "outbox");
+    std::error_code ignored; // an unwritable outbox is reported when a mail cannot be written
+    std::filesystem::create_directories(m_dataDir / "outbox", ignored);
     createSchema();
     seedReferenceData();
+    m_standInHash = security::hashPassword(security::randomToken());
+}
+
+void Service::addColumn(const std::string& table, const std::string& column, const std::string& declaration)
+{
+    for (const Row& row : m_db.query("PRAGMA table_info(" + table + ")")) {
+        if (row.text(1) == column)
+            return;
+    }
+    m_db.executeScript("ALTER TABLE " + table + " ADD COLUMN " + column + " " + declaration);
 }
 
 void Service::createSchema()
@@ -66,6 +82,12 @@ CREATE TABLE IF NOT EXISTS payments (
   billing_phone TEXT, admin_notes TEXT, created_at TEXT NOT NULL, decided_at TEXT);
 CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )SQL");
+    // Columns that later versions added to databases made before them.
+    addColumn("sessions", "started_at", "INTEGER");
+    addColumn("sessions", "seen_at", "INTEGER");
+    addColumn("users", "verification_failed_at", "INTEGER");
+    m_db.execute("UPDATE sessions SET started_at = CAST(strftime('%s','now') AS INTEGER) WHERE started_at IS NULL");
+    m_db.execute("UPDATE sessions SET seen_at = started_at WHERE seen_at IS NULL");
 }
 
 void Service::seedReferenceData()
@@ -113,22 +135,50 @@ std::string Service::dateAfterDays(int days)
 std::string Service::createSession(std::int64_t userId)
 {
     const std::string token = security::randomToken();
-    m_db.execute("INSERT INTO sessions (token_hash, user_id, created_at) VALUES (?, ?, ?)",
-                 {security::digest(token), userId, now()});
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    m_db.execute("INSERT INTO sessions (token_hash, user_id, created_at, started_at, seen_at) VALUES (?, ?, ?, ?, ?)",
+                 {security::digest(token), userId, now(), seconds, seconds});
     return token;
+}
+
+void Service::endSessions(std::int64_t userId)
+{
+    m_db.execute("DELETE FROM sessions WHERE user_id = ?", {userId});
 }
 
 std::optional<User> Service::userForToken(const std::string& token)
 {
     if (token.empty() || token.size() > 256)
         return std::nullopt;
+    const std::string digest = security::digest(token);
     const auto row = m_db.queryOne(
-        "SELECT u.id, u.username, u.plan_id FROM sessions s JOIN users u ON u.id = s.user_id "
+        "SELECT u.id, u.username, u.plan_id, s.started_at, s.seen_at FROM sessions s JOIN users u ON u.id = s.user_id "
         "WHERE s.token_hash = ? AND u.is_active = 1",
-        {security::digest(token)});
+        {digest});
     if (!row)
         return std::nullopt;
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t seen = row->integer(4);
+    if (seconds - seen > m_settings.sessionIdleSeconds || seconds - row->integer(3) > m_settings.sessionMaxSeconds) {
+        m_db.execute("DELETE FROM sessions WHERE token_hash = ?", {digest});
+        return std::nullopt;
+    }
+    // Written rarely: every write also ends the cached list answers.
+    if (seconds - seen >= std::min<std::int64_t>(60, m_settings.sessionIdleSeconds / 4))
+        m_db.execute("UPDATE sessions SET seen_at = ? WHERE token_hash = ?", {seconds, digest});
     return User{row->integer(0), row->text(1), row->integer(2)};
+}
+
+std::string Service::hashPassword(const std::string& password)
+{
+    return m_hashes.run([&] { return security::hashPassword(password); });
+}
+
+bool Service::verifyPassword(const std::string& hash, const std::string& password)
+{
+    const std::string& against = hash.empty() ? m_standInHash : hash;
+    const bool matches = m_hashes.run([&] { return security::verifyPassword(against, password); });
+    return matches && !hash.empty();
 }
 
 User Service::requireUser(const httplib::Request& request)
@@ -194,17 +244,50 @@ User Service::requireBearer(const httplib::Request& request)
     throw HttpError{401, "Yetkisiz istek."};
 }
 
-void Service::sendMail(const std::string& to, const std::string& subject, const std::string& body)
+bool Service::sendMail(const std::string& to, const std::string& subject, const std::string& body)
 {
     const std::string name = std::to_string(std::time(nullptr)) + "-" + security::randomToken(4) + ".eml";
     const std::filesystem::path path = m_dataDir / "outbox" / name;
-    std::ofstream out(path, std::ios::binary);
-    out << "To: " << to << "\r\nFrom: Velmor <no-reply@velmor.local>\r\nSubject: " << subject
-        << "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-        << body << "\r\n";
-    out.close();
-    std::printf("Mail \"%s\" written to %s\n", subject.c_str(), path.string().c_str());
+    const std::string mail = "To: " + to + "\r\nFrom: Velmor <no-reply@velmor.local>\r\nSubject: " + subject +
+                             "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
+    bool written = false;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(mail.data(), static_cast<std::streamsize>(mail.size()));
+        out.close();
+        std::error_code error;
+        written = out && std::filesystem::file_size(path, error) == mail.size() && !error;
+    }
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored); // no empty or cut mail left behind
+        std::printf("Mail \"%s\" could not be written to %s\n", subject.c_str(), (m_dataDir / "outbox").c_str());
+    } else {
+        std::printf("Mail \"%s\" written to %s\n", subject.c_str(), path.string().c_str());
+    }
     std::fflush(stdout);
+    return written;
+}
+
+void Service::removeOrphanFiles()
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> orphans;
+    for (const auto& entry : std::filesystem::directory_iterator(uploadsDir(), error)) {
+        if (!entry.is_regular_file(error))
+            continue;
+        const std::string name = entry.path().filename().string();
+        if (!m_db.queryOne("SELECT id FROM attachments WHERE stored_name = ?", {name}))
+            orphans.push_back(entry.path());
+    }
+    for (const auto& path : orphans) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    if (!orphans.empty()) {
+        std::printf("Removed %zu stored file(s) that no attachment names\n", orphans.size());
+        std::fflush(stdout);
+    }
 }
 
 void Service::notify(std::int64_t userId, const std::string& title, const std::string& message, const std::string& type)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Guards.h"
 #include "store/Database.h"
 
 #include <nlohmann/json.hpp>
@@ -48,11 +49,27 @@ public:
     User requireUser(const httplib::Request& request);
     User requireBearer(const httplib::Request& request);
     std::optional<User> userForToken(const std::string& token);
-    // A new session token for a user (stored only as a digest).
+    // A new session token for a user (stored only as a digest). Sessions end after the idle and
+    // the absolute lifetime of the settings.
     std::string createSession(std::int64_t userId);
+    void endSessions(std::int64_t userId);
 
-    // Writes a mail into the outbox folder and names the file on the console.
-    void sendMail(const std::string& to, const std::string& subject, const std::string& body);
+    const Settings& settings() const { return m_settings; }
+    // Argon2id through the gate that bounds the hashes in flight. An empty hash (no such account)
+    // is checked against a stand-in hash, so an unknown user costs as much as a wrong password.
+    std::string hashPassword(const std::string& password);
+    bool verifyPassword(const std::string& hash, const std::string& password);
+    FailureThrottle& accountFailures() { return m_accountFailures; }
+    FailureThrottle& clientFailures() { return m_clientFailures; }
+    // Mails per address (an e-mail address, an account) and per client, within the mail window.
+    RateLimit& addressMails() { return m_addressMails; }
+    RateLimit& clientMails() { return m_clientMails; }
+
+    // Writes a mail into the outbox folder and names the file on the console; false (said on the
+    // console too) when the file could not be written whole.
+    [[nodiscard]] bool sendMail(const std::string& to, const std::string& subject, const std::string& body);
+    // Stored files that no attachment names (left by a crash between the file and its record).
+    void removeOrphanFiles();
     void notify(std::int64_t userId, const std::string& title, const std::string& message, const std::string& type);
 
     // Answers of a user's list requests, valid while the database has not changed since they were
@@ -65,11 +82,19 @@ public:
 
 private:
     void createSchema();
+    void addColumn(const std::string& table, const std::string& column, const std::string& declaration);
     void seedReferenceData();
 
     std::filesystem::path m_dataDir;
     Database m_db;
     std::string m_origin;
+    Settings m_settings;
+    HashGate m_hashes;
+    std::string m_standInHash;
+    FailureThrottle m_accountFailures;
+    FailureThrottle m_clientFailures;
+    RateLimit m_addressMails;
+    RateLimit m_clientMails;
     std::mutex m_cacheMutex;
     struct CachedAnswer {
         std::int64_t readAtChange;

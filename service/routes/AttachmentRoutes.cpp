@@ -116,13 +116,14 @@ void upload(Service& service, const httplib::Request& request, httplib::Response
                 throw HttpError{500, "Dosya kaydedilemedi."};
             }
         }
-        service.db().execute("INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
+        const std::int64_t id = service.db().insert(
+            "INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
                              "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
                              {noteId, user.id, fileName, stored, mimeTypeFor(ext),
                               static_cast<std::int64_t>(file.content.size()), Service::now()});
         const auto row = service.db().queryOne("SELECT id, file_name, stored_name, mime_type, file_size, created_at "
                                                "FROM attachments WHERE id = ?",
-                                               {service.db().lastInsertId()});
+                                               {id});
         records.push_back(notes::attachmentJson(service, *row));
     }
     service.db().execute("UPDATE notes SET updated_at = ? WHERE id = ?", {Service::now(), noteId});

@@ -5,14 +5,13 @@
 #include <httplib.h>
 
 #include <ctime>
-#include <regex>
+#include <algorithm>
 
 namespace velmor::service {
 
 namespace {
 
-constexpr int codeLifetimeSeconds = 15 * 60;
-constexpr int maxCodeAttempts = 5;
+constexpr std::size_t maxPasswordBytes = 1024;
 
 struct Account {
     std::int64_t id;
@@ -32,30 +31,89 @@ std::optional<Account> findAccount(Service& service, const std::string& username
     return Account{row->integer(0), row->text(1), row->text(2), row->text(3), row->integer(4) != 0, row->integer(5) != 0};
 }
 
-// The account for a user name and password, or 401 (the same refusal for both mistakes).
-Account checkCredentials(Service& service, const Json& body)
+std::string clientKey(const httplib::Request& request)
+{
+    return "client:" + request.remote_addr;
+}
+
+std::string accountKey(const std::string& username)
+{
+    return "account:" + username;
+}
+
+// User names: 3 to 30 letters, digits, dots, hyphens and underscores.
+bool validUsername(const std::string& name)
+{
+    return name.size() >= 3 && name.size() <= 30 && std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-';
+           });
+}
+
+// An address of at most 254 bytes: one "@" after 1 to 64 characters, a domain with a dot that has
+// something before it and at least two characters after it, no spaces or control characters.
+bool validEmail(const std::string& email)
+{
+    if (email.size() > 254)
+        return false;
+    const std::size_t at = email.find('@');
+    if (at == std::string::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string::npos)
+        return false;
+    if (std::any_of(email.begin(), email.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u <= 0x20 || u == 0x7f;
+        }))
+        return false;
+    const std::size_t dot = email.rfind('.');
+    return dot != std::string::npos && dot > at + 1 && email.size() - dot - 1 >= 2;
+}
+
+// The account for a user name and password, or 401 (the same refusal, and the same cost, for both
+// mistakes). Repeated failures of an account or of a client address are refused for a while.
+Account checkCredentials(Service& service, const httplib::Request& request, const Json& body)
 {
     const std::string username = http::text(body, "username");
     const std::string password = http::text(body, "password");
-    auto account = username.size() <= 100 ? findAccount(service, username) : std::nullopt;
-    if (!account || password.size() > 1024 || !security::verifyPassword(account->passwordHash, password))
+    if (password.size() > maxPasswordBytes)
+        throw HttpError{400, "Şifre çok uzun."};
+    const std::string account = accountKey(username.substr(0, 100));
+    const std::int64_t wait =
+        std::max(service.accountFailures().waitFor(account), service.clientFailures().waitFor(clientKey(request)));
+    if (wait > 0)
+        throw HttpError{429, "Çok fazla hatalı giriş denemesi. Lütfen " + std::to_string(wait) +
+                                 " saniye sonra tekrar deneyin."};
+    auto found = username.size() <= 100 ? findAccount(service, username) : std::nullopt;
+    if (!service.verifyPassword(found ? found->passwordHash : std::string(), password)) {
+        service.accountFailures().failed(account);
+        service.clientFailures().failed(clientKey(request));
         throw HttpError{401, "Kullanıcı adı veya şifre hatalı."};
-    return *account;
+    }
+    service.accountFailures().succeeded(account);
+    return *found;
 }
 
-void mailCode(Service& service, const std::string& email, const std::string& username, const std::string& code)
+// Counts a mail against its address and the client; false when either is over its limit.
+bool mayMail(Service& service, const httplib::Request& request, const std::string& address)
 {
-    service.sendMail(email, "Velmor e-posta doğrulama kodunuz",
-                     "Merhaba " + username + ",\r\n\r\nVelmor hesabınızı doğrulamak için kodunuz: " + code +
-                         "\r\n\r\nKod 15 dakika geçerlidir.");
+    if (!service.addressMails().wouldAllow(address) || !service.clientMails().wouldAllow(clientKey(request)))
+        return false;
+    return service.addressMails().take(address) && service.clientMails().take(clientKey(request));
 }
 
+bool mailCode(Service& service, const std::string& email, const std::string& username, const std::string& code)
+{
+    const std::int64_t minutes = std::max<std::int64_t>(1, service.settings().codeLifetimeSeconds / 60);
+    return service.sendMail(email, "Velmor e-posta doğrulama kodunuz",
+                            "Merhaba " + username + ",\r\n\r\nVelmor hesabınızı doğrulamak için kodunuz: " + code +
+                                "\r\n\r\nKod " + std::to_string(minutes) + " dakika geçerlidir.");
+}
+
+// A new code replaces the previous one; the count of wrong tries stays with the account.
 std::string newCodeFor(Service& service, std::int64_t userId)
 {
     const std::string code = security::randomCode();
-    service.db().execute("UPDATE users SET verification_code_hash = ?, verification_expires = ?, verification_attempts = 0 "
-                         "WHERE id = ?",
-                         {security::digest(code), static_cast<std::int64_t>(std::time(nullptr) + codeLifetimeSeconds), userId});
+    service.db().execute("UPDATE users SET verification_code_hash = ?, verification_expires = ? WHERE id = ?",
+                         {security::digest(code),
+                          static_cast<std::int64_t>(std::time(nullptr)) + service.settings().codeLifetimeSeconds, userId});
     return code;
 }
 
@@ -83,7 +141,7 @@ const char* const userColumns =
 void login(Service& service, const httplib::Request& request, httplib::Response& response)
 {
     const Json body = http::body(request);
-    const Account account = checkCredentials(service, body);
+    const Account account = checkCredentials(service, request, body);
     if (!account.active)
         throw HttpError{403, "Hesabınız deaktif edilmiş."};
     if (!account.verified)
@@ -99,7 +157,7 @@ void login(Service& service, const httplib::Request& request, httplib::Response&
 void reactivate(Service& service, const httplib::Request& request, httplib::Response& response)
 {
     const Json body = http::body(request);
-    const Account account = checkCredentials(service, body);
+    const Account account = checkCredentials(service, request, body);
     if (account.active)
         throw HttpError{400, "Hesabınız zaten aktif."};
     service.db().execute("UPDATE users SET is_active = 1, deactivation_reason = NULL, last_login_at = ? WHERE id = ?",
@@ -115,31 +173,43 @@ void registerUser(Service& service, const httplib::Request& request, httplib::Re
     const std::string username = http::text(body, "username");
     const std::string email = http::text(body, "email");
     const std::string password = http::text(body, "password");
-    static const std::regex namePattern("[A-Za-z0-9_.-]{3,30}");
-    static const std::regex mailPattern(R"([^@\s]{1,64}@[^@\s]{1,190}\.[^@\s]{2,})");
-    if (!std::regex_match(username, namePattern))
+    if (!validUsername(username))
         throw HttpError{400, "Kullanıcı adı 3-30 karakter olmalı ve yalnızca harf, rakam, nokta, tire ve alt çizgi "
                              "içermeli."};
-    if (!std::regex_match(email, mailPattern))
+    if (!validEmail(email))
         throw HttpError{400, "Geçerli bir e-posta adresi girin."};
-    if (password.size() < 6 || password.size() > 1024)
+    if (password.size() < 6)
         throw HttpError{400, "Şifre en az 6 karakter olmalı."};
-    if (findAccount(service, username))
-        throw HttpError{400, "Bu kullanıcı adı zaten kullanılıyor."};
-    if (service.db().queryOne("SELECT id FROM users WHERE email = ?", {email}))
-        throw HttpError{400, "Bu e-posta adresi zaten kayıtlı."};
+    if (password.size() > maxPasswordBytes)
+        throw HttpError{400, "Şifre çok uzun."};
+    const char* const nameTaken = "Bu kullanıcı adı zaten kullanılıyor.";
+    const char* const emailTaken = "Bu e-posta adresi zaten kayıtlı.";
+    // Checked before the costly hash, and again under the write lock, where parallel sign-ups of
+    // one name meet one at a time.
+    auto checkFree = [&] {
+        if (findAccount(service, username))
+            throw HttpError{400, nameTaken};
+        if (service.db().queryOne("SELECT id FROM users WHERE email = ?", {email}))
+            throw HttpError{400, emailTaken};
+    };
+    checkFree();
+    if (!service.clientMails().wouldAllow(clientKey(request)))
+        throw HttpError{400, "Çok fazla kayıt isteği. Lütfen daha sonra tekrar deneyin."};
 
-    const std::string hash = security::hashPassword(password);
+    const std::string hash = service.hashPassword(password);
     Database::Lock lock(service.db(), true);
-    service.db().execute("INSERT INTO users (username, email, password_hash, created_at) VALUES (?, ?, ?, ?)",
-                         {username, email, hash, Service::now()});
-    const std::int64_t id = service.db().lastInsertId();
+    checkFree();
+    const std::int64_t id =
+        service.db().insert("INSERT INTO users (username, email, password_hash, created_at) VALUES (?, ?, ?, ?)",
+                            {username, email, hash, Service::now()});
     const std::string code = newCodeFor(service, id);
     lock.commit();
     service.notify(id, "Velmor'a hoş geldiniz", "Hesabınız oluşturuldu. İyi notlar!", "welcome");
-    mailCode(service, email, username, code);
-    http::ok(response, Json{{"user_id", id}, {"verification_required", true}},
-             "Kayıt başarılı. E-postanıza gönderilen kodla hesabınızı doğrulayın.");
+    const bool mailed = mayMail(service, request, "code:" + std::to_string(id)) && mailCode(service, email, username, code);
+    // The account stays either way: a resend can deliver a code once mail works again.
+    http::ok(response, Json{{"user_id", id}, {"verification_required", true}, {"mail_sent", mailed}},
+             mailed ? "Kayıt başarılı. E-postanıza gönderilen kodla hesabınızı doğrulayın."
+                    : "Kayıt başarılı, ancak doğrulama e-postası gönderilemedi. Lütfen biraz sonra yeni kod isteyin.");
 }
 
 void verifyEmail(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -148,21 +218,28 @@ void verifyEmail(Service& service, const httplib::Request& request, httplib::Res
     const std::int64_t userId = http::requireInteger(body, "user_id");
     const std::string code = http::text(body, "code");
     auto row = service.db().queryOne("SELECT username, is_verified, verification_code_hash, verification_expires, "
-                                     "verification_attempts FROM users WHERE id = ?",
+                                     "verification_attempts, verification_failed_at FROM users WHERE id = ?",
                                      {userId});
     if (!row)
         throw HttpError{404, "Kullanıcı bulunamadı."};
     if (row->integer(1) != 0)
         throw HttpError{400, "E-posta adresi zaten doğrulanmış."};
-    if (row->integer(4) >= maxCodeAttempts)
-        throw HttpError{429, "Çok fazla hatalı deneme. Yeni bir kod isteyin."};
-    if (row->isNull(2) || row->integer(3) < std::time(nullptr))
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const Settings& settings = service.settings();
+    if (row->integer(4) >= settings.codeMaxTries && now - row->integer(5) >= settings.codeLockSeconds)
+        service.db().execute("UPDATE users SET verification_attempts = 0 WHERE id = ?", {userId});
+    if (row->isNull(2) || row->integer(3) < now)
         throw HttpError{400, "Doğrulama kodunun süresi doldu. Yeni bir kod isteyin."};
-    if (!security::sameText(row->text(2), security::digest(code))) {
-        service.db().execute("UPDATE users SET verification_attempts = verification_attempts + 1 WHERE id = ?", {userId});
+    // Every try is claimed before the code is compared, so parallel guesses cannot exceed the count.
+    if (service.db().execute("UPDATE users SET verification_attempts = verification_attempts + 1, "
+                             "verification_failed_at = ? WHERE id = ? AND verification_attempts < ?",
+                             {now, userId, settings.codeMaxTries}) == 0)
+        throw HttpError{429, "Çok fazla hatalı deneme. Lütfen daha sonra yeni bir kod isteyin."};
+    if (code.size() != 6 || !security::sameText(row->text(2), security::digest(code)))
         throw HttpError{400, "Doğrulama kodu hatalı."};
-    }
-    service.db().execute("UPDATE users SET is_verified = 1, verification_code_hash = NULL WHERE id = ?", {userId});
+    service.db().execute("UPDATE users SET is_verified = 1, verification_code_hash = NULL, verification_attempts = 0 "
+                         "WHERE id = ?",
+                         {userId});
     http::ok(response, Json{{"username", row->text(0)}}, "E-posta adresiniz doğrulandı.");
 }
 
@@ -175,7 +252,17 @@ void resendCode(Service& service, const httplib::Request& request, httplib::Resp
         throw HttpError{404, "Kullanıcı bulunamadı."};
     if (row->integer(2) != 0)
         throw HttpError{400, "E-posta adresi zaten doğrulanmış."};
-    mailCode(service, row->text(1), row->text(0), newCodeFor(service, userId));
+    // Refusals come with status 200: the verification screen shows the message of such an answer.
+    if (!mayMail(service, request, "code:" + std::to_string(userId))) {
+        http::send(response, 200,
+                   Json{{"success", false}, {"message", "Çok fazla kod istendi. Lütfen daha sonra tekrar deneyin."}});
+        return;
+    }
+    if (!mailCode(service, row->text(1), row->text(0), newCodeFor(service, userId))) {
+        http::send(response, 200,
+                   Json{{"success", false}, {"message", "Doğrulama kodu gönderilemedi. Lütfen daha sonra tekrar deneyin."}});
+        return;
+    }
     http::ok(response, Json::object(), "Yeni doğrulama kodu gönderildi.");
 }
 
@@ -185,16 +272,82 @@ void forgotPassword(Service& service, const httplib::Request& request, httplib::
     const std::string email = http::text(body, "email");
     if (email.find('@') == std::string::npos || email.size() > 254)
         throw HttpError{400, "Geçerli bir e-posta adresi girin."};
+    // Limited alike for known and unknown addresses; refusals come with status 200 so that the
+    // reset screen shows their message.
+    if (!mayMail(service, request, "reset:" + text::lowerTurkish(email))) {
+        http::send(response, 200,
+                   Json{{"success", false},
+                        {"message", "Çok fazla şifre sıfırlama isteği. Lütfen daha sonra tekrar deneyin."}});
+        return;
+    }
     if (auto row = service.db().queryOne("SELECT id, username FROM users WHERE email = ?", {email})) {
         const std::string token = security::randomToken();
         service.db().execute("UPDATE users SET reset_token_hash = ?, reset_expires = ? WHERE id = ?",
                              {security::digest(token), static_cast<std::int64_t>(std::time(nullptr) + 3600), row->integer(0)});
-        service.sendMail(email, "Velmor şifre sıfırlama",
-                         "Merhaba " + row->text(1) + ",\r\n\r\nŞifrenizi sıfırlamak için bu bağlantıyı açın (1 saat "
-                         "geçerlidir):\r\n" + service.origin() + "/reset-password?token=" + token);
+        if (!service.sendMail(email, "Velmor şifre sıfırlama",
+                              "Merhaba " + row->text(1) + ",\r\n\r\nŞifrenizi sıfırlamak için bu bağlantıyı açın (1 saat "
+                              "geçerlidir):\r\n" + service.origin() + "/reset-password?token=" + token)) {
+            service.db().execute("UPDATE users SET reset_token_hash = NULL WHERE id = ?", {row->integer(0)});
+            http::send(response, 200,
+                       Json{{"success", false},
+                            {"message", "Şifre sıfırlama e-postası gönderilemedi. Lütfen daha sonra tekrar deneyin."}});
+            return;
+        }
     }
     // The same answer whether or not the address is known.
     http::ok(response, Json::object(), "Şifre sıfırlama bağlantısı e-postanıza gönderildi.");
+}
+
+// The page behind the mailed link: a new password for the token; every session of the account ends.
+void resetPassword(Service& service, const httplib::Request& request, httplib::Response& response)
+{
+    std::string token;
+    std::string password;
+    if (request.get_header_value("Content-Type").rfind("application/json", 0) == 0) {
+        const Json body = http::body(request);
+        token = http::text(body, "token");
+        password = http::text(body, "password");
+    } else {
+        token = request.get_param_value("token");
+        password = request.get_param_value("password");
+    }
+    if (password.size() < 6)
+        throw HttpError{400, "Şifre en az 6 karakter olmalı."};
+    if (password.size() > maxPasswordBytes)
+        throw HttpError{400, "Şifre çok uzun."};
+    const char* const invalid = "Bağlantı geçersiz ya da süresi dolmuş. Yeni bir sıfırlama bağlantısı isteyin.";
+    if (token.empty() || token.size() > 256)
+        throw HttpError{400, invalid};
+    const std::string digest = security::digest(token);
+    auto row = service.db().queryOne("SELECT id, username FROM users WHERE reset_token_hash = ? AND reset_expires >= ?",
+                                     {digest, static_cast<std::int64_t>(std::time(nullptr))});
+    if (!row)
+        throw HttpError{400, invalid};
+    const std::string hash = service.hashPassword(password);
+    Database::Lock lock(service.db(), true);
+    if (service.db().execute("UPDATE users SET password_hash = ?, reset_token_hash = NULL, reset_expires = NULL "
+                             "WHERE id = ? AND reset_token_hash = ?",
+                             {hash, row->integer(0), digest}) == 0)
+        throw HttpError{400, invalid};
+    service.endSessions(row->integer(0));
+    lock.commit();
+    service.accountFailures().succeeded(accountKey(row->text(1)));
+    http::ok(response, Json::object(), "Şifreniz değiştirildi. Yeni şifrenizle giriş yapabilirsiniz.");
+}
+
+void resetPage(const httplib::Request& request, httplib::Response& response)
+{
+    std::string token;
+    for (char c : request.get_param_value("token")) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) && token.size() < 256)
+            token += c;
+    }
+    response.set_content("<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><title>Velmor şifre sıfırlama</title>"
+                         "<form method=\"post\" action=\"/reset-password\"><input type=\"hidden\" name=\"token\" value=\"" +
+                             token +
+                             "\"><label>Yeni şifre <input type=\"password\" name=\"password\" minlength=\"6\" "
+                             "required></label> <button>Şifreyi değiştir</button></form></html>",
+                         "text/html; charset=utf-8");
 }
 
 void deactivate(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -204,12 +357,12 @@ void deactivate(Service& service, const httplib::Request& request, httplib::Resp
     const std::string password = http::text(body, "password");
     const std::string reason = http::text(body, "reason", false);
     auto row = service.db().queryOne("SELECT password_hash FROM users WHERE id = ?", {user.id});
-    if (!row || password.empty() || !security::verifyPassword(row->text(0), password))
+    if (!row || password.empty() || password.size() > maxPasswordBytes || !service.verifyPassword(row->text(0), password))
         throw HttpError{401, "Şifre hatalı."};
     Database::Lock lock(service.db(), true);
     service.db().execute("UPDATE users SET is_active = 0, deactivation_reason = ? WHERE id = ?",
                          {reason.substr(0, 1000), user.id});
-    service.db().execute("DELETE FROM sessions WHERE user_id = ?", {user.id});
+    service.endSessions(user.id);
     lock.commit();
     http::ok(response, Json::object(), "Hesabınız deaktif edildi.");
 }
@@ -292,6 +445,8 @@ void registerAuthRoutes(httplib::Server& server, Service& service)
     server.Post("/api/mobile/deactivate-account.php", route(deactivate));
     server.Get(api + "/profile", route(profile));
     server.Post(api + "/auth/choose-plan", route(choosePlan));
+    server.Get("/reset-password", resetPage);
+    server.Post("/reset-password", route(resetPassword));
 }
 
 } // namespace velmor::service

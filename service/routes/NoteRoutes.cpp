@@ -162,10 +162,10 @@ void createNote(Service& service, const httplib::Request& request, httplib::Resp
         throw HttpError{403, "Not limitinize ulaştınız (" + std::to_string(plan.maxNotes) +
                                  " not). Daha fazla not için planınızı yükseltin."};
     const std::string at = Service::now();
-    service.db().execute("INSERT INTO notes (user_id, title, content, category_id, tags, created_at, updated_at) "
+    const std::int64_t id = service.db().insert(
+        "INSERT INTO notes (user_id, title, content, category_id, tags, created_at, updated_at) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?)",
                          {user.id, title, content, category, tags.dump(), at, at});
-    const std::int64_t id = service.db().lastInsertId();
     lock.commit();
     http::ok(response, Json{{"note", noteJson(service, requireNote(service, user.id, id))}}, "Not oluşturuldu.");
 }

@@ -164,9 +164,10 @@ std::int64_t Database::execute(const std::string& sql, const std::vector<SqlValu
     return sqlite3_changes(m_db);
 }
 
-std::int64_t Database::lastInsertId()
+std::int64_t Database::insert(const std::string& sql, const std::vector<SqlValue>& params)
 {
     std::lock_guard lock(m_mutex);
+    query(sql, params);
     return sqlite3_last_insert_rowid(m_db);
 }
 

@@ -44,7 +44,9 @@ public:
     std::optional<Row> queryOne(const std::string& sql, const std::vector<SqlValue>& params = {});
     // Runs a statement; returns the number of changed rows.
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& params = {});
-    std::int64_t lastInsertId();
+    // Runs an INSERT and returns the id of the row it made, read under the same hold of the
+    // connection: another request's insert can never slip in between.
+    std::int64_t insert(const std::string& sql, const std::vector<SqlValue>& params = {});
     // Grows with every row this connection changes; equal values mean unchanged data.
     std::int64_t changeCount();
     void executeScript(const std::string& sql);

@@ -6,7 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 using Json = nlohmann::ordered_json;
 
@@ -54,6 +60,31 @@ public:
         return wrap(m_client.Put(path.c_str(), headers(), body.dump(), "application/json"));
     }
     Reply del(const std::string& path) { return wrap(m_client.Delete(path.c_str(), headers())); }
+    Reply send(const std::string& method, const std::string& path, const httplib::Headers& extra, const std::string& body,
+               const std::string& type)
+    {
+        httplib::Headers all = headers();
+        all.insert(extra.begin(), extra.end());
+        if (method == "PUT")
+            return wrap(m_client.Put(path.c_str(), all, body, type.c_str()));
+        if (method == "GET")
+            return wrap(m_client.Get(path.c_str(), all));
+        return wrap(m_client.Post(path.c_str(), all, body, type.c_str()));
+    }
+    Reply chunked(const std::string& path, const std::string& body)
+    {
+        return wrap(m_client.Post(
+            path.c_str(), headers(),
+            [body](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < body.size())
+                    sink.write(body.data() + offset, std::min<std::size_t>(1024, body.size() - offset));
+                else
+                    sink.done();
+                return true;
+            },
+            "application/json"));
+    }
+    void setTimeout(int seconds) { m_client.set_read_timeout(seconds, 0); }
     Reply upload(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
     {
         httplib::MultipartFormDataItems items;
@@ -111,6 +142,54 @@ QByteArray lastMail(const ServiceProcess& service)
     return file.readAll();
 }
 
+int mailCount(const ServiceProcess& service, const char* containing)
+{
+    QDir outbox(service.dataDir() + "/outbox");
+    int count = 0;
+    for (const QString& name : outbox.entryList({"*.eml"}, QDir::Files)) {
+        QFile file(outbox.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        count += file.readAll().contains(containing) ? 1 : 0;
+    }
+    return count;
+}
+
+std::string tokenIn(const QByteArray& mail)
+{
+    return QRegularExpression("token=([0-9a-f]+)").match(QString::fromUtf8(mail)).captured(1).toStdString();
+}
+
+// The status of a request whose head (and the start of its body) go out by hand: the answer to an
+// oversized body comes before the body has been sent, as a careful client reads it.
+int statusOfHead(const ServiceProcess& service, const QByteArray& head, const QByteArray& bodyStart)
+{
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(service.caFile()));
+    socket.setSslConfiguration(tls);
+    socket.connectToHostEncrypted("127.0.0.1", service.port());
+    if (!socket.waitForEncrypted(10000))
+        return -1;
+    socket.write(head + "\r\n" + bodyStart);
+    QByteArray answer;
+    QDeadlineTimer deadline(10000);
+    while (!answer.contains("\r\n") && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime())))
+        answer += socket.readAll();
+    const QList<QByteArray> words = answer.split(' ');
+    return words.size() > 1 ? words[1].toInt() : 0;
+}
+
+// Runs `work(i)` on `count` threads at once and waits for all of them.
+template <typename Work>
+void inParallel(int count, Work work)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&work, i] { work(i); });
+    for (auto& thread : threads)
+        thread.join();
+}
+
 std::string codeIn(const QByteArray& mail)
 {
     const QRegularExpressionMatch match = QRegularExpression("kodunuz: (\\d{6})").match(QString::fromUtf8(mail));
@@ -144,6 +223,18 @@ private slots:
     void hostileInput();
     void dataSurvivesARestart();
     void consoleHoldsNoSecrets();
+    void parallelUploadsAnswerTheirOwnRecord();
+    void overlongFieldsAreRefused();
+    void parallelSignUpsOfOneNameAreRefusedAlike();
+    void undeliverableMailIsReported();
+    void requestSizesAreBounded();
+    void orphanFilesAreRemovedAtStart();
+    void repeatedLoginFailuresAreRefusedForAWhile();
+    void parallelLoginsHashWithinBoundedMemory();
+    void mailsAreRateLimited();
+    void codesExpireAndWrongTriesCountPerAccount();
+    void sessionsEndIdleAfterALifetimeAndOnReset();
+    void heldConnectionsDoNotStarveOthers();
 
 private:
     // A new verified account on the free plan, signed in.
@@ -153,6 +244,10 @@ private:
 
 void TestService::initTestCase()
 {
+    std::signal(SIGPIPE, SIG_IGN); // a refused request may be closed while its body is still going out
+    // Many sign-ups and a few wrong logins come from this one loopback address.
+    m_service.setSetting("VELMOR_MAILS_PER_CLIENT", "100000");
+    m_service.setSetting("VELMOR_CLIENT_FREE_FAILURES", "100000");
     QVERIFY2(m_service.start(), m_service.output().constData());
 }
 
@@ -564,6 +659,432 @@ void TestService::consoleHoldsNoSecrets()
     QVERIFY(!output.contains("Velmor2026!"));
     QVERIFY(!output.contains(QByteArray::fromStdString(reply.body["data"]["token"].get<std::string>())));
     QVERIFY(!output.contains("parola-123"));
+}
+
+void TestService::parallelUploadsAnswerTheirOwnRecord()
+{
+    std::vector<Client> users;
+    std::vector<std::string> paths;
+    for (const char* name : {"yukleyen_a", "yukleyen_b"}) {
+        users.push_back(newUser(name));
+        const std::int64_t note = users.back().post(api + "/notes", {{"title", ""}, {"content", name}, {"tags", Json::array()}, {"category_id", nullptr}}).body["data"]["note"]["id"];
+        paths.push_back(api + "/notes/" + std::to_string(note) + "/attachments");
+    }
+    constexpr int threads = 8;
+    constexpr int perThread = 12;
+    std::atomic<int> wrong{0};
+    std::atomic<int> failed{0};
+    std::vector<std::string> problems(threads);
+    inParallel(threads, [&](int t) {
+        Client client(m_service);
+        client.cookie = users[t % 2].cookie;
+        for (int i = 0; i < perThread; ++i) {
+            const std::string name = "u" + std::to_string(t % 2) + "-t" + std::to_string(t) + "-" + std::to_string(i) + ".txt";
+            const Reply reply = client.upload(paths[t % 2], {{name, "içerik " + name}});
+            if (reply.status != 200) {
+                ++failed;
+                continue;
+            }
+            const Json record = reply.body["data"];
+            Client anonymous(m_service);
+            const Reply file = anonymous.get("/uploads/" + record["file_path"].get<std::string>());
+            if (record["file_name"] != name || file.raw != "içerik " + name) {
+                ++wrong;
+                problems[t] = name + " answered with " + record.dump();
+            }
+        }
+    });
+    QCOMPARE(failed.load(), 0);
+    for (const std::string& problem : problems)
+        QVERIFY2(problem.empty(), problem.c_str());
+    QCOMPARE(wrong.load(), 0);
+}
+
+void TestService::overlongFieldsAreRefused()
+{
+    const std::string longMail = std::string(30000, 'a') + "@example.org";
+    struct Case {
+        const char* path;
+        Json body;
+    };
+    const std::vector<Case> cases{
+        {"/auth/register", {{"username", "uzun_posta"}, {"email", longMail}, {"password", "parola-123"}}},
+        {"/auth/register", {{"username", "uzun_alan"}, {"email", "a@b." + std::string(30000, 'c')}, {"password", "parola-123"}}},
+        {"/auth/register", {{"username", std::string(100000, 'k')}, {"email", "k@example.org"}, {"password", "parola-123"}}},
+        {"/auth/register", {{"username", "uzun_sifre"}, {"email", "s@example.org"}, {"password", std::string(100000, 'p')}}},
+        {"/auth/register", {{"username", "ok_name"}, {"email", std::string(65, 'a') + "@example.org"}, {"password", "parola-123"}}},
+        {"/auth/register", {{"username", "ok_name"}, {"email", "a@" + std::string(260, 'b') + ".org"}, {"password", "parola-123"}}},
+        {"/auth/login", {{"username", "demo"}, {"password", std::string(100000, 'p')}}},
+        {"/auth/forgot-password", {{"email", longMail}}},
+    };
+    Client client(m_service);
+    for (const Case& c : cases) {
+        const Reply reply = client.post(api + c.path, c.body);
+        QVERIFY2(reply.status == 400, (std::string(c.path) + ": " + reply.raw).c_str());
+        QVERIFY(reply.body["success"] == false);
+        QVERIFY(reply.body["message"].is_string());
+    }
+    // A long user name at login is an unknown user, not a crash.
+    CHECK_STATUS(client.post(api + "/auth/login", {{"username", std::string(100000, 'k')}, {"password", "x"}}), 401);
+    // Long paths meet the route patterns without harm.
+    QCOMPARE(client.get(api + "/notes/" + std::string(7000, '1')).body["success"], false);
+    CHECK_STATUS(client.get(api + "/plans"), 200);
+}
+
+void TestService::parallelSignUpsOfOneNameAreRefusedAlike()
+{
+    for (const bool sameName : {true, false}) {
+        const std::string tag = sameName ? "ayni_ad" : "ayni_posta";
+        std::vector<Reply> replies(8);
+        inParallel(8, [&](int i) {
+            Client client(m_service);
+            const std::string name = sameName ? tag : tag + std::to_string(i);
+            const std::string mail = sameName ? tag + std::to_string(i) + "@example.org" : tag + "@example.org";
+            replies[i] = client.post(api + "/auth/register", {{"username", name}, {"email", mail}, {"password", "parola-123"}});
+        });
+        int created = 0;
+        for (const Reply& reply : replies) {
+            if (reply.status == 200) {
+                ++created;
+                continue;
+            }
+            QVERIFY2(reply.status == 400, reply.raw.c_str());
+            QCOMPARE(reply.body["message"], sameName ? "Bu kullanıcı adı zaten kullanılıyor." : "Bu e-posta adresi zaten kayıtlı.");
+        }
+        QCOMPARE(created, 1);
+    }
+}
+
+void TestService::undeliverableMailIsReported()
+{
+    ServiceProcess service(false);
+    QVERIFY(service.start());
+    const QString outbox = service.dataDir() + "/outbox";
+    // An outbox that cannot take files: a plain file in its place.
+    QVERIFY(QDir(outbox).removeRecursively());
+    {
+        QFile blocker(outbox);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    Client client(service);
+    const Reply reg = client.post(api + "/auth/register", {{"username", "postasiz"}, {"email", "p@example.org"}, {"password", "parola-123"}});
+    CHECK_STATUS(reg, 200);
+    QVERIFY(reg.body["data"]["mail_sent"] == false);
+    QVERIFY(reg.body["data"]["verification_required"] == true);
+    QVERIFY(QString::fromStdString(reg.body["message"]).contains("gönderilemedi"));
+    QTRY_VERIFY(service.output().contains("could not be written"));
+    QVERIFY(!service.output().contains("\" written to"));
+    const std::int64_t userId = reg.body["data"]["user_id"];
+
+    const Reply resendFails = client.post(api + "/auth/resend-verification", {{"user_id", userId}});
+    CHECK_STATUS(resendFails, 200);
+    QVERIFY(resendFails.body["success"] == false);
+    QVERIFY(QString::fromStdString(resendFails.body["message"]).contains("gönderilemedi"));
+
+    // Verify the account too: a reset link can only go to a verified user's known address.
+    const Reply reset = client.post(api + "/auth/forgot-password", {{"email", "p@example.org"}});
+    CHECK_STATUS(reset, 200);
+    QVERIFY(reset.body["success"] == false);
+    QVERIFY(QString::fromStdString(reset.body["message"]).contains("gönderilemedi"));
+
+    // Once mail works again, a resend delivers a code for the kept account.
+    QVERIFY(QFile::remove(outbox));
+    QVERIFY(QDir().mkpath(outbox));
+    const Reply resend = client.post(api + "/auth/resend-verification", {{"user_id", userId}});
+    CHECK_STATUS(resend, 200);
+    QVERIFY(resend.body["success"] == true);
+    CHECK_STATUS(client.post(api + "/auth/verify-email", {{"user_id", userId}, {"code", codeIn(lastMail(service))}}), 200);
+}
+
+void TestService::requestSizesAreBounded()
+{
+    Client demo(m_service);
+    demo.login("demo", "Velmor2026!");
+    const std::int64_t note = demo.get(api + "/notes?page=1").body["data"]["notes"][0]["id"];
+    httplib::Headers many;
+    for (int i = 0; i < 150; ++i)
+        many.emplace("X-Fazla-" + std::to_string(i), "1");
+    struct Case {
+        const char* what;
+        std::string method;
+        std::string path;
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"150 headers", "GET", api + "/plans", many, "", 431},
+        {"40 kB of headers", "GET", api + "/plans",
+         {{"X-Uzun-1", std::string(7000, 'x')}, {"X-Uzun-2", std::string(7000, 'x')}, {"X-Uzun-3", std::string(7000, 'x')},
+          {"X-Uzun-4", std::string(7000, 'x')}, {"X-Uzun-5", std::string(7000, 'x')}, {"X-Uzun-6", std::string(7000, 'x')}},
+         "", 431},
+        {"a few headers", "GET", api + "/plans", {{"X-Kisa", "1"}}, "", 200},
+    };
+    for (const Case& c : cases) {
+        Client client(m_service);
+        client.cookie = demo.cookie;
+        const Reply reply = client.send(c.method, c.path, c.headers, c.body, "application/json");
+        QVERIFY2(reply.status == c.status, (std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.raw).c_str());
+        QVERIFY2(reply.body.is_object() && reply.body["message"].is_string() == (c.status != 200), c.what);
+        CHECK_STATUS(client.get(api + "/plans"), 200); // the service goes on serving
+    }
+    CHECK_STATUS(demo.chunked(api + "/notes", "{\"content\":\"parça parça\"}"), 411);
+    const QByteArray cookie = QByteArray::fromStdString(demo.cookie);
+    const QByteArray notePath = QByteArray::fromStdString(api + "/notes/" + std::to_string(note));
+    const QByteArray multipart = "multipart/form-data; boundary=sinir";
+    struct Sized {
+        QByteArray method, path, type;
+        qint64 length;
+        int status;
+    };
+    const std::vector<Sized> sized{
+        {"POST", QByteArray::fromStdString(api) + "/notes", "application/json", 9 << 20, 413},
+        {"PUT", notePath, "application/json", 9 << 20, 413},
+        {"POST", QByteArray::fromStdString(api) + "/auth/login", "application/json", 64 << 20, 413},
+        {"POST", QByteArray::fromStdString(api) + "/notes", multipart, 9 << 20, 413},        // not an upload route
+        {"POST", notePath + "/attachments", multipart, qint64(600) << 20, 413},
+    };
+    for (const Sized& c : sized) {
+        const QByteArray head = c.method + " " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
+                                "\r\nContent-Type: " + c.type + "\r\nContent-Length: " + QByteArray::number(c.length) + "\r\n";
+        QCOMPARE(statusOfHead(m_service, head, QByteArray(4096, '{')), c.status);
+    }
+    // The large limit stays for uploads: 9 MB fits the demo's Premium plan.
+    const Reply upload = demo.upload(api + "/notes/" + std::to_string(note) + "/attachments", {{"buyuk.bin", std::string(9 * 1024 * 1024, 'b')}});
+    CHECK_STATUS(upload, 200);
+    CHECK_STATUS(demo.del(api + "/notes/" + std::to_string(note) + "/attachments/" + std::to_string(upload.body["data"]["id"].get<int>())), 200);
+}
+
+void TestService::orphanFilesAreRemovedAtStart()
+{
+    ServiceProcess first(true);
+    QVERIFY(first.start());
+    const QString dataDir = first.dataDir();
+    const int stored = int(QDir(dataDir + "/uploads").entryList(QDir::Files).size());
+    QVERIFY(stored > 0);
+    first.stop();
+    // What a kill between writing a file and recording it leaves behind.
+    for (const char* name : {"0123456789abcdef0123456789abcdef.txt", "fedcba9876543210fedcba9876543210"}) {
+        QFile orphan(dataDir + "/uploads/" + name);
+        QVERIFY(orphan.open(QIODevice::WriteOnly));
+        orphan.write("yetim");
+    }
+    ServiceProcess second(false, dataDir);
+    QVERIFY(second.start());
+    QCOMPARE(int(QDir(dataDir + "/uploads").entryList(QDir::Files).size()), stored);
+    QVERIFY(second.output().contains("Removed 2 stored file(s)"));
+    Client demo(second);
+    demo.login("demo", "Velmor2026!");
+    const Json files = demo.get(api + "/notes/search?q=toplant").body["data"]["notes"][0]["attachments"];
+    QVERIFY(!files.empty());
+    CHECK_STATUS(demo.get(files[0]["download_url"].get<std::string>().substr(second.origin().size())), 200);
+}
+
+void TestService::repeatedLoginFailuresAreRefusedForAWhile()
+{
+    ServiceProcess service(true);
+    service.setSetting("VELMOR_LOGIN_FREE_FAILURES", "3");
+    service.setSetting("VELMOR_CLIENT_FREE_FAILURES", "6");
+    service.setSetting("VELMOR_LOGIN_LOCK_SECONDS", "1");
+    QVERIFY(service.start());
+    Client client(service);
+    auto login = [&](const std::string& user, const std::string& password) {
+        return client.post(api + "/auth/login", {{"username", user}, {"password", password}});
+    };
+    for (int i = 0; i < 3; ++i)
+        CHECK_STATUS(login("demo", "yanlis"), 401);
+    // Locked for the account: even the right password waits, with a message the login screen shows.
+    const Reply locked = login("demo", "Velmor2026!");
+    CHECK_STATUS(locked, 429);
+    QVERIFY(QString::fromStdString(locked.body["message"]).contains("tekrar deneyin"));
+    QTRY_COMPARE_WITH_TIMEOUT(login("demo", "Velmor2026!").status, 200, 5000);
+
+    // Per address: unknown names count too, and a fresh name is refused once the address is over
+    // (three failures above, three more here).
+    for (int i = 0; i < 3; ++i)
+        CHECK_STATUS(login("kimse" + std::to_string(i), "x"), 401);
+    CHECK_STATUS(login("baska_biri", "x"), 429);
+    CHECK_STATUS(login("demo", "Velmor2026!"), 429);
+}
+
+void TestService::parallelLoginsHashWithinBoundedMemory()
+{
+    ServiceProcess service(true);
+    service.setSetting("VELMOR_CLIENT_FREE_FAILURES", "1000");
+    service.setSetting("VELMOR_HASH_WORKERS", "2");
+    QVERIFY(service.start());
+    inParallel(24, [&](int i) {
+        Client client(service);
+        // Unknown and known users alike cost one Argon2 run each.
+        client.post(api + "/auth/login", {{"username", i % 2 ? "demo" : "yok" + std::to_string(i)}, {"password", "yanlis"}});
+    });
+    QFile status(QString("/proc/%1/status").arg(service.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch peak = QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromUtf8(status.readAll()));
+    QVERIFY(peak.hasMatch());
+    // Two hashes of 64 MB at a time, not 24.
+    QVERIFY2(peak.captured(1).toLongLong() < 400 * 1024, qPrintable(peak.captured(0)));
+}
+
+void TestService::mailsAreRateLimited()
+{
+    ServiceProcess service(true);
+    service.setSetting("VELMOR_MAILS_PER_ADDRESS", "2");
+    service.setSetting("VELMOR_MAILS_PER_CLIENT", "8");
+    QVERIFY(service.start());
+    Client client(service);
+    for (const char* address : {"demo@velmor.local", "kimse@example.org"}) {
+        for (int i = 0; i < 2; ++i) {
+            const Reply sent = client.post(api + "/auth/forgot-password", {{"email", address}});
+            QVERIFY2(sent.body["success"] == true, sent.raw.c_str());
+        }
+        const Reply refused = client.post(api + "/auth/forgot-password", {{"email", address}});
+        CHECK_STATUS(refused, 200);
+        QVERIFY(refused.body["success"] == false);
+        QVERIFY(QString::fromStdString(refused.body["message"]).contains("Çok fazla"));
+    }
+    QCOMPARE(mailCount(service, "reset-password?token="), 2);
+
+    const Reply reg = client.post(api + "/auth/register", {{"username", "kodcu"}, {"email", "kodcu@example.org"}, {"password", "parola-123"}});
+    const std::int64_t userId = reg.body["data"]["user_id"];
+    QVERIFY(client.post(api + "/auth/resend-verification", {{"user_id", userId}}).body["success"] == true);
+    const Reply tooMany = client.post(api + "/auth/resend-verification", {{"user_id", userId}});
+    CHECK_STATUS(tooMany, 200);
+    QVERIFY(tooMany.body["success"] == false);
+    QVERIFY(QString::fromStdString(tooMany.body["message"]).contains("Çok fazla"));
+    QCOMPARE(mailCount(service, "kodunuz:"), 2);
+
+    // The client's own limit: 6 mails so far, 2 more to new addresses, then none.
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(client.post(api + "/auth/forgot-password", {{"email", "yeni" + std::to_string(i) + "@example.org"}}).body["success"] == true);
+    QVERIFY(client.post(api + "/auth/forgot-password", {{"email", "son@example.org"}}).body["success"] == false);
+    CHECK_STATUS(client.post(api + "/auth/register", {{"username", "gec_kalan"}, {"email", "g@example.org"}, {"password", "parola-123"}}), 400);
+}
+
+void TestService::codesExpireAndWrongTriesCountPerAccount()
+{
+    ServiceProcess service(false);
+    service.setSetting("VELMOR_CODE_MAX_TRIES", "3");
+    service.setSetting("VELMOR_CODE_LIFETIME_SECONDS", "3");
+    QVERIFY(service.start());
+    Client client(service);
+    auto registerUser = [&](const std::string& name) {
+        return client.post(api + "/auth/register", {{"username", name}, {"email", name + "@example.org"}, {"password", "parola-123"}})
+            .body["data"]["user_id"]
+            .get<std::int64_t>();
+    };
+    // Wrong tries stay with the account across new codes.
+    const std::int64_t guessed = registerUser("tahminci");
+    for (const char* code : {"000001", "000002"})
+        CHECK_STATUS(client.post(api + "/auth/verify-email", {{"user_id", guessed}, {"code", code}}), 400);
+    QVERIFY(client.post(api + "/auth/resend-verification", {{"user_id", guessed}}).body["success"] == true);
+    const std::string fresh = codeIn(lastMail(service));
+    CHECK_STATUS(client.post(api + "/auth/verify-email", {{"user_id", guessed}, {"code", fresh == "000003" ? "000004" : "000003"}}), 400);
+    CHECK_STATUS(client.post(api + "/auth/verify-email", {{"user_id", guessed}, {"code", fresh}}), 429);
+
+    // Parallel guesses cannot exceed the count either.
+    const std::int64_t raced = registerUser("yarisci");
+    const std::string code = codeIn(lastMail(service));
+    std::atomic<int> judged{0};
+    inParallel(8, [&](int i) {
+        Client guesser(service);
+        const std::string guess = std::to_string(100000 + i);
+        if (guesser.post(api + "/auth/verify-email", {{"user_id", raced}, {"code", guess == code ? "999999" : guess}}).status == 400)
+            ++judged;
+    });
+    QCOMPARE(judged.load(), 3);
+
+    // A code ends after its lifetime.
+    const std::int64_t late = registerUser("gecikmeli");
+    const std::string lateCode = codeIn(lastMail(service));
+    QTRY_VERIFY_WITH_TIMEOUT(QString::fromStdString(client.post(api + "/auth/verify-email", {{"user_id", late}, {"code", "x"}}).body["message"]).contains("süresi doldu"), 6000);
+    const Reply expired = client.post(api + "/auth/verify-email", {{"user_id", late}, {"code", lateCode}});
+    CHECK_STATUS(expired, 400);
+    QVERIFY(QString::fromStdString(expired.body["message"]).contains("süresi doldu"));
+}
+
+void TestService::sessionsEndIdleAfterALifetimeAndOnReset()
+{
+    ServiceProcess service(true);
+    service.setSetting("VELMOR_SESSION_IDLE_SECONDS", "2");
+    service.setSetting("VELMOR_SESSION_MAX_SECONDS", "4");
+    QVERIFY(service.start());
+
+    Client idle(service);
+    CHECK_STATUS(idle.login("demo", "Velmor2026!"), 200);
+    CHECK_STATUS(idle.get(api + "/profile"), 200);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(idle.get(api + "/profile").status, 401, 6000);
+
+    // In steady use a session still ends at its absolute lifetime, not before its idle one.
+    Client busy(service);
+    CHECK_STATUS(busy.login("demo", "Velmor2026!"), 200);
+    clock.restart();
+    QTRY_COMPARE_WITH_TIMEOUT(busy.get(api + "/notes?page=1").status, 401, 8000);
+    QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+
+    // A password reset ends every session of the account.
+    Client first(service), second(service);
+    CHECK_STATUS(first.login("demo", "Velmor2026!"), 200);
+    CHECK_STATUS(second.login("demo", "Velmor2026!"), 200);
+    QVERIFY(first.post(api + "/auth/forgot-password", {{"email", "demo@velmor.local"}}).body["success"] == true);
+    const std::string token = tokenIn(lastMail(service));
+    QVERIFY(!token.empty());
+    CHECK_STATUS(first.get("/reset-password?token=" + token), 200);
+    CHECK_STATUS(first.post("/reset-password", {{"token", token}, {"password", "yeni-parola-1"}}), 200);
+    CHECK_STATUS(first.post("/reset-password", {{"token", token}, {"password", "yeni-parola-2"}}), 400);
+    CHECK_STATUS(first.get(api + "/profile"), 401);
+    CHECK_STATUS(second.get(api + "/profile"), 401);
+    CHECK_STATUS(first.login("demo", "Velmor2026!"), 401);
+    CHECK_STATUS(first.login("demo", "yeni-parola-1"), 200);
+}
+
+void TestService::heldConnectionsDoNotStarveOthers()
+{
+    ServiceProcess service(true);
+    service.setSetting("VELMOR_HEADER_SECONDS", "6");
+    service.setSetting("VELMOR_IDLE_SECONDS", "2");
+    QVERIFY(service.start());
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(service.caFile()));
+    constexpr int perKind = 128;
+    std::vector<std::unique_ptr<QTcpSocket>> silent; // connected, never a byte
+    std::vector<std::unique_ptr<QSslSocket>> slowHeaders;
+    std::vector<std::unique_ptr<QSslSocket>> slowBodies;
+    auto held = [&](std::vector<std::unique_ptr<QSslSocket>>& list, const QByteArray& start) {
+        list.push_back(std::make_unique<QSslSocket>());
+        list.back()->setSslConfiguration(tls);
+        list.back()->connectToHostEncrypted("127.0.0.1", service.port());
+        const bool encrypted = list.back()->waitForEncrypted(10000);
+        list.back()->write(start);
+        list.back()->flush();
+        return encrypted;
+    };
+    for (int i = 0; i < perKind; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, service.port());
+        QVERIFY(held(slowHeaders, "GET /api/mobile/api.php/plans HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Yavas: "));
+        QVERIFY(held(slowBodies, "POST /api/mobile/api.php/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                 "Content-Type: application/json\r\nContent-Length: 100000\r\n\r\n{\"username\":"));
+    }
+    auto open = [](const auto& sockets) {
+        return int(std::count_if(sockets.begin(), sockets.end(),
+                                 [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }));
+    };
+    QTest::qWait(50); // let the partial requests leave
+    Client client(service);
+    client.setTimeout(5);
+    CHECK_STATUS(client.get(api + "/plans"), 200);
+    CHECK_STATUS(client.login("demo", "Velmor2026!"), 200);
+
+    // All of them were still held while the requests above were served.
+    QCOMPARE(open(slowHeaders) + open(slowBodies), 2 * perKind);
+    // The header deadline and the minimum body rate close them.
+    QTRY_COMPARE_WITH_TIMEOUT(open(slowHeaders), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(open(slowBodies), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(open(silent), 0, 15000);
+    CHECK_STATUS(client.get(api + "/plans"), 200);
 }
 
 QTEST_GUILESS_MAIN(TestService)

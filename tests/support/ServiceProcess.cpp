@@ -24,6 +24,7 @@ bool ServiceProcess::start()
     if (m_seed)
         arguments << QStringLiteral("--seed-demo");
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessEnvironment(m_environment);
     m_process.start(executable(), arguments);
     if (!m_process.waitForStarted(10000))
         return false;

@@ -11,6 +11,8 @@ public:
     explicit ServiceProcess(bool seedDemo = true, const QString& dataDir = {});
     ~ServiceProcess();
 
+    // A setting (environment variable) for the next start.
+    void setSetting(const QString& name, const QString& value) { m_environment.insert(name, value); }
     bool start();
     void stop();
     QString origin() const { return m_origin; }
@@ -22,6 +24,8 @@ public:
     // Runs the executable once with other arguments (the payment subcommands); the exit code.
     int runCommand(const QStringList& arguments, QByteArray* output = nullptr) const;
 
+    qint64 processId() const { return m_process.processId(); }
+
     static QString executable();
 
 private:
@@ -29,6 +33,7 @@ private:
     QString m_dataDir;
     bool m_seed;
     QProcess m_process;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QString m_origin;
     QByteArray m_output;
 };

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <semaphore>
+#include <string>
+#include <unordered_map>
+
+namespace velmor::service {
+
+// The service's limits. Each one is an environment variable read once at start (the README lists
+// them with their defaults); tests shorten the lifetimes and delays through them.
+struct Settings {
+    std::int64_t sessionIdleSeconds = 7 * 24 * 3600; // VELMOR_SESSION_IDLE_SECONDS
+    std::int64_t sessionMaxSeconds = 30 * 24 * 3600; // VELMOR_SESSION_MAX_SECONDS
+    std::int64_t codeLifetimeSeconds = 15 * 60;      // VELMOR_CODE_LIFETIME_SECONDS
+    std::int64_t codeMaxTries = 5;                   // VELMOR_CODE_MAX_TRIES (per account)
+    std::int64_t codeLockSeconds = 3600;             // VELMOR_CODE_LOCK_SECONDS
+    std::int64_t mailsPerAddress = 3;                // VELMOR_MAILS_PER_ADDRESS (per mail window)
+    std::int64_t mailsPerClient = 30;                // VELMOR_MAILS_PER_CLIENT (per mail window)
+    std::int64_t mailWindowSeconds = 3600;           // VELMOR_MAIL_WINDOW_SECONDS
+    std::int64_t loginFreeFailures = 5;              // VELMOR_LOGIN_FREE_FAILURES (per account)
+    std::int64_t clientFreeFailures = 20;            // VELMOR_CLIENT_FREE_FAILURES (per address)
+    std::int64_t loginLockSeconds = 30;              // VELMOR_LOGIN_LOCK_SECONDS (doubles, at most 15 min)
+    std::int64_t hashWorkers = 2;                    // VELMOR_HASH_WORKERS
+    std::int64_t headerSeconds = 10;                 // VELMOR_HEADER_SECONDS
+    std::int64_t idleSeconds = 5;                    // VELMOR_IDLE_SECONDS (keep-alive)
+    std::int64_t minBodyBytesPerSecond = 8 * 1024;   // VELMOR_MIN_BODY_RATE
+    std::int64_t maxConnections = 4096;              // VELMOR_MAX_CONNECTIONS
+
+    static Settings fromEnvironment();
+};
+
+using Clock = std::chrono::steady_clock;
+
+// At most `workers` password hashes at a time; the others wait their turn, so parallel logins
+// cannot take the memory of one Argon2 run each.
+class HashGate {
+public:
+    explicit HashGate(std::int64_t workers);
+    template <typename F> auto run(F&& work)
+    {
+        m_slots.acquire();
+        struct Release {
+            std::counting_semaphore<>& slots;
+            ~Release() { slots.release(); }
+        } release{m_slots};
+        return work();
+    }
+
+private:
+    std::counting_semaphore<> m_slots;
+};
+
+// Failed attempts per key (an account, a client address): after `free` failures the key is refused
+// for a while, twice as long after each further failure (at most 15 minutes).
+class FailureThrottle {
+public:
+    FailureThrottle(std::int64_t freeFailures, std::int64_t lockSeconds)
+        : m_free(freeFailures), m_lock(lockSeconds)
+    {
+    }
+    // Seconds until the key may try again; 0 when it may now.
+    std::int64_t waitFor(const std::string& key);
+    void failed(const std::string& key);
+    void succeeded(const std::string& key);
+
+private:
+    struct Entry {
+        std::int64_t failures = 0;
+        Clock::time_point lockedUntil{};
+        Clock::time_point last{};
+    };
+    void prune(Clock::time_point now);
+    std::int64_t m_free;
+    std::int64_t m_lock;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+// At most `count` events per key within a sliding window.
+class RateLimit {
+public:
+    RateLimit(std::int64_t count, std::int64_t windowSeconds) : m_count(count), m_window(windowSeconds) {}
+    // True (and counted) when the key is still under its limit.
+    bool take(const std::string& key);
+    bool wouldAllow(const std::string& key);
+
+private:
+    std::deque<Clock::time_point>& recent(const std::string& key, Clock::time_point now);
+    std::int64_t m_count;
+    std::int64_t m_window;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
+};
+
+} // namespace velmor::service
