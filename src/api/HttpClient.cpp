@@ -9,12 +9,18 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <utility>
+
 struct HttpClient::Exchange {
     HttpRequest request;
     Callback done;
     QPointer<QObject> context;
     bool hasContext = false;
     int redirects = 0;
+    // The body of the current attempt, read straight into one buffer sized from Content-Length,
+    // so that a large download is held once, not twice.
+    QByteArray body;
+    bool tooLarge = false;
 };
 
 namespace {
@@ -205,61 +211,68 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     }
     reply->setParent(exchange->hasContext ? exchange->context.data() : this);
 
-    auto buffer = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
+    exchange->body.clear();
+    exchange->tooLarge = false;
     const qint64 limit = request.maxResponseBytes;
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, buffer, limit] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, exchange, limit] {
         const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (expected > 0 && expected <= limit)
-            buffer->reserve(expected);
+            exchange->body.reserve(expected);
     });
-    // The reply keeps only a little itself; the body is read straight into one buffer, sized
-    // from Content-Length, so that a large download is held once, not twice.
+    // The reply keeps only a little itself.
     reply->setReadBufferSize(1024 * 1024);
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, buffer, tooLarge, limit] {
-        if (*tooLarge)
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange, limit] {
+        if (exchange->tooLarge)
             return;
+        QByteArray& buffer = exchange->body;
         const qint64 available = reply->bytesAvailable();
-        if (buffer->size() + available > limit) {
-            *tooLarge = true;
+        if (buffer.size() + available > limit) {
+            exchange->tooLarge = true;
             reply->abort();
             return;
         }
-        const qsizetype start = buffer->size();
-        buffer->resize(start + available);
-        const qint64 read = reply->read(buffer->data() + start, available);
-        buffer->resize(start + std::max<qint64>(read, 0));
+        const qsizetype start = buffer.size();
+        buffer.resize(start + available);
+        const qint64 read = reply->read(buffer.data() + start, available);
+        buffer.resize(start + std::max<qint64>(read, 0));
     });
-    connect(reply, &QNetworkReply::finished, reply, [this, exchange, reply, buffer, tooLarge] {
-        reply->deleteLater();
-        if (!*tooLarge && reply->bytesAvailable() > 0)
-            buffer->append(reply->readAll());
+    connect(reply, &QNetworkReply::finished, reply, [this, exchange, reply] { finish(exchange, reply); });
+}
 
-        HttpResponse response;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (*tooLarge) {
-            response.transportError = QStringLiteral("The answer is larger than %1 bytes").arg(exchange->request.maxResponseBytes);
-        } else if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
-            response.timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-            response.transportError = response.timedOut ? QStringLiteral("The request timed out") : reply->errorString();
-        } else {
-            response.status = status.toInt();
-            response.headers = lowerCaseHeaders(reply);
-            response.body = std::move(*buffer);
-            const QNetworkReply::NetworkError error = reply->error();
-            const bool brokenTransfer = (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
-                                        error == QNetworkReply::ProtocolFailure;
-            if (brokenTransfer) {
-                // The connection broke after the status line: the body is incomplete.
-                response = HttpResponse{};
-                response.transportError = reply->errorString();
-            }
+void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (!exchange->tooLarge && reply->bytesAvailable() > 0)
+        exchange->body.append(reply->readAll());
+
+    HttpResponse response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (exchange->tooLarge) {
+        response.transportError =
+            QStringLiteral("The answer is larger than %1 bytes").arg(exchange->request.maxResponseBytes);
+    } else if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
+        response.timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        response.transportError =
+            response.timedOut ? QStringLiteral("The request timed out") : reply->errorString();
+    } else {
+        response.status = status.toInt();
+        response.headers = lowerCaseHeaders(reply);
+        response.body = std::exchange(exchange->body, QByteArray());
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool brokenTransfer =
+            (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError) ||
+            error == QNetworkReply::ProtocolFailure;
+        if (brokenTransfer) {
+            // The connection broke after the status line: the body is incomplete.
+            response = HttpResponse{};
+            response.transportError = reply->errorString();
         }
-        if (followRedirect(exchange, response, reply->url()))
-            return;
-        if (exchange->done)
-            exchange->done(response);
-    });
+    }
+    exchange->body = QByteArray();
+    if (followRedirect(exchange, response, reply->url()))
+        return;
+    if (exchange->done)
+        exchange->done(response);
 }
 
 bool HttpClient::followRedirect(const std::shared_ptr<Exchange>& exchange, const HttpResponse& response,

@@ -4,13 +4,84 @@
 
 namespace json {
 
+namespace {
+
+// Builds the value like the library's own reader, but refuses nesting deeper than maxDepth (so that
+// nothing that walks the value later recurses without bound) and describes a syntax error without
+// the bytes it was reading: they may be part of a token, a cookie or a password.
+class BoundedReader {
+public:
+    using Builder = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    explicit BoundedReader(Json& result) : m_builder(result, true) {}
+
+    bool null() { return m_builder.null(); }
+    bool boolean(bool value) { return m_builder.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return m_builder.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return m_builder.number_unsigned(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& text)
+    {
+        return m_builder.number_float(value, text);
+    }
+    bool string(Json::string_t& value) { return m_builder.string(value); }
+    bool binary(Json::binary_t& value) { return m_builder.binary(value); }
+    bool key(Json::string_t& value) { return m_builder.key(value); }
+    bool start_object(std::size_t elements) { return enter() && m_builder.start_object(elements); }
+    bool end_object()
+    {
+        --m_depth;
+        return m_builder.end_object();
+    }
+    bool start_array(std::size_t elements) { return enter() && m_builder.start_array(elements); }
+    bool end_array()
+    {
+        --m_depth;
+        return m_builder.end_array();
+    }
+
+    [[noreturn]] bool parse_error(std::size_t position, const std::string& lastRead,
+                                  const nlohmann::detail::exception& error)
+    {
+        std::string description = withoutQuoted(error.what(), lastRead);
+        if (description.find(" at line ") == std::string::npos)
+            description += " at byte " + std::to_string(position);
+        throw ReadError(description);
+    }
+
+    bool tooDeep() const { return m_depth > json::maxDepth; }
+
+private:
+    bool enter() { return ++m_depth <= json::maxDepth; }
+
+    // The library's message with the quoted input removed; its kind and position stay.
+    static std::string withoutQuoted(std::string message, const std::string& lastRead)
+    {
+        const std::string quoted = "'" + lastRead + "'";
+        for (const std::string& lead : {"; last read: " + quoted, " " + quoted, quoted}) {
+            const std::size_t at = message.find(lead);
+            if (at != std::string::npos)
+                return message.erase(at, lead.size());
+        }
+        return message;
+    }
+
+    Builder m_builder;
+    int m_depth = 0;
+};
+
+} // namespace
+
 Json parseUtf8(const QByteArray& utf8)
 {
-    try {
-        return Json::parse(utf8.begin(), utf8.end());
-    } catch (const Json::exception& e) {
-        throw ReadError(std::string(e.what()));
-    }
+    Json result;
+    BoundedReader reader(result);
+    const bool complete = Json::sax_parse(utf8.begin(), utf8.end(), &reader);
+    if (!complete && reader.tooDeep())
+        throw ReadError(
+            QStringLiteral("[json.exception.parse_error] nesting deeper than %1 levels").arg(maxDepth));
+    if (!complete)
+        throw ReadError(QStringLiteral("[json.exception.parse_error] the JSON text is incomplete"));
+    return result;
 }
 
 Json parse(const QString& text)
@@ -95,6 +166,59 @@ std::optional<qint64> integer(const Json& object, const char* key)
         return static_cast<qint64>(u);
     }
     return value->get<std::int64_t>();
+}
+
+namespace {
+
+void appendCompact(std::string& out, const Json& value, int depth, std::size_t limit)
+{
+    if (out.size() > limit)
+        return;
+    if (value.is_string() && value.get_ref<const std::string&>().size() > limit) {
+        // Only what can be shown is written out.
+        out += Json(value.get_ref<const std::string&>().substr(0, limit))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    if (!value.is_structured()) {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    const bool isObject = value.is_object();
+    out += isObject ? '{' : '[';
+    if (depth >= maxDepth && !value.empty()) {
+        out += "\u2026";
+    } else {
+        bool first = true;
+        for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (isObject) {
+                appendCompact(out, Json(it.key()), depth, limit);
+                out += ':';
+            }
+            appendCompact(out, *it, depth + 1, limit);
+        }
+    }
+    out += isObject ? '}' : ']';
+}
+
+} // namespace
+
+QString boundedText(const Json& value, qsizetype maxChars)
+{
+    std::string out;
+    // Counted in bytes while writing (a character takes at most four), cut in characters after.
+    appendCompact(out, value, 1, std::size_t(maxChars) * 4);
+    QString text = QString::fromUtf8(out.data(), qsizetype(out.size()));
+    if (text.size() > maxChars) {
+        qsizetype keep = maxChars - 1;
+        if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text = text.left(keep) + QChar(0x2026);
+    }
+    return text;
 }
 
 } // namespace json

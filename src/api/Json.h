@@ -12,10 +12,15 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
-// Parses decoded text; a syntax error throws ReadError with the parser's own description.
+// Answers of the service nest a few levels; deeper ones are refused as unreadable, so that nothing
+// walking a decoded value recurses without bound.
+inline constexpr int maxDepth = 64;
+
+// Parses decoded text; a syntax error, or nesting deeper than maxDepth, throws ReadError. The
+// description keeps the parser's kind and position of the failure but never quotes the input.
 Json parse(const QString& text);
 
-// Parses UTF-8 bytes; malformed UTF-8 or syntax throws ReadError.
+// Parses UTF-8 bytes; malformed UTF-8, syntax or nesting throws ReadError as parse() does.
 Json parseUtf8(const QByteArray& utf8);
 
 // Serialises with keys in insertion order, as UTF-8 bytes.
@@ -43,5 +48,9 @@ bool boolOr(const Json& object, const char* key, bool fallback);
 std::optional<qint64> integer(const Json& object, const char* key);
 
 QString toQString(const Json& textValue);
+
+// Compact JSON text of any value, at most `maxChars` characters (then ending in "…") and at most
+// maxDepth levels (deeper ones written as "…"): safe for values that did not come from parse().
+QString boundedText(const Json& value, qsizetype maxChars = 256);
 
 } // namespace json

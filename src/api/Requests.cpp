@@ -37,13 +37,9 @@ Json parseBody(const HttpResponse& response)
 {
     // UTF-8 bodies go to the parser as they are (it rejects malformed UTF-8 itself); other
     // charsets are decoded to text first.
-    const QByteArray contentType = response.header("content-type");
-    const QByteArray charset = charsetOf(contentType);
-    const bool utf8 = charset == "utf-8" || charset == "utf8" ||
-                      (charset.isEmpty() && contentType.split(';').first().trimmed().toLower() == "application/json");
-    if (!utf8)
-        return json::parse(response.text());
-    return json::parseUtf8(response.body);
+    if (isUtf8Body(response.header("content-type")))
+        return json::parseUtf8(response.body);
+    return json::parse(response.text());
 }
 
 void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,

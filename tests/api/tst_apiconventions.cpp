@@ -22,7 +22,14 @@ private slots:
     void requestBodyKeepsKeyOrderAndNumberKinds();
     void readingKeepsKindsApart();
     void parseErrorCarriesTheParserText();
+    void parseErrorsNeverQuoteTheInput_data();
+    void parseErrorsNeverQuoteTheInput();
+    void nestingIsBounded_data();
+    void nestingIsBounded();
     void deeplyNestedInputDoesNotCrash();
+    void boundedTextOfAnyValue_data();
+    void boundedTextOfAnyValue();
+    void boundedTextOfAValueBuiltDeep();
 };
 
 void TestApiConventions::originComesFromOptionThenEnvironmentThenDefault()
@@ -99,6 +106,44 @@ void TestApiConventions::decodingFollowsTheCharsetRule_data()
     QTest::newRow("unknown charset is Latin-1") << QByteArray("application/json; charset=x-klingon") << utf8 << QString::fromLatin1(utf8);
     QTest::newRow("explicit latin-1") << QByteArray("application/json; charset=iso-8859-1") << QByteArray("\xe7") << QStringLiteral("ç");
     QTest::newRow("utf-16le") << QByteArray("application/json; charset=utf-16le") << QByteArray("\x5f\x01", 2) << QStringLiteral("ş");
+
+    // Any charset the converter knows, by name or alias, quoted or not, in any letter case.
+    const QByteArray turkish("\xdeifre yanl\xfd\xfe"); // ISO-8859-9 and windows-1254 agree here
+    const QString wrongPassword = QStringLiteral("Şifre yanlış");
+    QTest::newRow("ISO-8859-9") << QByteArray("application/json; charset=ISO-8859-9") << turkish
+                                << wrongPassword;
+    QTest::newRow("iso-8859-9") << QByteArray("application/json; charset=iso-8859-9") << turkish
+                                << wrongPassword;
+    QTest::newRow("quoted iso-8859-9")
+        << QByteArray("application/json; charset=\"iso-8859-9\"") << turkish << wrongPassword;
+    QTest::newRow("quoted with spaces")
+        << QByteArray("text/html;charset=\" ISO-8859-9 \"") << turkish << wrongPassword;
+    QTest::newRow("windows-1254") << QByteArray("application/json; charset=windows-1254") << turkish
+                                  << wrongPassword;
+    QTest::newRow("WINDOWS-1254") << QByteArray("text/plain; Charset=WINDOWS-1254") << turkish
+                                  << wrongPassword;
+    QTest::newRow("alias cp1254") << QByteArray("text/plain; charset=cp1254") << turkish << wrongPassword;
+    QTest::newRow("alias latin5") << QByteArray("text/plain; charset=Latin5") << turkish << wrongPassword;
+    QTest::newRow("alias iso_8859-9:1989")
+        << QByteArray("text/plain; charset=iso_8859-9:1989") << turkish << wrongPassword;
+    QTest::newRow("IBM857") << QByteArray("text/plain; charset=ibm857") << QByteArray("\x9eifre yanl\x8d\x9f")
+                            << wrongPassword;
+    QTest::newRow("UTF8 alias") << QByteArray("text/plain; charset=UTF8") << wrongPassword.toUtf8()
+                                << wrongPassword;
+    QTest::newRow("quoted UTF-8") << QByteArray("text/plain; charset=\"UTF-8\"") << wrongPassword.toUtf8()
+                                  << wrongPassword;
+    QTest::newRow("koi8-r") << QByteArray("text/plain; charset=koi8-r")
+                            << QByteArray("\xf0\xd2\xc9\xd7\xc5\xd4") << QStringLiteral("Привет");
+    QTest::newRow("shift_jis") << QByteArray("text/plain; charset=Shift_JIS")
+                               << QByteArray("\x93\xfa\x96\x7b") << QStringLiteral("日本");
+    QTest::newRow("unknown is Latin-1, not Turkish")
+        << QByteArray("application/json; charset=x-turkish") << turkish << QString::fromLatin1(turkish);
+    QTest::newRow("\"locale\" is no charset")
+        << QByteArray("application/json; charset=locale") << turkish << QString::fromLatin1(turkish);
+    QTest::newRow("\"system\" is no charset")
+        << QByteArray("application/json; charset=System") << turkish << QString::fromLatin1(turkish);
+    QTest::newRow("empty charset is Latin-1")
+        << QByteArray("text/plain; charset=\"\"") << turkish << QString::fromLatin1(turkish);
 }
 
 void TestApiConventions::decodingFollowsTheCharsetRule()
@@ -107,6 +152,15 @@ void TestApiConventions::decodingFollowsTheCharsetRule()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     QCOMPARE(decodeBody(body, contentType), expected);
+
+    // Parsing an answer follows the same rule, whichever way its bytes reach the parser.
+    HttpResponse response;
+    response.status = 200;
+    response.headers.insert("content-type", contentType);
+    response.body = "{\"message\":\"" + body + "\"}";
+    if (contentType.contains("utf-16"))
+        return; // the braces around it would have to be UTF-16 too
+    QCOMPARE(json::text(api::parseBody(response), "message"), std::optional<QString>(expected));
 }
 
 void TestApiConventions::malformedBytesFailToDecode()
@@ -170,11 +224,136 @@ void TestApiConventions::parseErrorCarriesTheParserText()
     QVERIFY_THROWS_EXCEPTION(ReadError, json::parse(QString()));
 }
 
+void TestApiConventions::parseErrorsNeverQuoteTheInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("cut inside a token")
+        << QByteArray(R"({"success":true,"data":{"auth_token":"abc123-sekret)")
+        << "syntax error while parsing value - invalid string: missing closing quote"
+        << "line 1, column 52";
+    QTest::newRow("control character in a cookie")
+        << QByteArray("{\"c\":\"PHPSESSID=sekret\x01\"}") << "invalid string: control character U+0001"
+        << "line 1, column 23";
+    QTest::newRow("bad UTF-8 in a password")
+        << QByteArray("{\"p\":\"sekret\xff\"}") << "invalid string: ill-formed UTF-8 byte"
+        << "line 1, column 13";
+    QTest::newRow("bad literal") << QByteArray(R"({"p":tsekret})") << "invalid literal"
+                                 << "line 1, column 7";
+    QTest::newRow("bad number") << QByteArray(R"({"p":-sekret})")
+                                << "invalid number; expected digit after '-'"
+                                << "line 1, column 7";
+    QTest::newRow("number out of range") << QByteArray(R"({"p":1e999999})") << "number overflow"
+                                         << "byte 13";
+    QTest::newRow("second line") << QByteArray("{\n\"token\":\"sekret") << "missing closing quote"
+                                 << "line 2, column 16";
+}
+
+void TestApiConventions::parseErrorsNeverQuoteTheInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, kind);
+    QFETCH(QString, position);
+    try {
+        json::parseUtf8(input);
+        QFAIL("no error");
+    } catch (const ReadError& error) {
+        const QString description = error.description();
+        QVERIFY2(description.contains(kind), qPrintable(description));
+        QVERIFY2(description.contains(position), qPrintable(description));
+        QVERIFY2(!description.contains(QLatin1String("sekret")) &&
+                     !description.contains(QLatin1String("999999")) &&
+                     !description.contains(QLatin1String("last read")),
+                 qPrintable(description));
+    }
+}
+
+void TestApiConventions::nestingIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("readable");
+    const auto nested = [](int levels, const QByteArray& open, const QByteArray& close) {
+        return open.repeated(levels) + close.repeated(levels);
+    };
+    QTest::newRow("lists at the bound") << nested(json::maxDepth, "[", "]") << true;
+    const auto maps = [](int levels) {
+        return QByteArray(R"({"a":)").repeated(levels - 1) + "{}" + QByteArray("}").repeated(levels - 1);
+    };
+    QTest::newRow("maps at the bound") << maps(json::maxDepth) << true;
+    QTest::newRow("lists one deeper") << nested(json::maxDepth + 1, "[", "]") << false;
+    QTest::newRow("maps one deeper") << maps(json::maxDepth + 1) << false;
+    QTest::newRow("tags 100,000 deep in a notes page")
+        << R"({"success":true,"data":{"notes":[{"id":1,"tags":[)" + nested(100000, "[", "]") + "]}]}}"
+        << false;
+    QTest::newRow("deep and cut short") << nested(100000, "[", "") << false;
+}
+
+void TestApiConventions::nestingIsBounded()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, readable);
+    if (readable) {
+        QVERIFY(!json::parseUtf8(input).is_null());
+        QVERIFY(!json::parse(QString::fromUtf8(input)).is_null());
+        return;
+    }
+    try {
+        json::parseUtf8(input);
+        QFAIL("no error");
+    } catch (const ReadError& error) {
+        QVERIFY2(error.description().contains(QStringLiteral("nesting deeper than %1").arg(json::maxDepth)),
+                 qPrintable(error.description()));
+    }
+    QVERIFY_THROWS_EXCEPTION(ReadError, json::parse(QString::fromUtf8(input)));
+}
+
 void TestApiConventions::deeplyNestedInputDoesNotCrash()
 {
     const QString deep = QString(200000, QLatin1Char('[')) + QString(200000, QLatin1Char(']'));
-    const Json value = json::parse(deep);
-    QVERIFY(value.is_array());
+    QVERIFY_THROWS_EXCEPTION(ReadError, json::parse(deep));
+}
+
+void TestApiConventions::boundedTextOfAnyValue_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("integer") << QByteArray("5") << "5";
+    QTest::newRow("real") << QByteArray("2.5") << "2.5";
+    QTest::newRow("boolean") << QByteArray("true") << "true";
+    QTest::newRow("null") << QByteArray("null") << "null";
+    QTest::newRow("text is quoted") << QByteArray(R"("iş")") << R"("iş")";
+    QTest::newRow("map keeps its order")
+        << QByteArray(R"({"b":[1,{"c":"ş"}],"a":{}})") << R"({"b":[1,{"c":"ş"}],"a":{}})";
+    QTest::newRow("long list is cut") << "[" + QByteArray("1,").repeated(500) + "1]"
+                                      << "[" + QString(QStringLiteral("1,")).repeated(127) + QChar(0x2026);
+    QTest::newRow("long text is cut") << "[\"" + QByteArray("ş").repeated(1000) + "\"]"
+                                      << "[\"" + QString(QStringLiteral("ş")).repeated(253) + QChar(0x2026);
+    QTest::newRow("emoji is never split")
+        << "[\"" + QByteArray("😀").repeated(300) + "\"]"
+        << "[\"" + QString(QStringLiteral("😀")).repeated(126) + QChar(0x2026);
+}
+
+void TestApiConventions::boundedTextOfAnyValue()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QCOMPARE(json::boundedText(json::parseUtf8(input)), text);
+}
+
+void TestApiConventions::boundedTextOfAValueBuiltDeep()
+{
+    // A value made in code is not bounded by the parser; its text still is.
+    Json deep = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    const QString text = json::boundedText(deep);
+    QCOMPARE(text, QString(QLatin1Char('[')).repeated(json::maxDepth) + QChar(0x2026) +
+                       QString(QLatin1Char(']')).repeated(json::maxDepth));
+    QCOMPARE(json::boundedText(deep, 10), QStringLiteral("[[[[[[[[[") + QChar(0x2026));
 }
 
 QTEST_GUILESS_MAIN(TestApiConventions)

@@ -35,6 +35,8 @@ private slots:
     void repeatedHeadersArriveJoinedUnderLowerCaseNames();
     void transportFailures_data();
     void transportFailures();
+    void answersEndingWithTheConnectionAreWholeAndDecodedByCharset_data();
+    void answersEndingWithTheConnectionAreWholeAndDecodedByCharset();
     void untrustedCertificateIsRefused();
     void redirectToAnotherOriginDropsCredentials();
     void redirectWithinTheOriginKeepsThem();
@@ -130,6 +132,31 @@ void TestHttpClient::transportFailures()
     const HttpResponse response = exchange(*m_client, requestTo(*m_service, "GET", "/f"));
     QVERIFY(response.failed());
     QVERIFY(!response.transportError.isEmpty());
+}
+
+void TestHttpClient::answersEndingWithTheConnectionAreWholeAndDecodedByCharset_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray turkish("\xdeifre yanl\xfd\xfe");
+    QTest::newRow("ISO-8859-9") << QByteArray("application/json; charset=ISO-8859-9") << turkish;
+    QTest::newRow("windows-1254") << QByteArray("application/json;charset=windows-1254") << turkish;
+    QTest::newRow("quoted lower case") << QByteArray("application/json; charset=\"iso-8859-9\"") << turkish;
+    QTest::newRow("UTF-8") << QByteArray("application/json; charset=UTF-8")
+                           << QStringLiteral("Şifre yanlış").toUtf8();
+}
+
+void TestHttpClient::answersEndingWithTheConnectionAreWholeAndDecodedByCharset()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, message);
+    const QByteArray body = R"({"success":false,"message":")" + message + "\"}";
+    m_service->on("POST", "/m", FakeAnswer::cutShort(401, body, contentType));
+    const HttpResponse response = exchange(*m_client, requestTo(*m_service, "POST", "/m"));
+    QCOMPARE(response.status, 401);
+    QCOMPARE(response.body, body);
+    QCOMPARE(json::text(api::parseBody(response), "message"),
+             std::optional<QString>(QStringLiteral("Şifre yanlış")));
 }
 
 void TestHttpClient::untrustedCertificateIsRefused()

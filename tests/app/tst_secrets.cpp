@@ -1,9 +1,12 @@
 // Everything the program writes while signing in, through a refusal, a reactivation and the failure
-// paths, holds no password, cookie or token.
+// paths, holds no password, cookie or token; nor does any description of an answer cut short inside
+// one, on any screen.
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
+#include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -63,10 +66,103 @@ bool runToEnd(LoginScreen* screen, void (LoginScreen::*operation)())
 
 } // namespace
 
+namespace {
+
+// Console lines as they are written (they still reach the previous handler, and so the output).
+class ConsoleLines {
+public:
+    ConsoleLines() : m_previous(qInstallMessageHandler(&ConsoleLines::record)) { active() = this; }
+    ~ConsoleLines()
+    {
+        qInstallMessageHandler(m_previous);
+        active() = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static ConsoleLines*& active()
+    {
+        static ConsoleLines* current = nullptr;
+        return current;
+    }
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (ConsoleLines* self = active()) {
+            self->lines.append(text);
+            if (self->m_previous)
+                self->m_previous(type, context, text);
+        }
+    }
+    QtMessageHandler m_previous;
+};
+
+// The screens that read answers, each started on the operation that reads the cut answer.
+enum class Reader { Login, Reactivation, ForgotPassword, NotesHome, EditorSave, EditorCategories };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+namespace {
+
+struct Case {
+    QByteArray method;
+    QByteArray path;
+    Screen* screen;
+};
+
+Case start(TestContext& t, Reader reader)
+{
+    switch (reader) {
+    case Reader::Login:
+    case Reader::Reactivation: {
+        auto* login = new LoginScreen(t.context());
+        t.navigator.push(login);
+        login->setUsername(QStringLiteral("ayse"));
+        login->setPassword(QString::fromLatin1(password));
+        if (reader == Reader::Login) {
+            login->_login();
+            return {"POST", TestContext::api("/auth/login"), login};
+        }
+        login->_reactivateAccount();
+        return {"POST", TestContext::api("/mobile/reactivate-account"), login};
+    }
+    case Reader::ForgotPassword: {
+        auto* forgot = new ForgotPasswordScreen(t.context());
+        t.navigator.push(forgot);
+        forgot->setEmail(QStringLiteral("ayse@example.org"));
+        forgot->_resetPassword();
+        return {"POST", TestContext::api("/auth/forgot-password"), forgot};
+    }
+    case Reader::NotesHome: {
+        auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
+        home->setWelcomeDelayForTesting(600000);
+        t.navigator.push(home);
+        return {"GET", TestContext::api("/notes"), home};
+    }
+    case Reader::EditorSave:
+    case Reader::EditorCategories: {
+        auto note = std::make_shared<Json>(Json::parse(R"({"id":7,"title":"Başlık","content":"gövde"})"));
+        auto* editor = new NoteDetailScreen(t.context(), note, QStringLiteral("PHPSESSID=abc"));
+        t.navigator.push(editor);
+        if (reader == Reader::EditorCategories)
+            return {"GET", TestContext::api("/categories"), editor};
+        editor->_startEditing();
+        editor->_saveNote();
+        return {"PUT", TestContext::api("/notes/7"), editor};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
 class TestSecrets : public QObject {
     Q_OBJECT
 private slots:
     void nothingSecretIsWritten();
+    void answersCutInsideASecretAreDescribedWithoutIt_data();
+    void answersCutInsideASecretAreDescribedWithoutIt();
 };
 
 void TestSecrets::nothingSecretIsWritten()
@@ -123,6 +219,96 @@ void TestSecrets::nothingSecretIsWritten()
     QVERIFY2(!captured.isEmpty(), "the failure paths write their diagnostics");
     for (const char* secret : {password, sessionId, loginToken, reactivationToken})
         QVERIFY2(!captured.contains(secret), secret);
+}
+
+void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("shown");
+    const QByteArray json = "application/json";
+    QTest::newRow("login, inside the token")
+        << Reader::Login << json << QByteArray(R"({"success":true,"data":{"token":")") + loginToken
+        << QByteArray(loginToken) << true;
+    QTest::newRow("login, inside a cookie")
+        << Reader::Login << json << QByteArray(R"({"success":true,"data":{"cookie":"PHPSESSID=)") + sessionId
+        << QByteArray(sessionId) << true;
+    QTest::newRow("reactivation, inside the auth token")
+        << Reader::Reactivation << json
+        << QByteArray(R"({"success":true,"data":{"auth_token":")") + reactivationToken
+        << QByteArray(reactivationToken) << true;
+    QTest::newRow("reactivation, inside an echoed password")
+        << Reader::Reactivation << json << QByteArray(R"({"success":false,"message":"şifre )") + password
+        << QByteArray(password) << true;
+    QTest::newRow("reactivation, a control character in the token")
+        << Reader::Reactivation << json
+        << QByteArray(R"({"success":true,"data":{"auth_token":")") + reactivationToken + "\x01\"}}"
+        << QByteArray(reactivationToken) << true;
+    QTest::newRow("reactivation, bad UTF-8 in the token")
+        << Reader::Reactivation << json
+        << QByteArray(R"({"success":true,"data":{"auth_token":")") + reactivationToken + "\xff\"}}"
+        << QByteArray(reactivationToken) << true;
+    QTest::newRow("forgot password, inside a cookie")
+        << Reader::ForgotPassword << QByteArray("application/json; charset=windows-1254")
+        << QByteArray(R"({"success":false,"message":"PHPSESSID=)") + sessionId << QByteArray(sessionId)
+        << true;
+    QTest::newRow("notes home, inside the token")
+        << Reader::NotesHome << json
+        << QByteArray(R"({"success":true,"data":{"notes":[{"id":1,"content":")") + loginToken
+        << QByteArray(loginToken) << true;
+    QTest::newRow("editor save, inside an echoed password")
+        << Reader::EditorSave << json << QByteArray(R"({"success":true,"message":")") + password
+        << QByteArray(password) << true;
+    QTest::newRow("editor categories, inside a cookie")
+        << Reader::EditorCategories << json
+        << QByteArray(R"({"success":true,"data":[{"name":"PHPSESSID=)") + sessionId << QByteArray(sessionId)
+        << false;
+}
+
+void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, shown);
+
+    qputenv("QT_LOGGING_RULES", "*.debug=true;qt.*.debug=false");
+    CapturedOutput output;
+    QStringList messages;
+    QStringList console;
+    {
+        TestContext t;
+        ConsoleLines lines;
+        for (const char* side : {"/demo/categories", "/tags/popular", "/notifications", "/profile"})
+            t.service.on("GET", TestContext::api(side), FakeAnswer::json(200, R"({"success":false})"));
+        for (const QByteArray& method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
+            for (const char* path : {"/auth/login", "/mobile/reactivate-account", "/auth/forgot-password",
+                                     "/notes", "/categories", "/notes/7"})
+                t.service.on(method, TestContext::api(path), FakeAnswer::cutShort(200, body, contentType));
+        }
+        const Case started = start(t, reader);
+        QVERIFY(started.screen);
+        // The failure path writes its description to the message line, or only to the console.
+        QTRY_VERIFY_WITH_TIMEOUT(shown ? !t.messageTexts().isEmpty() : !lines.lines.isEmpty(), 15000);
+        QVERIFY(!t.service.requests().isEmpty());
+        messages = t.messageTexts();
+        console = lines.lines;
+    }
+    const QByteArray captured = output.finish();
+    qunsetenv("QT_LOGGING_RULES");
+
+    const QString described = (shown ? messages : console).join(QLatin1Char('\n'));
+    // The parser's kind and position of the failure stay.
+    QVERIFY2(described.contains(QLatin1String("syntax error")) ||
+                 described.contains(QLatin1String("invalid string")),
+             qPrintable(described));
+    QVERIFY2(described.contains(QLatin1String("line 1, column")), qPrintable(described));
+    // Neither the secret nor the part of it that had been read ("sekret" is in every one).
+    for (const QByteArray& written : {messages.join(u'\n').toUtf8(), console.join(u'\n').toUtf8(), captured})
+        QVERIFY2(!written.contains(secret) && !written.contains("sekret"), written.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSecrets)

@@ -112,6 +112,15 @@ FakeAnswer FakeAnswer::dropped()
     return answer;
 }
 
+FakeAnswer FakeAnswer::cutShort(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    FakeAnswer answer;
+    answer.status = status;
+    answer.raw = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: " + contentType +
+                 "\r\nConnection: close\r\n\r\n" + body;
+    return answer;
+}
+
 FakeService::FakeService(QObject* parent) : QObject(parent), m_server(new QSslServer(this))
 {
     TestCertificates& certs = certificates();

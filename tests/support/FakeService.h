@@ -47,6 +47,10 @@ struct FakeAnswer {
     FakeAnswer& withHeader(const QByteArray& name, const QByteArray& value);
     FakeAnswer& after(int ms);
     static FakeAnswer dropped();
+    // An answer without Content-Length whose connection ends after `body`: a body cut short (for
+    // example inside a token) that the client receives as complete.
+    static FakeAnswer cutShort(int status, const QByteArray& body,
+                               const QByteArray& contentType = "application/json");
 };
 
 Q_DECLARE_METATYPE(FakeAnswer)

@@ -12,9 +12,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-std::variant<QString, QString> AttachmentDownload::chooseFileName(const std::optional<QString>& givenName,
-                                                                  const std::optional<QByteArray>& contentDisposition,
-                                                                  const QString& address)
+Expected<QString> AttachmentDownload::chooseFileName(const std::optional<QString>& givenName,
+                                                     const std::optional<QByteArray>& contentDisposition,
+                                                     const QString& address)
 {
     QString name;
     if (givenName && !givenName->isEmpty()) {
@@ -33,14 +33,14 @@ std::variant<QString, QString> AttachmentDownload::chooseFileName(const std::opt
     return safeFileName(name);
 }
 
-std::variant<QString, QString> AttachmentDownload::safeFileName(const QString& name)
+Expected<QString> AttachmentDownload::safeFileName(const QString& name)
 {
     // Only the last piece of a path, so that the file lands in the target folder.
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     const QString last = name.mid(cut + 1);
     if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || last.contains(QChar(0)))
-        return std::variant<QString, QString>(std::in_place_index<1>, QStringLiteral("geçersiz dosya adı \"%1\"").arg(last));
-    return std::variant<QString, QString>(std::in_place_index<0>, last);
+        return Expected<QString>::failure(QStringLiteral("geçersiz dosya adı \"%1\"").arg(last));
+    return last;
 }
 
 std::function<void()> AttachmentDownload::openFolderAction(DesktopServices* desktop, const QString& folder)
@@ -103,11 +103,11 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
         const auto chosen = chooseFileName(givenName, disposition, address);
         const QString folder = targetFolder();
         QString error;
-        if (chosen.index() == 1)
-            error = std::get<1>(chosen);
+        if (!chosen)
+            error = chosen.error();
         else if (folder.isEmpty())
             error = QStringLiteral("indirme klasörü bulunamadı");
-        const QString path = QDir(folder).filePath(chosen.index() == 0 ? std::get<0>(chosen) : QString());
+        const QString path = QDir(folder).filePath(chosen ? *chosen : QString());
         if (error.isEmpty())
             error = writeFile(path, response.body);
         if (!error.isEmpty()) {

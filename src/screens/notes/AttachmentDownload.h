@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/Expected.h"
 #include "app/AppContext.h"
 
 class DesktopServices;
@@ -11,7 +12,6 @@ class DesktopServices;
 
 #include <functional>
 #include <optional>
-#include <variant>
 
 // The attachment download of the notes home (and the archive): GET of the attachment's address
 // with the session cookie, saved whole into the Downloads folder, with "Klasörü Aç" afterwards.
@@ -24,11 +24,11 @@ public:
                       const std::optional<QString>& givenName, QObject* context);
 
     // The file name by the download rules; an error text when no safe name remains.
-    static std::variant<QString, QString> chooseFileName(const std::optional<QString>& givenName,
-                                                         const std::optional<QByteArray>& contentDisposition,
-                                                         const QString& address);
+    static Expected<QString> chooseFileName(const std::optional<QString>& givenName,
+                                            const std::optional<QByteArray>& contentDisposition,
+                                            const QString& address);
     // The part of a name after its last "/" or "\\"; an error text when that is empty, "." or "..".
-    static std::variant<QString, QString> safeFileName(const QString& name);
+    static Expected<QString> safeFileName(const QString& name);
     // "Klasörü Aç": shows the folder in the system's file browser.
     static std::function<void()> openFolderAction(DesktopServices* desktop, const QString& folder);
     // USERPROFILE followed by its Downloads folder, else the documents folder.

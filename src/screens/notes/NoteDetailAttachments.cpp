@@ -164,14 +164,13 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             if (folder.isEmpty())
                 throw ReadError(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
             const auto name = AttachmentDownload::safeFileName(givenName);
-            if (name.index() == 1)
-                throw ReadError(std::get<1>(name));
-            const QString error =
-                AttachmentDownload::writeFile(QDir(folder).filePath(std::get<0>(name)), response.body);
+            if (!name)
+                throw ReadError(name.error());
+            const QString error = AttachmentDownload::writeFile(QDir(folder).filePath(*name), response.body);
             if (!error.isEmpty())
                 throw ReadError(error);
             Message saved;
-            saved.text = std::get<0>(name) + QStringLiteral(" başarıyla indirildi!");
+            saved.text = *name + QStringLiteral(" başarıyla indirildi!");
             saved.color = palette::plainGreen;
             saved.actionText = QStringLiteral("Klasörü Aç");
             saved.action = AttachmentDownload::openFolderAction(m_context.desktop, folder);

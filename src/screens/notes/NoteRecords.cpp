@@ -47,7 +47,7 @@ QString textForm(const Json& value)
 {
     if (value.is_string())
         return json::toQString(value);
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return json::boundedText(value);
 }
 
 QString fieldText(const Json& record, const char* key, const QString& fallback)

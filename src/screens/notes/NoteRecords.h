@@ -72,7 +72,7 @@ struct ServiceDateTime {
 };
 std::optional<ServiceDateTime> readDateTime(const QString& text);
 
-// The text form of a JSON value: a text as it is, anything else as JSON.
+// The text form of a JSON value: a text as it is, anything else as compact JSON of bounded length.
 QString textForm(const Json& value);
 
 // A member in its text form; `fallback` when it is missing or null.

@@ -254,10 +254,12 @@ void TestHomeActions::downloadFileNames()
     const auto chosen = AttachmentDownload::chooseFileName(
         given.isValid() ? std::optional(given.toString()) : std::nullopt,
         disposition.isValid() ? std::optional(disposition.toString().toUtf8()) : std::nullopt, address);
-    if (name.isEmpty())
-        QCOMPARE(chosen.index(), std::size_t(1));
-    else
-        QCOMPARE(std::get<0>(chosen), name);
+    if (name.isEmpty()) {
+        QVERIFY(!chosen.hasValue());
+        QVERIFY(!chosen.error().isEmpty());
+    } else {
+        QCOMPARE(chosen.value(), name);
+    }
 }
 
 void TestHomeActions::downloadSavesAndOffersTheFolder()

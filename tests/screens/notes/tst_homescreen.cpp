@@ -136,6 +136,12 @@ void TestHomeScreen::pageLoadOutcomes_data()
     QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})") << "API JSON hatası: *" << 0;
     QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *" << 0;
     QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)") << "API JSON hatası: *" << 0;
+    QTest::newRow("tags element nested 100,000 deep")
+        << FakeAnswer::json(200, page(R"([{"id":1,"tags":[)" + QByteArray("[").repeated(100000) +
+                                      QByteArray("]").repeated(100000) + "]}]"))
+        << "API JSON hatası: *" << 0;
+    QTest::newRow("tags elements of every kind, within the bound")
+        << FakeAnswer::json(200, page(R"([{"id":1,"tags":[5,true,null,{"a":[[[["b"]]]]}]}])")) << "" << 1;
 }
 
 void TestHomeScreen::pageLoadOutcomes()
