@@ -3,6 +3,7 @@
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
 #include "NoteDetailScreen.h"
+#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -21,8 +22,14 @@ void HomeScreen::_openNoteAt(int row)
 
 void HomeScreen::_openNote(const NoteRecord& note)
 {
-    m_context.navigator->push(new NoteDetailScreen(m_context, note, m_sessionCookie), this,
-                              [this](const QVariant&) { _loadNotes(1); });
+    auto* detail = new NoteDetailScreen(m_context, note, m_sessionCookie);
+    // The editor writes a manual save into this very record: the card and the search follow it.
+    connect(detail, &NoteDetailScreen::noteChanged, this, &HomeScreen::recordsChanged);
+    m_context.navigator->push(detail, this, [this](const QVariant&) {
+        // The editor's saves still under way (an auto-save sent on closing among them) land
+        // before page 1 is asked for, so that the page shows them.
+        NoteWrites::of(*m_context.http).whenSettled(this, [this] { _loadNotes(1); });
+    });
 }
 
 void HomeScreen::_handleNoteAction(const QString& value, int row)
