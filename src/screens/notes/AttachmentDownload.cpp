@@ -1,5 +1,6 @@
 #include "AttachmentDownload.h"
 
+#include "BackgroundWork.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
@@ -76,6 +77,15 @@ QString AttachmentDownload::writeFile(const QString& path, const QByteArray& byt
     return {};
 }
 
+void AttachmentDownload::writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
+                                           std::function<void(const QString&)> done)
+{
+    BackgroundWork::run<QString>(
+        context,
+        [path, bytes = QByteArray(bytes)]() mutable { return writeFile(path, std::exchange(bytes, {})); },
+        std::move(done));
+}
+
 void AttachmentDownload::start(const AppContext& app, const QString& sessionCookie, const QString& address,
                                const std::optional<QString>& givenName, QObject* context)
 {
@@ -83,7 +93,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
         "GET", QUrl(address), {{"Cookie", sessionCookie.toUtf8()}, {"User-Agent", QByteArray(userAgent)}});
     // A download is held whole in memory until it is written.
     request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
-    app.http->send(request, context, [app, address, givenName](const HttpResponse& response) {
+    app.http->send(request, context, [app, address, givenName, context](const HttpResponse& response) {
         try {
             if (response.failed())
                 throw ReadError(response.transportError);
@@ -102,24 +112,24 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
             response.headers.contains("content-disposition") ? std::optional(response.header("content-disposition")) : std::nullopt;
         const auto chosen = chooseFileName(givenName, disposition, address);
         const QString folder = targetFolder();
-        QString error;
-        if (!chosen)
-            error = chosen.error();
-        else if (folder.isEmpty())
-            error = QStringLiteral("indirme klasörü bulunamadı");
-        const QString path = QDir(folder).filePath(chosen ? *chosen : QString());
-        if (error.isEmpty())
-            error = writeFile(path, response.body);
-        if (!error.isEmpty()) {
+        const auto notSaved = [app](const QString& error) {
             app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
-            return;
-        }
-        Message saved;
-        saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
-        saved.color = palette::success;
-        saved.durationMs = 5000;
-        saved.actionText = QStringLiteral("Klasörü Aç");
-        saved.action = openFolderAction(app.desktop, folder);
-        app.messages->show(saved);
+        };
+        if (!chosen)
+            return notSaved(chosen.error());
+        if (folder.isEmpty())
+            return notSaved(QStringLiteral("indirme klasörü bulunamadı"));
+        const QString path = QDir(folder).filePath(*chosen);
+        writeInBackground(context, path, response.body, [app, path, folder, notSaved](const QString& error) {
+            if (!error.isEmpty())
+                return notSaved(error);
+            Message saved;
+            saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
+            saved.color = palette::success;
+            saved.durationMs = 5000;
+            saved.actionText = QStringLiteral("Klasörü Aç");
+            saved.action = openFolderAction(app.desktop, folder);
+            app.messages->show(saved);
+        });
     });
 }

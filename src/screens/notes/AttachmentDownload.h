@@ -34,6 +34,11 @@ public:
     // USERPROFILE followed by its Downloads folder, else the documents folder.
     static QString targetFolder();
     // Writes the whole file through a temporary one, so that a failure leaves nothing under the
-    // final name; replaces a file of the same name. Returns an error text on failure.
+    // final name; replaces a file of the same name. Returns an error text on failure. Blocks: run
+    // it through writeInBackground from the interface thread.
     static QString writeFile(const QString& path, const QByteArray& bytes);
+    // writeFile on a worker thread; `done` gets its error text (empty on success) on the interface
+    // thread, unless `context` has gone by then.
+    static void writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
+                                  std::function<void(const QString& error)> done);
 };

@@ -156,6 +156,12 @@ void HomeScreen::setNotes(QList<NoteRecord> notes)
     m_visible.setNotes(m_notes);
 }
 
+void HomeScreen::recordsChanged()
+{
+    m_search.reset(m_notes);
+    m_visible.setNotes(m_search.filter(m_searchText));
+}
+
 void HomeScreen::_filterNotes(const QString& query)
 {
     if (query != m_searchText) {

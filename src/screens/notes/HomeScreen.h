@@ -106,6 +106,8 @@ private:
     void setLoading(bool value);
     void onNotesAnswer(const HttpResponse& response);
     void setNotes(QList<NoteRecord> notes);
+    // The records of the page were changed in place: the search texts and the cards are made anew.
+    void recordsChanged();
     // api::getData of a session endpoint.
     void loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
                   std::function<void()> onFailure = {});

@@ -2,6 +2,7 @@
 #include "AttachmentDownload.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
+#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -21,9 +22,16 @@ void HomeScreen::_openNoteAt(int row)
 
 void HomeScreen::_openNote(const NoteRecord& note)
 {
-    m_context.navigator->push(
-        routes::create(routes::noteDetail, m_context, {.sessionCookie = m_sessionCookie, .note = note}), this,
-        [this](const QVariant&) { _loadNotes(1); });
+    NoteWrites& writes = NoteWrites::of(*m_context.http);
+    // The editor writes a manual save into this very record: the card and the search follow it.
+    connect(&writes, &NoteWrites::recordWrittenBack, this, &HomeScreen::recordsChanged, Qt::UniqueConnection);
+    Screen* detail =
+        routes::create(routes::noteDetail, m_context, {.sessionCookie = m_sessionCookie, .note = note});
+    m_context.navigator->push(detail, this, [this](const QVariant&) {
+        // The editor's saves still under way (an auto-save sent on closing among them) land
+        // before page 1 is asked for, so that the page shows them.
+        NoteWrites::of(*m_context.http).whenSettled(this, [this] { _loadNotes(1); });
+    });
 }
 
 void HomeScreen::_handleNoteAction(const QString& value, int row)

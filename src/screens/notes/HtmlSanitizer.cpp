@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace {
@@ -134,43 +136,63 @@ struct RichForm {
     QString close;
 };
 
+// Every block carries the body's line height itself: the text engine gives a block only its own,
+// and a run of text between two blocks becomes a block with none.
+#define VELMOR_BLOCK "line-height:150%; color:#ffffff; "
+
 const QHash<QString, RichForm>& richForms()
 {
-    static const QString white = QStringLiteral("color:#ffffff;");
+    // Headings are paragraphs with the table's sizes: the engine's own heading elements scale the
+    // size by a step of their own that overrides an inline size.
     static const QHash<QString, RichForm> forms{
-        {"p", {"<p style=\"margin-top:0; margin-bottom:12px; " + white + "\">", "</p>"}},
+        {"p", {"<p style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</p>"}},
         {"h1",
-         {"<h1 style=\"font-size:24px; font-weight:700; margin-top:0; margin-bottom:16px; " + white + "\">",
-          "</h1>"}},
+         {"<p style=\"font-size:24px; font-weight:700; margin-top:0; margin-bottom:16px; " VELMOR_BLOCK "\">",
+          "</p>"}},
         {"h2",
-         {"<h2 style=\"font-size:20px; font-weight:700; margin-top:0; margin-bottom:12px; " + white + "\">",
-          "</h2>"}},
+         {"<p style=\"font-size:20px; font-weight:700; margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">",
+          "</p>"}},
         {"h3",
-         {"<h3 style=\"font-size:18px; font-weight:700; margin-top:0; margin-bottom:10px; " + white + "\">",
-          "</h3>"}},
-        {"strong", {"<span style=\"font-weight:700; " + white + "\">", "</span>"}},
-        {"b", {"<span style=\"font-weight:700; " + white + "\">", "</span>"}},
-        {"em", {"<span style=\"font-style:italic; " + white + "\">", "</span>"}},
-        {"i", {"<span style=\"font-style:italic; " + white + "\">", "</span>"}},
-        {"ul", {"<ul style=\"margin-top:0; margin-bottom:12px; " + white + "\">", "</ul>"}},
-        {"ol", {"<ol style=\"margin-top:0; margin-bottom:12px; " + white + "\">", "</ol>"}},
-        {"li", {"<li style=\"margin-bottom:4px; " + white + "\">", "</li>"}},
+         {"<p style=\"font-size:18px; font-weight:700; margin-top:0; margin-bottom:10px; " VELMOR_BLOCK "\">",
+          "</p>"}},
+        {"div", {"<div style=\"" VELMOR_BLOCK "\">", "</div>"}},
+        {"strong", {"<span style=\"font-weight:700; color:#ffffff;\">", "</span>"}},
+        {"b", {"<span style=\"font-weight:700; color:#ffffff;\">", "</span>"}},
+        {"em", {"<span style=\"font-style:italic; color:#ffffff;\">", "</span>"}},
+        {"i", {"<span style=\"font-style:italic; color:#ffffff;\">", "</span>"}},
+        {"ul", {"<ul style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</ul>"}},
+        {"ol", {"<ol style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</ol>"}},
+        {"li", {"<li style=\"margin-bottom:4px; " VELMOR_BLOCK "\">", "</li>"}},
         // A one-row table: a 4 px cell in the accent colour is the quote's left bar.
         {"blockquote",
          {"<table cellspacing=\"0\" cellpadding=\"0\" style=\"margin-bottom:12px;\"><tr>"
           "<td width=\"4\" bgcolor=\"#667EEA\"></td>"
-          "<td style=\"padding-left:16px; color:#9CA3AF;\">",
+          "<td style=\"padding-left:16px; line-height:150%; color:#9CA3AF;\">",
           "</td></tr></table>"}},
         {"code",
          {"<span style=\"background-color:#16213E; color:#10B981; font-family:monospace;\">", "</span>"}},
         {"pre",
          {"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" bgcolor=\"#16213E\" "
           "style=\"margin-bottom:12px;\"><tr><td>"
-          "<pre style=\"margin:0; color:#10B981; font-family:monospace;\">",
+          "<pre style=\"margin:0; line-height:150%; color:#10B981; font-family:monospace;\">",
           "</pre></td></tr></table>"}},
         {"a", {"<span style=\"color:#667EEA; text-decoration:underline;\">", "</span>"}},
     };
     return forms;
+}
+#undef VELMOR_BLOCK
+
+// Elements that make blocks of their own; text beside them needs a block of the program's own.
+bool isBlock(const QString& name)
+{
+    static const QSet<QString> blocks{"p",  "div", "h1", "h2", "h3",         "h4", "h5",
+                                      "h6", "ul",  "ol", "li", "blockquote", "pre"};
+    return blocks.contains(name);
+}
+
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 } // namespace
@@ -181,32 +203,90 @@ QString sanitizeRichHtml(const QString& html)
         QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:#ffffff; margin:0;\">");
     out.reserve(html.size() * 2);
     // Open elements of the output, so that a stray closing tag closes nothing of the program's
-    // own markup and everything left open is closed at the end.
-    QList<QString> open;
+    // own markup and everything left open is closed at the end; for each, whether a block has
+    // been opened inside it (text after that is a block of its own).
+    struct Open {
+        QString name;
+        bool hadBlock = false;
+    };
+    QList<Open> open;
     const auto closeLast = [&out, &open] {
-        const QString name = open.takeLast();
+        const QString name = open.takeLast().name;
         const auto form = richForms().constFind(name);
         out += form != richForms().cend() ? form->close : QLatin1String("</") + name + QLatin1Char('>');
     };
+    // A block of the program's own around text that would otherwise have no line height; it holds
+    // the elements opened after it, and ends with them.
+    bool wrapping = false;
+    qsizetype wrapDepth = 0;
+    const auto endWrap = [&out, &open, &wrapping, &wrapDepth, &closeLast] {
+        if (!std::exchange(wrapping, false))
+            return;
+        while (open.size() > wrapDepth)
+            closeLast();
+        out += QLatin1String("</div>");
+    };
+    const auto beginText = [&out, &open, &wrapping, &wrapDepth] {
+        if (wrapping)
+            return;
+        const auto innerBlock =
+            std::find_if(open.rbegin(), open.rend(), [](const Open& o) { return isBlock(o.name); });
+        // At the top, or after a block inside the innermost one.
+        if (innerBlock == open.rend() || innerBlock->hadBlock) {
+            out += QLatin1String("<div style=\"line-height:150%;\">");
+            wrapping = true;
+            wrapDepth = open.size();
+        }
+    };
     walkHtml(
-        html, [&out](const QString& text) { out += text; },
-        [&out, &open, &closeLast](const QString& name, bool closing) {
+        html,
+        [&out, &wrapping, &beginText](const QString& text) {
+            // Blanks between blocks are no text of their own.
+            if (!wrapping && isBlank(text)) {
+                out += text;
+                return;
+            }
+            beginText();
+            out += text;
+        },
+        [&](const QString& name, bool closing) {
+            const bool block = isBlock(name);
+            if (block)
+                endWrap();
+            else if (!closing)
+                beginText();
             if (name == QLatin1String("br")) {
                 out += QLatin1String("<br>");
                 return;
             }
             const auto form = richForms().constFind(name);
             if (!closing) {
-                open.append(name);
+                if (block) {
+                    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+                        if (isBlock(open[i].name)) {
+                            open[i].hadBlock = true;
+                            break;
+                        }
+                    }
+                }
+                open.append({name});
                 out += form != richForms().cend() ? form->open : QLatin1Char('<') + name + QLatin1Char('>');
                 return;
             }
-            const qsizetype at = open.lastIndexOf(name);
+            qsizetype at = -1;
+            for (qsizetype i = open.size() - 1; i >= 0 && at < 0; --i) {
+                if (open[i].name == name)
+                    at = i;
+            }
             if (at < 0)
                 return;
+            // An element opened before the program's block ends it.
+            if (wrapping && at < wrapDepth)
+                endWrap();
             while (open.size() > at)
                 closeLast();
         });
+    endWrap();
     while (!open.isEmpty())
         closeLast();
     out += QLatin1String("</div>");

@@ -28,6 +28,12 @@ Rectangle {
     border.color: Theme.fieldFill
     border.width: 1
 
+    CardShadow {
+        objectName: "cardShadow"
+        z: -1
+        radius: card.radius
+    }
+
     // The card itself opens the note; its controls sit above this area.
     MouseArea {
         anchors.fill: parent
@@ -134,31 +140,38 @@ Rectangle {
                 }
                 Repeater {
                     model: card.attachmentRows
-                    RowLayout {
+                    // The whole row starts the download: icon, name and size alike.
+                    Item {
                         id: attachmentRow
                         required property var modelData
                         required property int index
+                        objectName: "attachmentRow"
                         Layout.fillWidth: true
-                        spacing: 8
-                        Icon { name: attachmentRow.modelData.icon; size: 16; color: Theme.primary }
-                        Text {
-                            Layout.fillWidth: true
-                            text: attachmentRow.modelData.name
-                            textFormat: Text.PlainText
-                            color: Theme.primary
-                            font.pixelSize: 13
-                            font.underline: true
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Accessible.role: Accessible.Link
-                            Accessible.name: attachmentRow.modelData.name
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: card.attachmentClicked(attachmentRow.index)
+                        implicitHeight: rowContent.implicitHeight
+                        Accessible.role: Accessible.Link
+                        Accessible.name: attachmentRow.modelData.name
+                        RowLayout {
+                            id: rowContent
+                            anchors.fill: parent
+                            spacing: 8
+                            Icon { name: attachmentRow.modelData.icon; size: 16; color: Theme.primary }
+                            Text {
+                                Layout.fillWidth: true
+                                text: attachmentRow.modelData.name
+                                textFormat: Text.PlainText
+                                color: Theme.primary
+                                font.pixelSize: 13
+                                font.underline: true
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
                             }
+                            Text { text: attachmentRow.modelData.size; color: Theme.dimText; font.pixelSize: 12 }
                         }
-                        Text { text: attachmentRow.modelData.size; color: Theme.dimText; font.pixelSize: 12 }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: card.attachmentClicked(attachmentRow.index)
+                        }
                     }
                 }
                 Text {

@@ -1,6 +1,8 @@
 // The note's files in the editor: adding, downloading into the Downloads folder and removing.
 #include "AttachmentDownload.h"
+#include "BackgroundWork.h"
 #include "NoteDetailScreen.h"
+#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
@@ -13,12 +15,6 @@
 #include <QFileInfo>
 
 namespace {
-
-qint64 recordSize(const Json& record)
-{
-    const Json* value = json::member(record, "file_size");
-    return value && value->is_number() ? qint64(value->get<double>()) : 0;
-}
 
 // The answer to an upload or a removal: the decoded body of a 200 whose `success` is true;
 // otherwise a ReadError carrying the failure's text.
@@ -71,11 +67,34 @@ QVariantList NoteDetailScreen::attachmentRows() const
 {
     QVariantList rows;
     for (const Json& record : m_attachments)
-        rows.append(QVariantMap{{QStringLiteral("name"), notes::fieldText(record, "file_name")},
-                                {QStringLiteral("size"), _formatFileSize(recordSize(record))},
-                                {QStringLiteral("icon"), _getFileIcon(notes::fieldText(record, "mime_type"))}});
+        rows.append(
+            QVariantMap{{QStringLiteral("name"), notes::fieldText(record, "file_name")},
+                        {QStringLiteral("size"), _formatFileSize(notes::fileSize(record))},
+                        {QStringLiteral("icon"), _getFileIcon(notes::fieldText(record, "mime_type"))}});
     return rows;
 }
+
+namespace {
+
+// Files chosen for upload, read whole, or the first failure to read one.
+struct ReadFiles {
+    QList<UploadFile> files;
+    QString error;
+};
+
+ReadFiles readFiles(const QStringList& paths)
+{
+    ReadFiles read;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {{}, file.errorString()};
+        read.files.append({QFileInfo(path).fileName(), file.readAll()});
+    }
+    return read;
+}
+
+} // namespace
 
 void NoteDetailScreen::_pickAndUploadFile()
 {
@@ -87,55 +106,77 @@ void NoteDetailScreen::_pickAndUploadFile()
             m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + error);
             return;
         }
-        // Each chosen file is read whole, then sent from memory.
-        QList<UploadFile> files;
-        for (const QString& path : paths) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                setUploading(false);
-                m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + file.errorString());
-                return;
-            }
-            files.append({QFileInfo(path).fileName(), file.readAll()});
-        }
-        if (files.isEmpty())
+        if (paths.isEmpty())
             return;
+        // Held from the reading on, so that the button cannot start a second round meanwhile. The
+        // upload is under way from here: it goes on if the screen closes.
         setUploading(true);
-        uploadNext(std::move(files));
+        NoteWrites& writes = NoteWrites::of(*m_context.http);
+        BackgroundWork::run<ReadFiles>(
+            &writes, [paths] { return readFiles(paths); },
+            [writes = &writes, base = uploadRequest(),
+             screen = QPointer<NoteDetailScreen>(this)](ReadFiles read) {
+                if (read.error.isEmpty())
+                    return uploadInTurn(*writes, base, screen, std::move(read.files));
+                if (!BackgroundWork::isPresent(screen))
+                    return;
+                screen->setUploading(false);
+                screen->m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + read.error);
+            });
     });
 }
 
-void NoteDetailScreen::uploadNext(QList<UploadFile> files)
+HttpRequest NoteDetailScreen::uploadRequest() const
 {
+    return api::request("POST", noteUrl(QStringLiteral("/attachments")),
+                        {{"Cookie", m_sessionCookie.toUtf8()}});
+}
+
+void NoteDetailScreen::uploadInTurn(NoteWrites& writes, const HttpRequest& base,
+                                    QPointer<NoteDetailScreen> screen, QList<UploadFile> files)
+{
+    // Holds no screen of its own: once started, every chosen file is sent even when the screen
+    // closes meanwhile; only the answers are dropped then.
     if (files.isEmpty()) {
-        setUploading(false);
+        if (BackgroundWork::isPresent(screen))
+            screen->setUploading(false);
         return;
     }
-    const UploadFile file = files.takeFirst();
-    _uploadSingleFile(file, [this, rest = std::move(files)]() mutable { uploadNext(std::move(rest)); });
+    HttpRequest request = base;
+    request.files = {files.takeFirst()};
+    sendUpload(writes, request, screen, [writes = &writes, base, screen, rest = std::move(files)]() mutable {
+        uploadInTurn(*writes, base, screen, std::move(rest));
+    });
+}
+
+void NoteDetailScreen::sendUpload(NoteWrites& writes, const HttpRequest& request,
+                                  QPointer<NoteDetailScreen> screen, std::function<void()> done)
+{
+    const QString name = request.files.value(0).fileName;
+    writes.send(
+        request, screen,
+        [screen, name](const HttpResponse& response) {
+            try {
+                const Json body = confirmedAnswer(response, QStringLiteral("Upload failed"), true);
+                const Json* record = json::member(body, "data");
+                if (!record || !record->is_object())
+                    throw ReadError(QStringLiteral("data is not a map"));
+                screen->m_attachments.append(*record);
+                emit screen->attachmentsChanged();
+                screen->m_context.messages->show(name + QStringLiteral(" başarıyla yüklendi"));
+            } catch (const ReadError& error) {
+                screen->m_context.messages->show(name + QStringLiteral(" yüklenemedi: ") +
+                                                 error.description());
+            }
+        },
+        std::move(done));
 }
 
 void NoteDetailScreen::_uploadSingleFile(const UploadFile& file, std::function<void()> done)
 {
-    HttpRequest request =
-        api::request("POST", noteUrl(QStringLiteral("/attachments")), {{"Cookie", m_sessionCookie.toUtf8()}});
+    HttpRequest request = uploadRequest();
     request.files = {file};
-    const QString name = file.fileName;
-    m_context.http->send(request, this, [this, name, done = std::move(done)](const HttpResponse& response) {
-        try {
-            const Json body = confirmedAnswer(response, QStringLiteral("Upload failed"), true);
-            const Json* record = json::member(body, "data");
-            if (!record || !record->is_object())
-                throw ReadError(QStringLiteral("data is not a map"));
-            m_attachments.append(*record);
-            emit attachmentsChanged();
-            m_context.messages->show(name + QStringLiteral(" başarıyla yüklendi"));
-        } catch (const ReadError& error) {
-            m_context.messages->show(name + QStringLiteral(" yüklenemedi: ") + error.description());
-        }
-        if (done)
-            done();
-    });
+    sendUpload(NoteWrites::of(*m_context.http), request, this, std::move(done));
 }
 
 void NoteDetailScreen::_downloadAttachmentAt(int index)
@@ -166,22 +207,36 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             const auto name = AttachmentDownload::safeFileName(givenName);
             if (!name)
                 throw ReadError(name.error());
-            const QString error = AttachmentDownload::writeFile(QDir(folder).filePath(*name), response.body);
-            if (!error.isEmpty())
-                throw ReadError(error);
-            Message saved;
-            saved.text = *name + QStringLiteral(" başarıyla indirildi!");
-            saved.color = palette::plainGreen;
-            saved.actionText = QStringLiteral("Klasörü Aç");
-            saved.action = AttachmentDownload::openFolderAction(m_context.desktop, folder);
-            m_context.messages->show(saved);
+            const QString saved = *name;
+            AttachmentDownload::writeInBackground(this, QDir(folder).filePath(saved), response.body,
+                                                  [this, saved, folder](const QString& error) {
+                                                      if (error.isEmpty())
+                                                          downloadSaved(saved, folder);
+                                                      else
+                                                          downloadFailed(error);
+                                                  });
         } catch (const ReadError& error) {
-            qDebug().noquote() << "Download error: " + error.description();
-            m_context.messages->show(QStringLiteral("İndirme hatası: ") + error.description(),
-                                     palette::plainRed);
+            downloadFailed(error.description());
         }
-        setBusy(false);
     });
+}
+
+void NoteDetailScreen::downloadSaved(const QString& fileName, const QString& folder)
+{
+    Message saved;
+    saved.text = fileName + QStringLiteral(" başarıyla indirildi!");
+    saved.color = palette::plainGreen;
+    saved.actionText = QStringLiteral("Klasörü Aç");
+    saved.action = AttachmentDownload::openFolderAction(m_context.desktop, folder);
+    m_context.messages->show(saved);
+    setBusy(false);
+}
+
+void NoteDetailScreen::downloadFailed(const QString& description)
+{
+    qDebug().noquote() << "Download error: " + description;
+    m_context.messages->show(QStringLiteral("İndirme hatası: ") + description, palette::plainRed);
+    setBusy(false);
 }
 
 void NoteDetailScreen::_deleteAttachmentAt(int index)
@@ -197,19 +252,20 @@ void NoteDetailScreen::_deleteAttachmentAt(int index)
 void NoteDetailScreen::_deleteAttachment(const Json& attachmentId, const QString& fileName)
 {
     const QUrl address = noteUrl(QStringLiteral("/attachments/") + notes::textForm(attachmentId));
-    m_context.http->send(api::request("DELETE", address, ApiConfig::getHeaders(m_sessionCookie)), this,
-                         [this, attachmentId, fileName](const HttpResponse& response) {
-                             try {
-                                 confirmedAnswer(response, QStringLiteral("Delete failed"), false);
-                                 m_attachments.removeIf([&attachmentId](const Json& record) {
-                                     const Json* id = json::member(record, "id");
-                                     return id && *id == attachmentId;
-                                 });
-                                 emit attachmentsChanged();
-                                 m_context.messages->show(fileName + QStringLiteral(" silindi"));
-                             } catch (const ReadError& error) {
-                                 m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") +
-                                                          error.description());
-                             }
-                         });
+    NoteWrites::of(*m_context.http)
+        .send(api::request("DELETE", address, ApiConfig::getHeaders(m_sessionCookie)), this,
+              [this, attachmentId, fileName](const HttpResponse& response) {
+                  try {
+                      confirmedAnswer(response, QStringLiteral("Delete failed"), false);
+                      m_attachments.removeIf([&attachmentId](const Json& record) {
+                          const Json* id = json::member(record, "id");
+                          return id && *id == attachmentId;
+                      });
+                      emit attachmentsChanged();
+                      m_context.messages->show(fileName + QStringLiteral(" silindi"));
+                  } catch (const ReadError& error) {
+                      m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") +
+                                               error.description());
+                  }
+              });
 }

@@ -1,6 +1,7 @@
 #include "NoteDetailScreen.h"
 
 #include "HtmlSanitizer.h"
+#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
@@ -45,8 +46,11 @@ void NoteDetailScreen::onFirstShown()
 
 void NoteDetailScreen::onReleased()
 {
-    // The timer has stopped with the screen: a pending auto-save is dropped, not sent.
     m_listening = false;
+    // Typing of the last three seconds would be lost with the stopped timer: what was due is sent
+    // now. It completes after the screen has gone; its answer is dropped.
+    if (std::exchange(m_autoSaveDue, false) && AppSettings::autoSaveEnabled())
+        sendAutoSave();
 }
 
 QString NoteDetailScreen::noteTitle() const
@@ -215,16 +219,22 @@ void NoteDetailScreen::_onTextChanged()
 {
     if (!m_listening || !AppSettings::autoSaveEnabled())
         return;
-    const bool changed = m_titleText != m_lastSavedTitle || m_bodyText != m_lastSavedContent;
+    m_autoSaveDue = m_titleText != m_lastSavedTitle || m_bodyText != m_lastSavedContent;
     m_autoSaveTimer->stop();
-    if (changed)
+    if (m_autoSaveDue)
         m_autoSaveTimer->start();
 }
 
 void NoteDetailScreen::_autoSave()
 {
+    m_autoSaveDue = false;
     if (!AppSettings::autoSaveEnabled() || m_isBusy)
         return;
+    sendAutoSave();
+}
+
+void NoteDetailScreen::sendAutoSave()
+{
     const QString title = m_titleText;
     const QString body = m_bodyText;
     if (title == m_lastSavedTitle && body == m_lastSavedContent)
@@ -237,19 +247,20 @@ void NoteDetailScreen::_autoSave()
     payload["tags"] = m_tagList.join(QLatin1Char(',')).toStdString();
     payload["category_id"] = categoryIdValue();
     payload["is_pinned"] = m_isPinned;
-    m_context.http->send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload),
-                         this, [this, title, body](const HttpResponse& response) {
-                             if (response.failed()) {
-                                 qDebug().noquote() << "Auto-save error: " + response.transportError;
-                                 return;
-                             }
-                             if (response.status != 200)
-                                 return;
-                             // What was sent, not what the fields hold now: later typing is
-                             // compared against it and saved in turn.
-                             m_lastSavedTitle = title;
-                             m_lastSavedContent = body;
-                         });
+    NoteWrites::of(*m_context.http)
+        .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
+              [this, title, body](const HttpResponse& response) {
+                  if (response.failed()) {
+                      qDebug().noquote() << "Auto-save error: " + response.transportError;
+                      return;
+                  }
+                  if (response.status != 200)
+                      return;
+                  // What was sent, not what the fields hold now: later typing is compared against
+                  // it and saved in turn.
+                  m_lastSavedTitle = title;
+                  m_lastSavedContent = body;
+              });
 }
 
 void NoteDetailScreen::_saveNote()
@@ -270,35 +281,38 @@ void NoteDetailScreen::_saveNote()
     payload["category_id"] = categoryId;
     payload["tags"] = tags.toStdString();
     payload["is_pinned"] = pinned;
-    m_context.http->send(
-        api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
-        [this, title, body, tags, categoryId, pinned](const HttpResponse& response) {
-            try {
-                if (response.failed())
-                    throw ReadError(response.transportError);
-                if (response.status != 200)
-                    throw ReadError(QStringLiteral("Exception: HTTP %1").arg(response.status));
-                const Json answer = api::parseBody(response);
-                if (!json::requireBool(answer, "success"))
-                    throw ReadError(QStringLiteral("Exception: ") +
-                                    json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
-                Json& note = *m_note;
-                if (!note.is_object())
-                    note = Json::object(); // nothing readable to keep in a record of another kind
-                note["title"] = title.toStdString();
-                note["content"] = body.toStdString();
-                note["category_id"] = categoryId;
-                note["tags"] = tags.toStdString();
-                note["is_pinned"] = pinned ? 1 : 0;
-                m_isEditing = false;
-                emit noteChanged();
-                emit isEditingChanged();
-                m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"), palette::success);
-            } catch (const ReadError& error) {
-                m_context.messages->show(QStringLiteral("Hata: ") + error.description());
-            }
-            setBusy(false);
-        });
+    NoteWrites::of(*m_context.http)
+        .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
+              [this, title, body, tags, categoryId, pinned](const HttpResponse& response) {
+                  try {
+                      if (response.failed())
+                          throw ReadError(response.transportError);
+                      if (response.status != 200)
+                          throw ReadError(QStringLiteral("Exception: HTTP %1").arg(response.status));
+                      const Json answer = api::parseBody(response);
+                      if (!json::requireBool(answer, "success"))
+                          throw ReadError(
+                              QStringLiteral("Exception: ") +
+                              json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
+                      Json& note = *m_note;
+                      if (!note.is_object())
+                          note = Json::object(); // nothing readable to keep in a record of another kind
+                      note["title"] = title.toStdString();
+                      note["content"] = body.toStdString();
+                      note["category_id"] = categoryId;
+                      note["tags"] = tags.toStdString();
+                      note["is_pinned"] = pinned ? 1 : 0;
+                      m_isEditing = false;
+                      emit noteChanged();
+                      NoteWrites::of(*m_context.http).announceWriteBack();
+                      emit isEditingChanged();
+                      m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"),
+                                               palette::success);
+                  } catch (const ReadError& error) {
+                      m_context.messages->show(QStringLiteral("Hata: ") + error.description());
+                  }
+                  setBusy(false);
+              });
 }
 
 void NoteDetailScreen::_startEditing()

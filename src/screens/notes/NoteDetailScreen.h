@@ -5,12 +5,15 @@
 #include "app/AppContext.h"
 #include "app/Screen.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVariantList>
 
 // One note: a read-only view, and an edit form with a manual save and a silent auto-save three
 // seconds after the last change of the title or the body. Also the note's files: adding,
 // downloading and removing them. It works on the very record the notes home holds.
+class NoteWrites;
+
 class NoteDetailScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -70,7 +73,7 @@ public:
     QVariantList attachmentRows() const;
     QString lastSavedTitle() const { return m_lastSavedTitle; }
     QString lastSavedContent() const { return m_lastSavedContent; }
-    bool isAutoSavePending() const { return m_autoSaveTimer->isActive(); }
+    bool isAutoSavePending() const { return m_autoSaveDue; }
 
     Q_INVOKABLE void _loadCategories();
     // Change listener of both fields: typing, and equally a move of the cursor or the selection.
@@ -127,7 +130,15 @@ private:
     Json categoryIdValue() const;
     // Position of the note's category in `categories`; -1 for none or no match.
     int findNoteCategory() const;
-    void uploadNext(QList<UploadFile> files);
+    // The auto-save's request, with the fields' texts of now.
+    void sendAutoSave();
+    HttpRequest uploadRequest() const;
+    static void uploadInTurn(NoteWrites& writes, const HttpRequest& base, QPointer<NoteDetailScreen> screen,
+                             QList<UploadFile> files);
+    static void sendUpload(NoteWrites& writes, const HttpRequest& request, QPointer<NoteDetailScreen> screen,
+                           std::function<void()> done);
+    void downloadSaved(const QString& fileName, const QString& folder);
+    void downloadFailed(const QString& description);
 
     AppContext m_context;
     const NoteRecord m_note;
@@ -145,6 +156,9 @@ private:
     QStringList m_tagList;
     QList<Json> m_attachments;
     QTimer* m_autoSaveTimer;
+    // The timer is running; kept apart from it because closing stops every timer of the screen
+    // before the screen sends what was still due.
+    bool m_autoSaveDue = false;
     QString m_lastSavedTitle;
     QString m_lastSavedContent;
     bool m_listening = false;

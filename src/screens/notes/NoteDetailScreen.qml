@@ -59,11 +59,12 @@ Page {
 
         Rectangle {
             id: card
+            objectName: "noteCard"
             x: 16
             y: 16
             width: scroll.width - 32
             height: (root.screen.isEditing ? editForm.implicitHeight : view.implicitHeight) + 40
-            radius: 16
+            radius: Theme.cardRadius
             color: Theme.surface
 
             Loader {

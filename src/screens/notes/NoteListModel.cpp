@@ -33,7 +33,18 @@ int NoteListModel::rowCount(const QModelIndex& parent) const
 QString NoteListModel::previewHtml(const Json& note)
 {
     const Json* content = json::member(note, "content");
-    return content && content->is_string() ? sanitizeStyledHtml(json::toQString(*content)) : QString();
+    if (!content || !content->is_string())
+        return {};
+    const QString html = sanitizeStyledHtml(json::toQString(*content));
+    // The text engine draws no ellipsis when its last line ends at a line break: a preview of more
+    // lines than the card shows is cut here, with the ellipsis.
+    qsizetype cut = -1;
+    for (int line = 0; line < previewLines; ++line) {
+        cut = html.indexOf(QLatin1String("<br>"), cut + 1);
+        if (cut < 0)
+            return html;
+    }
+    return html.left(cut) + QStringLiteral("…");
 }
 
 QVariantList NoteListModel::attachmentRows(const Json& note)
@@ -45,10 +56,10 @@ QVariantList NoteListModel::attachmentRows(const Json& note)
     for (std::size_t i = 0; i < list->size() && i < 2; ++i) {
         const Json& attachment = (*list)[i];
         const QString mime = json::text(attachment, "mime_type").value_or(QString());
-        const qint64 size = json::integer(attachment, "file_size").value_or(0);
-        rows.append(QVariantMap{{"icon", notes::fileIcon(mime)},
-                                {"name", json::text(attachment, "file_name").value_or(QStringLiteral("Bilinmeyen dosya"))},
-                                {"size", notes::formatFileSize(size)}});
+        rows.append(QVariantMap{
+            {"icon", notes::fileIcon(mime)},
+            {"name", json::text(attachment, "file_name").value_or(QStringLiteral("Bilinmeyen dosya"))},
+            {"size", notes::formatFileSize(notes::fileSize(attachment))}});
     }
     return rows;
 }

@@ -28,6 +28,9 @@ public:
         UpdatedRole,
     };
 
+    // Lines of a card's preview.
+    static constexpr int previewLines = 3;
+
     using QAbstractListModel::QAbstractListModel;
 
     void setNotes(QList<NoteRecord> notes);

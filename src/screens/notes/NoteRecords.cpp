@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QString requiredText(const Json& map, const char* key, const char* type)
@@ -183,6 +186,27 @@ QString formatFileSize(qint64 bytes)
     if (bytes >= 1048576)
         return QString::number(bytes / 1048576.0, 'f', 1) + QStringLiteral(" MB");
     return QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB");
+}
+
+qint64 fileSize(const Json& attachment)
+{
+    const Json* value = json::member(attachment, "file_size");
+    if (!value || !value->is_number())
+        return 0;
+    if (value->is_number_unsigned())
+        return qint64(
+            std::min<std::uint64_t>(value->get<std::uint64_t>(), std::numeric_limits<qint64>::max()));
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    // A real outside the range of qint64 has no integer value; it is held to the nearest end.
+    const double real = value->get<double>();
+    if (std::isnan(real))
+        return 0;
+    if (real >= 9223372036854775808.0) // 2^63
+        return std::numeric_limits<qint64>::max();
+    if (real <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(real);
 }
 
 QString fileIcon(const QString& mimeType)

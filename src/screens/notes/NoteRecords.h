@@ -87,6 +87,9 @@ QString notePath(const Json& note);
 // Presentation rules shared by the notes home, the archive and the trash.
 QString formatDate(const std::optional<QString>& text, const QDateTime& now = QDateTime::currentDateTime());
 QString formatFileSize(qint64 bytes);
+// An attachment's `file_size` in bytes, for every screen: an integer as it is, a real cut towards
+// zero, both held to the range of qint64; 0 when missing or not a number.
+qint64 fileSize(const Json& attachment);
 // The Material icon name for a media type.
 QString fileIcon(const QString& mimeType);
 // The window of at most five page numbers around the current page.

@@ -1,5 +1,6 @@
 // The note card actions of the notes home and the attachment download, against the fake service.
 #include "TestContext.h"
+#include "WorkerGate.h"
 #include "app/ConfirmDialog.h"
 #include "app/Palette.h"
 #include "screens/notes/AttachmentDownload.h"
@@ -65,6 +66,7 @@ private slots:
     void downloadFailures_data();
     void downloadFailures();
     void unsafeNamesAndFoldersAreRefused();
+    void downloadIsWrittenOffTheInterfaceThread();
 };
 
 void TestHomeActions::changeOutcomes_data()
@@ -340,6 +342,40 @@ void TestHomeActions::unsafeNamesAndFoldersAreRefused()
     f.home->_openAttachment(f.t.service.origin() + "/x", QStringLiteral("y.txt"));
     QVERIFY(f.message(2).startsWith(QStringLiteral("Dosya kaydedilemedi: ")));
     QCOMPARE(QDir(f.profile.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Downloads"});
+}
+
+void TestHomeActions::downloadIsWrittenOffTheInterfaceThread()
+{
+    Fixture f;
+    f.t.service.on("GET", "/a.txt", FakeAnswer::text(200, "içerik", "text/plain"));
+    const QString saved = QDir(f.downloads()).filePath("a.txt");
+    {
+        WorkerGate gate;
+        f.home->_openAttachment(f.t.service.origin() + "/a.txt", QStringLiteral("a.txt"));
+        QTRY_COMPARE(f.t.service.requestCount(), 1);
+        // The answer is in, but its file waits for a worker: the window goes on meanwhile.
+        QTest::qWait(200);
+        QVERIFY(f.t.messageTexts().isEmpty());
+        QVERIFY(!QFile::exists(saved));
+    }
+    QCOMPARE(f.message(), QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(saved));
+
+    // The screen is left while the file is being written: the file is complete, and the screen
+    // that has gone gets no answer.
+    QFile::remove(saved);
+    {
+        WorkerGate gate;
+        f.home->_openAttachment(f.t.service.origin() + "/a.txt", QStringLiteral("a.txt"));
+        QTRY_COMPARE(f.t.service.requestCount(), 2);
+        QTest::qWait(200);
+        f.t.navigator.close(f.home);
+    }
+    QTRY_VERIFY(QFile::exists(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("içerik"));
+    QTest::qWait(100);
+    QCOMPARE(f.t.messageTexts().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHomeActions)

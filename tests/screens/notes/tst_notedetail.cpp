@@ -1,10 +1,15 @@
 // The note detail screen against the fake service: opening, both saves, the auto-save timing, the
 // write-back into the shared record, tags, categories and the note's files.
 #include "TestContext.h"
+#include "WorkerGate.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/notes/NoteWrites.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <QtTest>
 
@@ -57,6 +62,24 @@ struct Fixture {
     static void waitPastTheDelay() { QTest::qWait(shortDelayMs * 3); }
 };
 
+// The notes home on a page of the service's `page` answer, with its first card opened in the editor.
+struct FromHome {
+    HomeScreen* home = nullptr;
+    NoteDetailScreen* detail = nullptr;
+};
+
+FromHome openFromHome(TestContext& t, const QByteArray& page)
+{
+    t.service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, page));
+    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
+    home->setWelcomeDelayForTesting(60000);
+    t.navigator.push(home);
+    if (!QTest::qWaitFor([&] { return !home->notes().isEmpty(); }, 15000))
+        return {home, nullptr};
+    home->_openNoteAt(0);
+    return {home, qobject_cast<NoteDetailScreen*>(t.navigator.top())};
+}
+
 } // namespace
 
 class TestNoteDetail : public QObject {
@@ -95,6 +118,18 @@ private slots:
     void removalOutcomes_data();
     void removalOutcomes();
     void homeOpensTheSameRecordAndReloadsOnClose();
+    void closingSendsWhatWasStillDue();
+    void homeReloadsAfterTheSaveSentOnClosing();
+    void writesStartedBeforeClosingComplete_data();
+    void writesStartedBeforeClosingComplete();
+    void uploadOfSeveralFilesGoesOnAfterClosing();
+    void answerDeliveredLaterDoesNotReachAClosedScreen();
+    void downloadIsWrittenOffTheInterfaceThread();
+    void chosenFilesAreReadOffTheInterfaceThread();
+    void homeSearchFollowsTheWriteBack();
+    void fileSizesOfEveryNumber();
+    void viewStylesReachTheTextEngine_data();
+    void viewStylesReachTheTextEngine();
 
 private:
     QTemporaryDir m_settings;
@@ -265,7 +300,7 @@ void TestNoteDetail::noAutoSave_data()
     QTest::addColumn<int>("scenario");
     QTest::newRow("auto-save off") << 0;
     QTest::newRow("typed back") << 1;
-    QTest::newRow("closed before the delay") << 2;
+    QTest::newRow("closed after switching auto-save off") << 2;
     QTest::newRow("both texts cleared") << 3;
 }
 
@@ -285,6 +320,7 @@ void TestNoteDetail::noAutoSave()
         QVERIFY(!f.screen->isAutoSavePending());
     } else if (scenario == 2) {
         f.screen->setBodyText(QStringLiteral("yeni gövde"));
+        AppSettings::setAutoSave(false);
         f.t.navigator.close(f.screen);
     } else {
         f.screen->setTitleText(QString());
@@ -695,23 +731,285 @@ void TestNoteDetail::removalOutcomes()
 void TestNoteDetail::homeOpensTheSameRecordAndReloadsOnClose()
 {
     TestContext t;
-    t.service.on("GET", TestContext::api("/notes"),
-                 FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":7,"title":"A"}]}})"));
-    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
-    home->setWelcomeDelayForTesting(60000);
-    t.navigator.push(home);
-    QTRY_COMPARE(home->notes().size(), 1);
-    const NoteRecord record = home->notes().first();
-    home->_openNoteAt(0);
-    auto* detail = qobject_cast<NoteDetailScreen*>(t.navigator.top());
+    const auto [home, detail] =
+        openFromHome(t, R"({"success":true,"data":{"notes":[{"id":7,"title":"A"}]}})");
     QVERIFY(detail);
-    QCOMPARE(detail->note().get(), record.get());
+    QCOMPARE(detail->note().get(), home->notes().first().get());
     QTest::qWait(100);
     t.service.clearRequests();
     t.navigator.close(detail);
     QTRY_VERIFY(t.service.requestCount() >= 1);
     QCOMPARE(t.service.requests().first().path, TestContext::api("/notes"));
     QCOMPARE(t.service.requests().first().rawQuery, QByteArray("page=1"));
+}
+
+void TestNoteDetail::closingSendsWhatWasStillDue()
+{
+    Fixture f;
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, "{}"));
+    f.screen->setTitleText(QStringLiteral("Yeni"));
+    f.screen->setBodyText(QStringLiteral("son yazılan"));
+    QVERIFY(f.screen->isAutoSavePending());
+    f.t.navigator.close(f.screen);
+    QTRY_COMPARE(f.puts().size(), 1);
+    QCOMPARE(
+        f.puts().first().body,
+        QByteArray(
+            R"({"title":"Yeni","content":"son yazılan","tags":"a,b","category_id":2,"is_pinned":true})"));
+    Fixture::waitPastTheDelay();
+    QCOMPARE(f.puts().size(), 1);
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestNoteDetail::homeReloadsAfterTheSaveSentOnClosing()
+{
+    TestContext t;
+    const auto [home, detail] =
+        openFromHome(t, R"({"success":true,"data":{"notes":[{"id":7,"title":"A","content":"eski"}]}})");
+    QVERIFY(detail);
+    QTRY_VERIFY(t.service.requestCount() >= 6);
+    QTest::qWait(100);
+    t.service.clearRequests();
+    t.service.clearAnswers();
+    t.service.on("PUT", notePath, FakeAnswer::json(200, "{}").after(300));
+    t.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(
+                     200, R"({"success":true,"data":{"notes":[{"id":7,"title":"A","content":"yeni"}]}})"));
+    // When page 1 is asked for, the save sent on closing has already been answered.
+    int writesWhenReloaded = -1;
+    connect(&t.service, &FakeService::requestReceived, this, [&] {
+        if (t.service.lastRequest().method == "GET" && writesWhenReloaded < 0)
+            writesWhenReloaded = NoteWrites::of(t.http).pending();
+    });
+    detail->_startEditing();
+    detail->setBodyText(QStringLiteral("yeni"));
+    t.navigator.close(detail);
+    QTRY_COMPARE(NoteListModel::previewHtml(*home->notes().first()), QStringLiteral("yeni"));
+    QCOMPARE(writesWhenReloaded, 0);
+    const QList<RecordedRequest> sent = t.service.requests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.first().method, QByteArray("PUT"));
+    QCOMPARE(sent.last().rawQuery, QByteArray("page=1"));
+}
+
+void TestNoteDetail::writesStartedBeforeClosingComplete_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("operation");
+    QTest::newRow("manual save") << QByteArray("PUT") << notePath << 0;
+    QTest::newRow("auto-save") << QByteArray("PUT") << notePath << 1;
+    QTest::newRow("removal") << QByteArray("DELETE") << notePath + "/attachments/5" << 2;
+}
+
+void TestNoteDetail::writesStartedBeforeClosingComplete()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(int, operation);
+    Fixture f(R"({"id":7,"title":"Eski","content":"gövde","attachments":[{"id":5,"file_name":"a.pdf"}]})");
+    f.t.service.on(method, path, FakeAnswer::json(200, R"({"success":true})").after(200));
+    f.screen->_startEditing();
+    if (operation == 0) {
+        f.screen->_saveNote();
+    } else if (operation == 1) {
+        f.screen->setBodyText(QStringLiteral("yeni"));
+        f.screen->_autoSave();
+    } else {
+        f.screen->_deleteAttachmentAt(0);
+    }
+    QPointer<NoteDetailScreen> screen = f.screen;
+    // Closed in the same turn: the request has not even left yet.
+    f.t.navigator.close(f.screen);
+    QTRY_VERIFY(!screen);
+    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    QCOMPARE(f.t.service.lastRequest().method, method);
+    QCOMPARE(f.t.service.lastRequest().path, path);
+    QTRY_COMPARE(NoteWrites::of(f.t.http).pending(), 0);
+    // The answer found no screen: nothing shown, and the record the home holds is unchanged.
+    QVERIFY(f.t.messageTexts().isEmpty());
+    QCOMPARE(f.note->at("content"), Json("gövde"));
+}
+
+void TestNoteDetail::uploadOfSeveralFilesGoesOnAfterClosing()
+{
+    Fixture f;
+    QTemporaryDir picked;
+    f.t.desktop.filesToPick = makeFiles(picked, {"bir.pdf", "iki.pdf", "üç.pdf"});
+    const QByteArray path = notePath + "/attachments";
+    f.t.service.on("POST", path, FakeAnswer::json(200, attachmentAnswer(31, "x")).after(200));
+    f.screen->_pickAndUploadFile();
+    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    f.t.navigator.close(f.screen);
+    QTRY_COMPARE(f.t.service.requestCount(), 3);
+    QVERIFY(f.t.service.requests().at(1).body.contains("iki.pdf içeriği"));
+    QVERIFY(f.t.service.requests().at(2).body.contains("üç.pdf içeriği"));
+    QTRY_COMPARE(NoteWrites::of(f.t.http).pending(), 0);
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestNoteDetail::answerDeliveredLaterDoesNotReachAClosedScreen()
+{
+    // A cookie that cannot be sent is refused by the client itself, from a zero-delay timer.
+    TestContext t;
+    t.service.on("GET", categoriesPath, FakeAnswer::json(200, twoCategories));
+    auto* screen = new NoteDetailScreen(t.context(), std::make_shared<Json>(Json::parse(plainNote)),
+                                        QStringLiteral("PHPSESSID=abc\r\nX: y"));
+    t.navigator.push(screen);
+    screen->_startEditing();
+    screen->setBodyText(QStringLiteral("yeni"));
+    screen->_saveNote();
+    screen->_deleteAttachment(Json(5), QStringLiteral("a.pdf"));
+    QPointer<NoteDetailScreen> guard = screen;
+    t.navigator.close(screen);
+    QTRY_VERIFY(!guard);
+    QTRY_COMPARE(NoteWrites::of(t.http).pending(), 0);
+    QTest::qWait(50);
+    QVERIFY2(t.messageTexts().isEmpty(), qPrintable(t.messageTexts().join('|')));
+    QCOMPARE(t.service.requestCount(), 0);
+}
+
+void TestNoteDetail::downloadIsWrittenOffTheInterfaceThread()
+{
+    Fixture f;
+    f.t.service.on("GET", "/uploads/u7/abc.pdf", FakeAnswer::text(200, "PDF baytları", "application/pdf"));
+    const QString saved = QDir(f.downloads.path()).filePath("rapor.pdf");
+    {
+        WorkerGate gate;
+        f.screen->_downloadAttachment(Json::parse(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})"));
+        QTRY_COMPARE(f.t.service.requestCount(), 1);
+        // The answer is in, but its file waits for a worker: the window goes on meanwhile.
+        QTest::qWait(200);
+        QVERIFY(f.t.messageTexts().isEmpty());
+        QVERIFY(!QFile::exists(saved));
+        QVERIFY(f.screen->isBusy());
+    }
+    QCOMPARE(f.message(), QStringLiteral("rapor.pdf başarıyla indirildi!"));
+    QVERIFY(!f.screen->isBusy());
+
+    // Closed while its file is being written: the file is complete, and the closed screen gets
+    // no answer.
+    QFile::remove(saved);
+    f.t.messages.dismiss();
+    {
+        WorkerGate gate;
+        f.screen->_downloadAttachment(Json::parse(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})"));
+        QTRY_COMPARE(f.t.service.requestCount(), 2);
+        QTest::qWait(200);
+        f.t.navigator.close(f.screen);
+    }
+    QTRY_VERIFY(QFile::exists(saved));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("PDF baytları"));
+    QTest::qWait(100);
+    QCOMPARE(f.t.messageTexts().size(), 1);
+}
+
+void TestNoteDetail::chosenFilesAreReadOffTheInterfaceThread()
+{
+    Fixture f;
+    QTemporaryDir picked;
+    f.t.desktop.filesToPick = makeFiles(picked, {"bir.pdf"});
+    f.t.service.on("POST", notePath + "/attachments", FakeAnswer::json(200, attachmentAnswer(31, "bir.pdf")));
+    {
+        WorkerGate gate;
+        f.screen->_pickAndUploadFile();
+        QTRY_VERIFY(f.screen->isUploading());
+        QTest::qWait(200);
+        QCOMPARE(f.t.service.requestCount(), 0);
+    }
+    QCOMPARE(f.message(), QStringLiteral("bir.pdf başarıyla yüklendi"));
+    QTRY_VERIFY(!f.screen->isUploading());
+}
+
+void TestNoteDetail::homeSearchFollowsTheWriteBack()
+{
+    TestContext t;
+    const auto [home, detail] = openFromHome(
+        t, R"({"success":true,"data":{"notes":[{"id":7,"title":"Eski başlık"},{"id":8,"title":"Başka"}]}})");
+    QVERIFY(detail);
+    t.service.clearAnswers();
+    t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})"));
+    detail->_startEditing();
+    detail->setTitleText(QStringLiteral("Yepyeni"));
+    detail->_saveNote();
+    QTRY_VERIFY(!detail->isEditing());
+    // The reload after closing fails: the page keeps the written-back record.
+    t.service.on("GET", TestContext::api("/notes"), FakeAnswer::json(500, "{}"));
+    t.navigator.close(detail);
+    QTRY_VERIFY(!home->isLoading());
+    home->_filterNotes(QStringLiteral("yepyeni"));
+    QCOMPARE(home->visibleNotes()->rowCount(), 1);
+    QCOMPARE(home->visibleNotes()->noteAt(0).get(), home->notes().first().get());
+    home->_filterNotes(QStringLiteral("eski"));
+    QCOMPARE(home->visibleNotes()->rowCount(), 0);
+}
+
+void TestNoteDetail::fileSizesOfEveryNumber()
+{
+    Fixture f(R"({"id":7,"attachments":[{"file_size":2048.9},{"file_size":1e300},{"file_size":-5},
+        {"file_size":18446744073709551615},{"file_size":"12"},{"file_size":3221225472}]})");
+    QStringList sizes;
+    for (const QVariant& row : f.screen->attachmentRows())
+        sizes.append(row.toMap().value("size").toString());
+    QCOMPARE(sizes, QStringList({"2.0 KB", "8589934592.0 GB", "-5 B", "8589934592.0 GB", "0 B", "3.0 GB"}));
+}
+
+void TestNoteDetail::viewStylesReachTheTextEngine_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("h1") << "<h1>Bir</h1><p>p</p>"
+                        << "Bir" << 24;
+    QTest::newRow("h2") << "<p>p</p><h2>İki</h2>"
+                        << "İki" << 20;
+    QTest::newRow("h3") << "<h3>Üç</h3>"
+                        << "Üç" << 18;
+    QTest::newRow("paragraph") << "<p>para</p>"
+                               << "para" << 16;
+    QTest::newRow("list item") << "<ul><li>madde</li></ul>"
+                               << "madde" << 16;
+    QTest::newRow("quote") << "<blockquote>alıntı</blockquote>"
+                           << "alıntı" << 16;
+    QTest::newRow("bare text first") << "çıplak<p>p</p>"
+                                     << "çıplak" << 16;
+    QTest::newRow("bare text after a paragraph") << "<p>p</p>sonra <b>kalın</b>"
+                                                 << "sonra kalın" << 16;
+    QTest::newRow("bare text after a list") << "<ul><li>a</li></ul>arada"
+                                            << "arada" << 16;
+    QTest::newRow("text after a nested list") << "<ul><li>a<ul><li>b</li></ul>c</li></ul>"
+                                              << "c" << 16;
+    QTest::newRow("inside a div after a block") << "<div><p>p</p>div metni</div>"
+                                                << "div metni" << 16;
+    QTest::newRow("preformatted") << "<pre>kod</pre>"
+                                  << "kod" << 16;
+}
+
+void TestNoteDetail::viewStylesReachTheTextEngine()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    // The document the view draws, with the view's 16 px font.
+    QTextDocument document;
+    QFont font;
+    font.setPixelSize(16);
+    document.setDefaultFont(font);
+    document.setHtml(NoteDetailScreen::_buildContent(body).value("text").toString());
+    QStringList blocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        blocks.append(block.text());
+        if (block.text() != text)
+            continue;
+        QCOMPARE(block.begin().fragment().charFormat().font().pixelSize(), pixelSize);
+        QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+        QCOMPARE(block.blockFormat().lineHeight(), 150.0);
+        return;
+    }
+    QFAIL(qPrintable("no block reads \"" + text + "\": " + blocks.join('|')));
 }
 
 QTEST_MAIN(TestNoteDetail)

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class TestNoteRecords : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +27,10 @@ private slots:
     void previewHtmlLoadsAndRunsNothing_data();
     void previewHtmlLoadsAndRunsNothing();
     void cardTextsFromOddRecords();
+    void fileSizeOfEveryNumber_data();
+    void fileSizeOfEveryNumber();
+    void previewCutAtALineBreakShowsTheEllipsis_data();
+    void previewCutAtALineBreakShowsTheEllipsis();
 };
 
 void TestNoteRecords::categoryAndTagConversions()
@@ -231,6 +237,66 @@ void TestNoteRecords::cardTextsFromOddRecords()
     QCOMPARE(model.data(model.index(0), NoteListModel::MoreAttachmentsRole).toInt(), 1);
     QCOMPARE(model.data(model.index(0), NoteListModel::TagsRole).toStringList(), QStringList());
     QCOMPARE(model.data(model.index(0), NoteListModel::CreatedRole).toString(), QStringLiteral("Oluşturuldu: Bilinmiyor"));
+}
+
+void TestNoteRecords::fileSizeOfEveryNumber_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("homeText");
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("integer") << QByteArray("2048") << qint64(2048) << "2.0 KB";
+    QTest::newRow("real, cut towards zero") << QByteArray("2048.9") << qint64(2048) << "2.0 KB";
+    QTest::newRow("real below one") << QByteArray("0.99") << qint64(0) << "0 B";
+    QTest::newRow("exponent") << QByteArray("1e3") << qint64(1000) << "1000 B";
+    QTest::newRow("beyond qint64") << QByteArray("1e300") << largest << "8796093022208.0 MB";
+    QTest::newRow("unsigned beyond qint64")
+        << QByteArray("18446744073709551615") << largest << "8796093022208.0 MB";
+    QTest::newRow("largest integer") << QByteArray("9223372036854775807") << largest << "8796093022208.0 MB";
+    QTest::newRow("negative integer") << QByteArray("-5") << qint64(-5) << "-5 B";
+    QTest::newRow("negative real") << QByteArray("-2048.9") << qint64(-2048) << "-2048 B";
+    QTest::newRow("far below zero") << QByteArray("-1e300") << std::numeric_limits<qint64>::min()
+                                    << "-9223372036854775808 B";
+    QTest::newRow("text") << QByteArray("\"2048\"") << qint64(0) << "0 B";
+    QTest::newRow("null") << QByteArray("null") << qint64(0) << "0 B";
+    QTest::newRow("boolean") << QByteArray("true") << qint64(0) << "0 B";
+}
+
+void TestNoteRecords::fileSizeOfEveryNumber()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, homeText);
+    const Json attachment = Json::parse(QByteArray(R"({"file_size":)") + value + "}");
+    QCOMPARE(notes::fileSize(attachment), bytes);
+    // The card reads the size by the same rule.
+    const Json note{{"attachments", Json::array({attachment})}};
+    QCOMPARE(NoteListModel::attachmentRows(note).value(0).toMap().value("size").toString(), homeText);
+}
+
+void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("four paragraphs") << "<p>bir</p><p>iki</p><p>üç</p><p>dört</p>"
+                                     << "bir<br>iki<br>üç…";
+    QTest::newRow("four lines by breaks") << "a<br>b<br>c<br>d"
+                                          << "a<br>b<br>c…";
+    QTest::newRow("empty fourth line") << "a<br>b<br>c<br><br>"
+                                       << "a<br>b<br>c";
+    QTest::newRow("three paragraphs: all shown") << "<p>bir</p><p>iki</p><p>üç</p>"
+                                                 << "bir<br>iki<br>üç";
+    QTest::newRow("one long line: the text engine elides") << "<p>uzun</p>"
+                                                           << "uzun";
+    QTest::newRow("formatting before the cut") << "<p><b>a</b></p><p>b</p><p>c</p><p>d</p>"
+                                               << "<b>a</b><br>b<br>c…";
+}
+
+void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, preview);
+    QCOMPARE(NoteListModel::previewHtml(Json{{"content", content.toStdString()}}), preview);
 }
 
 QTEST_GUILESS_MAIN(TestNoteRecords)
