@@ -61,6 +61,7 @@ private slots:
     void dialogsFollowTheNavigator();
     void logoFallbackIsDrawnWhenTheImageIsMissing();
     void fileDialogOpensAndCancels();
+    void coloursComeFromThePalette();
 
 private:
     void screenshot(MyApp& app, const QString& name);
@@ -245,6 +246,29 @@ void TestQmlScreens::fileDialogOpensAndCancels()
     QTest::keyClick(app.window(), Qt::Key_Escape);
     QTRY_VERIFY(answered);
     QCOMPARE(chosen, QStringList());
+}
+
+// Every colour a view draws comes from Theme, the C++ palette: no view writes its own.
+void TestQmlScreens::coloursComeFromThePalette()
+{
+    static const QRegularExpression literal(
+        QStringLiteral(R"re("(#[0-9A-Fa-f]{3,8}|white|black|red|green|orange)")re"));
+    QStringList found;
+    QDirIterator files(QStringLiteral(":/Velmor"), {QStringLiteral("*.qml")}, QDir::Files);
+    int seen = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++seen;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(literal))
+                found.append(
+                    QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(i + 1).arg(lines[i].trimmed()));
+        }
+    }
+    QVERIFY(seen > 10);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestQmlScreens)

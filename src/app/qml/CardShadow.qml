@@ -1,4 +1,5 @@
 import QtQuick
+import Velmor
 
 // The soft shadow under a card, filling the card's outline. Drawn with plain rectangles, so that
 // it shows with every scene graph backend, the software one included. Under a card that is its

@@ -25,7 +25,7 @@ RowLayout {
             Layout.fillWidth: true
             text: row.file.name
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.text
             font.pixelSize: 14
             font.weight: Font.Medium
             elide: Text.ElideMiddle

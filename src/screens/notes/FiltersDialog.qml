@@ -22,7 +22,7 @@ ColumnLayout {
                 text: modelData.label
                 interactive: true
                 fontSize: 13
-                textColor: modelData.selected ? "white" : Theme.mutedText
+                textColor: modelData.selected ? Theme.text : Theme.mutedText
                 fillColor: modelData.color
                 borderColor: modelData.selected ? modelData.color : Theme.fieldFill
                 onClicked: flow.chosen(index - 1)
@@ -30,10 +30,10 @@ ColumnLayout {
         }
     }
 
-    Text { text: "Filtreler"; color: "white"; font.pixelSize: 20; font.bold: true }
-    Text { text: "Kategoriler"; color: "white"; font.bold: true; font.pixelSize: Theme.bodySize }
+    Text { text: "Filtreler"; color: Theme.text; font.pixelSize: 20; font.bold: true }
+    Text { text: "Kategoriler"; color: Theme.text; font.bold: true; font.pixelSize: Theme.bodySize }
     ChipRow { chips: content.screen.categoryChips; onChosen: index => content.screen.chooseCategory(index) }
-    Text { text: "Popüler Etiketler"; color: "white"; font.bold: true; font.pixelSize: Theme.bodySize }
+    Text { text: "Popüler Etiketler"; color: Theme.text; font.bold: true; font.pixelSize: Theme.bodySize }
     ChipRow { chips: content.screen.tagChips; onChosen: index => content.screen.chooseTag(index) }
     RowLayout {
         Layout.alignment: Qt.AlignRight

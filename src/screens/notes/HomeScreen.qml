@@ -26,7 +26,7 @@ Page {
             Text {
                 Layout.leftMargin: 8
                 text: "Velmor"
-                color: "white"
+                color: Theme.text
                 font.pixelSize: 20
                 font.weight: Font.Bold
             }
@@ -53,7 +53,7 @@ Page {
                         id: badge
                         anchors.centerIn: parent
                         text: root.screen.badgeText
-                        color: "white"
+                        color: Theme.text
                         font.pixelSize: 9
                         font.bold: true
                     }
@@ -71,8 +71,8 @@ Page {
                         icon.name: ""
                         contentItem: RowLayout {
                             spacing: 12
-                            Icon { name: "person"; color: "white" }
-                            Text { text: root.screen.username; color: "white"; font.pixelSize: 15 }
+                            Icon { name: "person"; color: Theme.text }
+                            Text { text: root.screen.username; color: Theme.text; font.pixelSize: 15 }
                         }
                     }
                     MenuSeparator {}

@@ -190,6 +190,24 @@ bool isBlock(const QString& name)
     return blocks.contains(name);
 }
 
+// Quotes and code blocks are drawn as tables, and the engine's layout time grows steeply with the
+// nesting of tables: past a few levels they are drawn without their frame.
+constexpr int maxFramedNesting = 4;
+
+bool isFramed(const QString& name)
+{
+    return name == QLatin1String("blockquote") || name == QLatin1String("pre");
+}
+
+const RichForm& unframedForm(const QString& name)
+{
+    static const RichForm quote{"<div style=\"margin-left:20px; line-height:150%; color:#9CA3AF;\">",
+                                "</div>"};
+    static const RichForm code{
+        "<pre style=\"margin:0; line-height:150%; color:#10B981; font-family:monospace;\">", "</pre>"};
+    return name == QLatin1String("pre") ? code : quote;
+}
+
 bool isBlank(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
@@ -208,12 +226,20 @@ QString sanitizeRichHtml(const QString& html)
     struct Open {
         QString name;
         bool hadBlock = false;
+        bool unframed = false;
     };
     QList<Open> open;
-    const auto closeLast = [&out, &open] {
-        const QString name = open.takeLast().name;
-        const auto form = richForms().constFind(name);
-        out += form != richForms().cend() ? form->close : QLatin1String("</") + name + QLatin1Char('>');
+    int framed = 0;
+    const auto closeLast = [&out, &open, &framed] {
+        const Open last = open.takeLast();
+        if (last.unframed) {
+            out += unframedForm(last.name).close;
+            return;
+        }
+        if (isFramed(last.name))
+            --framed;
+        const auto form = richForms().constFind(last.name);
+        out += form != richForms().cend() ? form->close : QLatin1String("</") + last.name + QLatin1Char('>');
     };
     // A block of the program's own around text that would otherwise have no line height; it holds
     // the elements opened after it, and ends with them.
@@ -269,6 +295,13 @@ QString sanitizeRichHtml(const QString& html)
                         }
                     }
                 }
+                if (isFramed(name) && framed >= maxFramedNesting) {
+                    open.append({name, false, true});
+                    out += unframedForm(name).open;
+                    return;
+                }
+                if (isFramed(name))
+                    ++framed;
                 open.append({name});
                 out += form != richForms().cend() ? form->open : QLatin1Char('<') + name + QLatin1Char('>');
                 return;

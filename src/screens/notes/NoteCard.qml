@@ -76,11 +76,11 @@ Rectangle {
                         contentItem: RowLayout {
                             spacing: 12
                             Icon { name: actionItem.iconName; color: actionItem.iconColor; size: 20 }
-                            Text { text: actionItem.text; color: "white"; font.pixelSize: 15 }
+                            Text { text: actionItem.text; color: Theme.text; font.pixelSize: 15 }
                         }
                         onTriggered: card.actionChosen(value)
                     }
-                    ActionItem { text: "Paylaş"; value: "share"; iconName: "share"; iconColor: "#66BB6A" }
+                    ActionItem { text: "Paylaş"; value: "share"; iconName: "share"; iconColor: Theme.actionGreen }
                     ActionItem {
                         text: card.pinned ? "Sabitlemeyi Kaldır" : "Sabitle"
                         value: card.pinned ? "unpin" : "pin"
@@ -88,9 +88,9 @@ Rectangle {
                         iconName: "push_pin"
                         iconColor: card.pinned ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.55) : Theme.primary
                     }
-                    ActionItem { text: "Arşivle"; value: "archive"; iconName: "archive"; iconColor: "#FFA726" }
-                    ActionItem { text: "Kopyala"; value: "copy"; iconName: "content_copy"; iconColor: "#66BB6A" }
-                    ActionItem { text: "Çöpe Taşı"; value: "delete"; iconName: "delete"; iconColor: "#EF5350" }
+                    ActionItem { text: "Arşivle"; value: "archive"; iconName: "archive"; iconColor: Theme.actionOrange }
+                    ActionItem { text: "Kopyala"; value: "copy"; iconName: "content_copy"; iconColor: Theme.actionGreen }
+                    ActionItem { text: "Çöpe Taşı"; value: "delete"; iconName: "delete"; iconColor: Theme.actionRed }
                 }
             }
         }

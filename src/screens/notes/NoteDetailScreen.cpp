@@ -247,20 +247,27 @@ void NoteDetailScreen::sendAutoSave()
     payload["tags"] = m_tagList.join(QLatin1Char(',')).toStdString();
     payload["category_id"] = categoryIdValue();
     payload["is_pinned"] = m_isPinned;
-    NoteWrites::of(*m_context.http)
-        .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
-              [this, title, body](const HttpResponse& response) {
-                  if (response.failed()) {
-                      qDebug().noquote() << "Auto-save error: " + response.transportError;
-                      return;
-                  }
-                  if (response.status != 200)
-                      return;
-                  // What was sent, not what the fields hold now: later typing is compared against
-                  // it and saved in turn.
-                  m_lastSavedTitle = title;
-                  m_lastSavedContent = body;
-              });
+    const HttpRequest request =
+        api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload);
+    NoteWrites& writes = NoteWrites::of(*m_context.http);
+    if (m_isBusy && !isShown()) {
+        // Closed while a manual save is under way: this newer text goes after it, so that it is the
+        // one that stays. Nothing is left to receive its answer.
+        writes.whenSettled(&writes, [&writes, request] { writes.send(request, nullptr, {}); });
+        return;
+    }
+    writes.send(request, this, [this, title, body](const HttpResponse& response) {
+        if (response.failed()) {
+            qDebug().noquote() << "Auto-save error: " + response.transportError;
+            return;
+        }
+        if (response.status != 200)
+            return;
+        // What was sent, not what the fields hold now: later typing is compared against
+        // it and saved in turn.
+        m_lastSavedTitle = title;
+        m_lastSavedContent = body;
+    });
 }
 
 void NoteDetailScreen::_saveNote()

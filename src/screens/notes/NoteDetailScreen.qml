@@ -23,7 +23,7 @@ Page {
             visible: root.screen.isEditing
             // The icon font has no outlined pin: an unpinned note shows the pin faded.
             iconName: "push_pin"
-            iconColor: root.screen.isPinned ? "white" : Qt.rgba(1, 1, 1, 0.45)
+            iconColor: root.screen.isPinned ? Theme.text : Qt.rgba(Theme.text.r, Theme.text.g, Theme.text.b, 0.45)
             tip: root.screen.isPinned ? "Sabitlemeyi Kaldır" : "Sabitle"
             onClicked: root.screen._togglePin()
         }
@@ -39,7 +39,7 @@ Page {
                 height: 24
                 visible: root.screen.isBusy
                 running: visible
-                Material.accent: "white"
+                Material.accent: Theme.text
             }
             contentItem: Item {
                 implicitWidth: 24
@@ -99,7 +99,7 @@ Page {
                     Layout.maximumWidth: parent.width - 32
                     text: root.screen.noteTitle
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.text
                     font.pixelSize: 24
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
@@ -144,7 +144,7 @@ Page {
                 text: view.text
                 // Rich text is sanitised: it loads nothing, and a link leads nowhere.
                 textFormat: format === "html" ? Text.RichText : Text.PlainText
-                color: format === "empty" ? Theme.mutedText : "white"
+                color: format === "empty" ? Theme.mutedText : Theme.text
                 font.italic: format === "empty"
                 font.pixelSize: 16
                 lineHeight: format === "plain" ? 1.5 : 1
@@ -160,7 +160,7 @@ Page {
             Text {
                 visible: root.screen.attachmentRows.length > 0
                 text: "Dosyalar"
-                color: "white"
+                color: Theme.text
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }

@@ -10,7 +10,7 @@ ColumnLayout {
     spacing: 14
 
     component FormLabel: Text {
-        color: "white"
+        color: Theme.text
         font.pixelSize: 15
         font.weight: Font.Bold
     }
@@ -21,7 +21,7 @@ ColumnLayout {
         text: form.screen.titleText
         placeholderText: "Not başlığı..."
         Accessible.name: "Not başlığı"
-        color: "white"
+        color: Theme.text
         font.pixelSize: 18
         font.weight: Font.DemiBold
         background: null
@@ -59,7 +59,7 @@ ColumnLayout {
                 Text {
                     text: parent.parent.modelData.name
                     textFormat: Text.PlainText
-                    color: parent.parent.modelData.none ? Theme.mutedText : "white"
+                    color: parent.parent.modelData.none ? Theme.mutedText : Theme.text
                     font.pixelSize: 15
                 }
             }
@@ -79,7 +79,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: parent.entry.name
                 textFormat: Text.PlainText
-                color: parent.entry.none ? Theme.mutedText : "white"
+                color: parent.entry.none ? Theme.mutedText : Theme.text
                 font.pixelSize: 15
                 elide: Text.ElideRight
             }
@@ -95,7 +95,7 @@ ColumnLayout {
             text: form.screen.tagInput
             placeholderText: "Etiket ekle..."
             Accessible.name: "Etiket ekle"
-            color: "white"
+            color: Theme.text
             selectByMouse: true
             Material.accent: Theme.primary
             onTextChanged: form.screen.tagInput = text
@@ -204,7 +204,7 @@ ColumnLayout {
             text: form.screen.bodyText
             placeholderText: "Notunuzu yazın..."
             Accessible.name: "İçerik"
-            color: "white"
+            color: Theme.text
             font.pixelSize: 16
             wrapMode: TextEdit.Wrap
             leftPadding: 12

@@ -37,8 +37,13 @@ void NoteWrites::whenSettled(QObject* context, std::function<void()> then)
     }
     connect(
         this, &NoteWrites::settled, context,
-        [guard = QPointer<QObject>(context), then = std::move(then)] {
-            if (BackgroundWork::isPresent(guard))
+        [this, guard = QPointer<QObject>(context), then = std::move(then)] {
+            if (!BackgroundWork::isPresent(guard))
+                return;
+            // Another waiter may have sent a write of its own as this one settled.
+            if (m_pending > 0)
+                whenSettled(guard, then);
+            else
                 then();
         },
         Qt::SingleShotConnection);

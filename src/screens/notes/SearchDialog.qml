@@ -10,7 +10,7 @@ ColumnLayout {
 
     Text {
         text: "Arama"
-        color: "white"
+        color: Theme.text
         font.pixelSize: 20
         font.bold: true
     }
@@ -18,7 +18,7 @@ ColumnLayout {
         Layout.fillWidth: true
         text: content.screen.text
         placeholderText: "Not başlığı, içerik veya etiket ara..."
-        color: "white"
+        color: Theme.text
         selectByMouse: true
         Accessible.name: "Arama"
         onTextEdited: content.screen.setText(text)

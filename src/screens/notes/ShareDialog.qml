@@ -8,7 +8,7 @@ ColumnLayout {
     required property ShareDialog screen
     spacing: 14
 
-    Text { text: "Not Paylaş"; color: "white"; font.pixelSize: 20; font.bold: true }
+    Text { text: "Not Paylaş"; color: Theme.text; font.pixelSize: 20; font.bold: true }
     Text {
         Layout.fillWidth: true
         text: "Not başarıyla paylaşıma açıldı. Link panoya kopyalanacak:"
@@ -29,7 +29,7 @@ ColumnLayout {
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
-            color: "white"
+            color: Theme.text
             wrapMode: TextEdit.WrapAnywhere
             Accessible.name: "Paylaşım linki"
         }
@@ -38,17 +38,17 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: info.implicitHeight + 20
         radius: 8
-        color: "#2D3748"
+        color: Theme.infoBox
         ColumnLayout {
             id: info
             anchors.fill: parent
             anchors.margins: 10
             spacing: 4
-            Icon { Layout.alignment: Qt.AlignHCenter; name: "info"; color: "#FFA726" }
+            Icon { Layout.alignment: Qt.AlignHCenter; name: "info"; color: Theme.actionOrange }
             Text {
                 Layout.fillWidth: true
                 text: "Bu basit paylaşım linki süresiz ve şifresizdir."
-                color: "#FFA726"
+                color: Theme.actionOrange
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }

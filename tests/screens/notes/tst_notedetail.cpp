@@ -80,6 +80,19 @@ FromHome openFromHome(TestContext& t, const QByteArray& page)
     return {home, qobject_cast<NoteDetailScreen*>(t.navigator.top())};
 }
 
+// The same, once the home's and the editor's first loads are over; nothing recorded or scripted is left.
+FromHome openFromHomeSettled(TestContext& t)
+{
+    const FromHome opened =
+        openFromHome(t, R"({"success":true,"data":{"notes":[{"id":7,"title":"A","content":"eski"}]}})");
+    if (!opened.detail || !QTest::qWaitFor([&] { return t.service.requestCount() >= 6; }, 15000))
+        return {opened.home, nullptr};
+    QTest::qWait(100);
+    t.service.clearRequests();
+    t.service.clearAnswers();
+    return opened;
+}
+
 } // namespace
 
 class TestNoteDetail : public QObject {
@@ -120,6 +133,7 @@ private slots:
     void homeOpensTheSameRecordAndReloadsOnClose();
     void closingSendsWhatWasStillDue();
     void homeReloadsAfterTheSaveSentOnClosing();
+    void textTypedDuringAManualSaveStaysAfterClosing();
     void writesStartedBeforeClosingComplete_data();
     void writesStartedBeforeClosingComplete();
     void uploadOfSeveralFilesGoesOnAfterClosing();
@@ -130,6 +144,7 @@ private slots:
     void fileSizesOfEveryNumber();
     void viewStylesReachTheTextEngine_data();
     void viewStylesReachTheTextEngine();
+    void deeplyNestedFramesAreCapped();
 
 private:
     QTemporaryDir m_settings;
@@ -765,13 +780,8 @@ void TestNoteDetail::closingSendsWhatWasStillDue()
 void TestNoteDetail::homeReloadsAfterTheSaveSentOnClosing()
 {
     TestContext t;
-    const auto [home, detail] =
-        openFromHome(t, R"({"success":true,"data":{"notes":[{"id":7,"title":"A","content":"eski"}]}})");
+    const auto [home, detail] = openFromHomeSettled(t);
     QVERIFY(detail);
-    QTRY_VERIFY(t.service.requestCount() >= 6);
-    QTest::qWait(100);
-    t.service.clearRequests();
-    t.service.clearAnswers();
     t.service.on("PUT", notePath, FakeAnswer::json(200, "{}").after(300));
     t.service.on("GET", TestContext::api("/notes"),
                  FakeAnswer::json(
@@ -791,6 +801,35 @@ void TestNoteDetail::homeReloadsAfterTheSaveSentOnClosing()
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.first().method, QByteArray("PUT"));
     QCOMPARE(sent.last().rawQuery, QByteArray("page=1"));
+}
+
+// Typing goes on while a manual save is under way, then the editor closes: the newer text is sent
+// only once the manual save is answered (two requests may otherwise overtake each other), and the
+// home asks for page 1 after both.
+void TestNoteDetail::textTypedDuringAManualSaveStaysAfterClosing()
+{
+    TestContext t;
+    const auto [home, detail] = openFromHomeSettled(t);
+    QVERIFY(detail);
+    t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})").after(300));
+    t.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+    QList<int> pendingAtArrival;
+    connect(&t.service, &FakeService::requestReceived, this,
+            [&] { pendingAtArrival.append(NoteWrites::of(t.http).pending()); });
+    detail->_startEditing();
+    detail->setBodyText(QStringLiteral("kaydedilen"));
+    detail->_saveNote();
+    QVERIFY(detail->isBusy());
+    detail->setBodyText(QStringLiteral("kaydedilen ve sonrası"));
+    t.navigator.close(detail);
+    QTRY_COMPARE(t.service.requestCount(), 3);
+    const QList<RecordedRequest> sent = t.service.requests();
+    QVERIFY(sent[0].body.contains("\"content\":\"kaydedilen\""));
+    QVERIFY(sent[1].body.contains("kaydedilen ve sonrası"));
+    QCOMPARE(sent[2].rawQuery, QByteArray("page=1"));
+    // Each arrived when the one before it had been answered.
+    QCOMPARE(pendingAtArrival, QList<int>({1, 1, 0}));
 }
 
 void TestNoteDetail::writesStartedBeforeClosingComplete_data()
@@ -955,6 +994,24 @@ void TestNoteDetail::fileSizesOfEveryNumber()
     for (const QVariant& row : f.screen->attachmentRows())
         sizes.append(row.toMap().value("size").toString());
     QCOMPARE(sizes, QStringList({"2.0 KB", "8589934592.0 GB", "-5 B", "8589934592.0 GB", "0 B", "3.0 GB"}));
+}
+
+// Quotes and code blocks become tables, whose layout time grows steeply with nesting: a body of
+// hundreds of nested ones keeps only a few frames, and every word.
+void TestNoteDetail::deeplyNestedFramesAreCapped()
+{
+    const QString body = QStringLiteral("<blockquote>").repeated(150) +
+                         QStringLiteral("<pre>").repeated(150) + QStringLiteral("en içteki") +
+                         QStringLiteral("</pre>").repeated(150) +
+                         QStringLiteral("</blockquote>").repeated(150) + QStringLiteral("<p>sonra</p>");
+    const QString shown = NoteDetailScreen::_buildContent(body).value("text").toString();
+    QCOMPARE(shown.count(QStringLiteral("<table")), 4);
+    QCOMPARE(shown.count(QStringLiteral("</table>")), 4);
+    QTextDocument document;
+    document.setHtml(shown);
+    QVERIFY(document.toPlainText().contains(QStringLiteral("en içteki")));
+    QVERIFY(document.toPlainText().contains(QStringLiteral("sonra")));
+    QVERIFY(document.size().height() > 0); // lays out at once
 }
 
 void TestNoteDetail::viewStylesReachTheTextEngine_data()
