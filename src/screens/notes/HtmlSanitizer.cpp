@@ -1,5 +1,7 @@
 #include "HtmlSanitizer.h"
 
+#include "app/Palette.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -130,15 +132,32 @@ QString sanitizeStyledHtml(const QString& html)
 
 namespace {
 
+// Markup with the palette's colours in place of their names ({text}, {primary}, {muted}, {field},
+// {success}).
+QString themed(QString markup)
+{
+    static const std::pair<QLatin1String, QColor> colours[] = {
+        {QLatin1String("{text}"), palette::text},          {QLatin1String("{primary}"), palette::primary},
+        {QLatin1String("{muted}"), palette::mutedText},    {QLatin1String("{field}"), palette::fieldFill},
+        {QLatin1String("{success}"), palette::success}};
+    for (const auto& [name, colour] : colours)
+        markup.replace(name, colour.name().toUpper());
+    return markup;
+}
+
 // Opening and closing markup of each styled element of the note view.
 struct RichForm {
+    RichForm(const char* openMarkup, const char* closeMarkup)
+        : open(themed(QString::fromUtf8(openMarkup))), close(QString::fromUtf8(closeMarkup))
+    {
+    }
     QString open;
     QString close;
 };
 
 // Every block carries the body's line height itself: the text engine gives a block only its own,
 // and a run of text between two blocks becomes a block with none.
-#define VELMOR_BLOCK "line-height:150%; color:#ffffff; "
+#define VELMOR_BLOCK "line-height:150%; color:{text}; "
 
 const QHash<QString, RichForm>& richForms()
 {
@@ -156,27 +175,27 @@ const QHash<QString, RichForm>& richForms()
          {"<p style=\"font-size:18px; font-weight:700; margin-top:0; margin-bottom:10px; " VELMOR_BLOCK "\">",
           "</p>"}},
         {"div", {"<div style=\"" VELMOR_BLOCK "\">", "</div>"}},
-        {"strong", {"<span style=\"font-weight:700; color:#ffffff;\">", "</span>"}},
-        {"b", {"<span style=\"font-weight:700; color:#ffffff;\">", "</span>"}},
-        {"em", {"<span style=\"font-style:italic; color:#ffffff;\">", "</span>"}},
-        {"i", {"<span style=\"font-style:italic; color:#ffffff;\">", "</span>"}},
+        {"strong", {"<span style=\"font-weight:700; color:{text};\">", "</span>"}},
+        {"b", {"<span style=\"font-weight:700; color:{text};\">", "</span>"}},
+        {"em", {"<span style=\"font-style:italic; color:{text};\">", "</span>"}},
+        {"i", {"<span style=\"font-style:italic; color:{text};\">", "</span>"}},
         {"ul", {"<ul style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</ul>"}},
         {"ol", {"<ol style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</ol>"}},
         {"li", {"<li style=\"margin-bottom:4px; " VELMOR_BLOCK "\">", "</li>"}},
         // A one-row table: a 4 px cell in the accent colour is the quote's left bar.
         {"blockquote",
          {"<table cellspacing=\"0\" cellpadding=\"0\" style=\"margin-bottom:12px;\"><tr>"
-          "<td width=\"4\" bgcolor=\"#667EEA\"></td>"
-          "<td style=\"padding-left:16px; line-height:150%; color:#9CA3AF;\">",
+          "<td width=\"4\" bgcolor=\"{primary}\"></td>"
+          "<td style=\"padding-left:16px; line-height:150%; color:{muted};\">",
           "</td></tr></table>"}},
         {"code",
-         {"<span style=\"background-color:#16213E; color:#10B981; font-family:monospace;\">", "</span>"}},
+         {"<span style=\"background-color:{field}; color:{success}; font-family:monospace;\">", "</span>"}},
         {"pre",
-         {"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" bgcolor=\"#16213E\" "
+         {"<table width=\"100%\" cellspacing=\"0\" cellpadding=\"12\" bgcolor=\"{field}\" "
           "style=\"margin-bottom:12px;\"><tr><td>"
-          "<pre style=\"margin:0; line-height:150%; color:#10B981; font-family:monospace;\">",
+          "<pre style=\"margin:0; line-height:150%; color:{success}; font-family:monospace;\">",
           "</pre></td></tr></table>"}},
-        {"a", {"<span style=\"color:#667EEA; text-decoration:underline;\">", "</span>"}},
+        {"a", {"<span style=\"color:{primary}; text-decoration:underline;\">", "</span>"}},
     };
     return forms;
 }
@@ -201,10 +220,10 @@ bool isFramed(const QString& name)
 
 const RichForm& unframedForm(const QString& name)
 {
-    static const RichForm quote{"<div style=\"margin-left:20px; line-height:150%; color:#9CA3AF;\">",
+    static const RichForm quote{"<div style=\"margin-left:20px; line-height:150%; color:{muted};\">",
                                 "</div>"};
     static const RichForm code{
-        "<pre style=\"margin:0; line-height:150%; color:#10B981; font-family:monospace;\">", "</pre>"};
+        "<pre style=\"margin:0; line-height:150%; color:{success}; font-family:monospace;\">", "</pre>"};
     return name == QLatin1String("pre") ? code : quote;
 }
 
@@ -218,7 +237,7 @@ bool isBlank(const QString& text)
 QString sanitizeRichHtml(const QString& html)
 {
     QString out =
-        QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:#ffffff; margin:0;\">");
+        themed(QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:{text}; margin:0;\">"));
     out.reserve(html.size() * 2);
     // Open elements of the output, so that a stray closing tag closes nothing of the program's
     // own markup and everything left open is closed at the end; for each, whether a block has
