@@ -65,6 +65,18 @@ int main(int argc, char** argv)
     report("suggestTags", time(runs, [&] { tags = velmor::service::text::suggestTags(note, 5); }));
     report("summarize", time(runs, [&] { summary = velmor::service::text::summarize(note); }));
 
+    // Hostile bodies at the service's 200 KB limit: bare ampersands, unclosed comments and tags.
+    for (const char* unit : {"&", "&#x", "<!--", "<a ", "</scrip"}) {
+        std::string hostile;
+        while (hostile.size() < 200 * 1024)
+            hostile += unit;
+        std::printf("hostile \"%s\": ", unit);
+        report("both", time(std::max(1, runs / 5), [&] {
+                   velmor::service::text::suggestTags(hostile, 5);
+                   velmor::service::text::summarize(hostile);
+               }));
+    }
+
     std::printf("tags:");
     for (const std::string& tag : tags)
         std::printf(" [%s]", tag.c_str());

@@ -1,6 +1,7 @@
 #include "TextTools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -221,7 +222,7 @@ std::string textLines(const std::string& html)
             while (n < end && std::isalnum(static_cast<unsigned char>(html[n])) != 0 && name.size() < 12)
                 name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[n++])));
             i = end + 1;
-            if ((name == "script" || name == "style") && html[end - 1] != '/' && html[i - 2] != '/') {
+            if ((name == "script" || name == "style") && html[end - 1] != '/') {
                 const std::string close = "</" + name;
                 std::size_t stop = i;
                 while (stop != std::string::npos) {
@@ -243,9 +244,10 @@ std::string textLines(const std::string& html)
             continue;
         }
         if (c == '&') {
-            const std::size_t semi = html.find(';', i + 1);
-            if (semi != std::string::npos && semi - i <= 10) {
-                const std::string_view name(html.data() + i + 1, semi - i - 1);
+            // Only a short look ahead, so that a body of ampersands costs no more than any other text.
+            const std::size_t semi = html.substr(i + 1, 10).find(';');
+            if (semi != std::string::npos) {
+                const std::string_view name(html.data() + i + 1, semi);
                 const bool plausible = !name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
                     return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '#';
                 });
@@ -256,7 +258,7 @@ std::string textLines(const std::string& html)
                     } else {
                         append(out, value);
                     }
-                    i = semi + 1;
+                    i += semi + 2;
                     continue;
                 }
             }
