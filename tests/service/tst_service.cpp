@@ -607,6 +607,8 @@ void TestService::aiSummaries_data()
     QTest::newRow("scripts, styles and character references")
         << "<style>p{color:red}</style><p>Ba&#351;l&#x131;k sat&#305;r&#305;</p><script>alert('x')</script>"
         << "Başlık satırı";
+    QTest::newRow("an endless sentence is cut at a word")
+        << QString("kelime ").repeated(100) + "son." << QString("kelime ").repeated(57).chopped(1) + "…";
     QTest::newRow("paragraphs end sentences")
         << "<ul><li>Süt al</li><li>Ekmek al</li></ul>" << "Süt al Ekmek al";
 }
