@@ -41,9 +41,11 @@ void answerAi(Service& service, const httplib::Request& request, httplib::Respon
             if (plan.aiEnabled)
                 names += (names.empty() ? "" : ", ") + plan.name;
         }
-        const std::string message =
-            names.empty() ? "AI özellikleri şu anda hiçbir planda sunulmuyor."
-                          : "AI özellikleri planınızda yok; " + names + " planlarında kullanılabilir.";
+        // "limit" in the text makes the app show it as a warning rather than as a failure.
+        const std::string message = names.empty()
+                                        ? "AI özellikleri şu anda hiçbir planın limitlerine dahil değil."
+                                        : "AI özellikleri planınızın limitlerine dahil değil; " + names +
+                                              " planlarında kullanılabilir.";
         http::send(response, 200, Json{{"success", false}, {"message", message}});
         return;
     }

@@ -521,6 +521,7 @@ void TestService::aiHelpersAndPlanLimits()
         QCOMPARE(refused.body["success"], false);
         QVERIFY(!refused.body.contains("data"));
         const std::string message = refused.body["message"];
+        QVERIFY2(message.find("limit") != std::string::npos, message.c_str()); // shown as a warning
         for (const std::string& name : withAi)
             QVERIFY2(message.find(name) != std::string::npos, message.c_str());
         for (const std::string& name : withoutAi)
