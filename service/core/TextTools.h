@@ -5,15 +5,16 @@
 
 namespace velmor::service::text {
 
-// The text of an HTML body: tags removed, the common entities decoded, white space folded.
+// The text of an HTML body: tags removed, entities decoded, white space folded into single spaces.
 std::string plainText(const std::string& html);
 
-// Up to `count` keywords: the most frequent words of four letters or more that are not common
-// Turkish or English filler words, in order of frequency, then of first appearance.
-std::vector<std::string> keywords(const std::string& text, std::size_t count = 5);
+// Up to `count` tags for an HTML note body: its most frequent content words, Turkish filler words
+// dropped, inflected forms of one word counted as one (shown in their shortest form), in order of
+// frequency, then of first appearance.
+std::vector<std::string> suggestTags(const std::string& html, std::size_t count = 5);
 
-// An extractive summary: the `count` sentences with the highest keyword score, in text order.
-std::string summary(const std::string& text, std::size_t count = 2);
+// An extractive summary of an HTML note body: its most representative sentences, in their original order.
+std::string summarize(const std::string& html);
 
 // Lower-case for ASCII and the Turkish letters (İ→i, I→ı, Ç→ç, Ğ→ğ, Ö→ö, Ş→ş, Ü→ü).
 std::string lowerTurkish(const std::string& text);

@@ -11,20 +11,45 @@ namespace velmor::service {
 
 namespace {
 
-// The plain text of an AI request's `content`, for a signed-in user whose plan has the AI helpers.
-std::string aiContent(Service& service, const httplib::Request& request)
+constexpr std::size_t maxAiContentBytes = 200 * 1024;
+
+// The HTML body of an AI request's `content`, for a signed-in user. Empty, overlong, non-text and
+// markup-only bodies are refused with 400 before any work is done.
+std::string aiContent(const httplib::Request& request)
 {
-    const User user = service.requireUser(request);
     const Json body = http::body(request);
     const std::string content = http::text(body, "content");
-    if (content.size() > 200 * 1024)
-        throw HttpError{400, "Metin çok uzun."};
-    if (!notes::planById(service, user.planId).aiEnabled)
-        throw HttpError{403, "AI özellikleri planınızın limitine dahil değil. Planınızı yükseltin."};
-    const std::string text = text::plainText(content);
-    if (text.empty())
+    if (content.size() > maxAiContentBytes)
+        throw HttpError{400, "Metin çok uzun: en fazla 200 KB işlenebilir."};
+    if (!text::isValidUtf8(content))
+        throw HttpError{400, "Metin geçerli UTF-8 değil."};
+    if (text::plainText(content).empty())
         throw HttpError{400, "Metin boş."};
-    return text;
+    return content;
+}
+
+// Runs an AI helper for a user whose plan includes it. Other plans get an ordinary answer whose message
+// names the plans that do, so the app can show why.
+template <typename Helper>
+void answerAi(Service& service, const httplib::Request& request, httplib::Response& response, Helper&& helper)
+{
+    const User user = service.requireUser(request);
+    const std::string content = aiContent(request);
+    if (!notes::planById(service, user.planId).aiEnabled) {
+        std::string names;
+        for (const notes::Plan& plan : notes::allPlans(service)) {
+            if (plan.aiEnabled)
+                names += (names.empty() ? "" : ", ") + plan.name;
+        }
+        // "limit" in the text makes the app show it as a warning rather than as a failure.
+        const std::string message = names.empty()
+                                        ? "AI özellikleri şu anda hiçbir planın limitlerine dahil değil."
+                                        : "AI özellikleri planınızın limitlerine dahil değil; " + names +
+                                              " planlarında kullanılabilir.";
+        http::send(response, 200, Json{{"success", false}, {"message", message}});
+        return;
+    }
+    helper(content);
 }
 
 Json notificationJson(const Row& row)
@@ -117,12 +142,14 @@ void registerAiRoutes(httplib::Server& server, Service& service)
 {
     const std::string api = apiPrefix;
     server.Post(api + "/ai/suggest-tags", [&](const httplib::Request& rq, httplib::Response& rs) {
-        const std::string text = aiContent(service, rq);
-        http::ok(rs, Json{{"tags", text::keywords(text, 5)}}, "Etiket önerileri hazır.");
+        answerAi(service, rq, rs, [&](const std::string& content) {
+            http::ok(rs, Json{{"tags", text::suggestTags(content, 5)}}, "Etiket önerileri hazır.");
+        });
     });
     server.Post(api + "/ai/generate-summary", [&](const httplib::Request& rq, httplib::Response& rs) {
-        const std::string text = aiContent(service, rq);
-        http::ok(rs, Json{{"summary", text::summary(text, 2)}}, "Özet hazır.");
+        answerAi(service, rq, rs, [&](const std::string& content) {
+            http::ok(rs, Json{{"summary", text::summarize(content)}}, "Özet hazır.");
+        });
     });
 }
 

@@ -217,6 +217,12 @@ private slots:
     void pagesFiltersAndLookups();
     void attachments();
     void aiHelpersAndPlanLimits();
+    void aiTagSuggestions_data();
+    void aiTagSuggestions();
+    void aiSummaries_data();
+    void aiSummaries();
+    void aiBadInputIsRefused_data();
+    void aiBadInputIsRefused();
     void notifications();
     void plansAndPayments();
     void usersAreIsolated();
@@ -500,9 +506,27 @@ void TestService::aiHelpersAndPlanLimits()
     QCOMPARE(demo.post(api + "/ai/generate-summary", {{"content", text}}).raw, summary.raw); // deterministic
 
     Client free = newUser("ucretsiz");
-    Reply refused = free.post(api + "/ai/suggest-tags", {{"content", text}});
-    CHECK_STATUS(refused, 403);
-    QVERIFY(QString::fromStdString(refused.body["message"]).contains("limit"));
+    // A plan without the AI helpers gets an ordinary answer naming every plan that has them.
+    std::vector<std::string> withAi, withoutAi;
+    const Json plans = free.get(api + "/plans").body["data"]["plans"];
+    for (const Json& plan : plans) {
+        const Json& features = plan["features"];
+        const bool ai = std::find(features.begin(), features.end(), "ai_assistant") != features.end();
+        (ai ? withAi : withoutAi).push_back(plan["name"]);
+    }
+    QVERIFY(!withAi.empty() && !withoutAi.empty());
+    for (const char* route : {"/ai/suggest-tags", "/ai/generate-summary"}) {
+        Reply refused = free.post(api + route, {{"content", text}});
+        CHECK_STATUS(refused, 200);
+        QCOMPARE(refused.body["success"], false);
+        QVERIFY(!refused.body.contains("data"));
+        const std::string message = refused.body["message"];
+        QVERIFY2(message.find("limit") != std::string::npos, message.c_str()); // shown as a warning
+        for (const std::string& name : withAi)
+            QVERIFY2(message.find(name) != std::string::npos, message.c_str());
+        for (const std::string& name : withoutAi)
+            QVERIFY2(message.find(name) == std::string::npos, message.c_str());
+    }
 
     for (int i = 0; i < 50; ++i)
         free.post(api + "/notes", {{"title", ""}, {"content", std::to_string(i)}, {"tags", Json::array()}, {"category_id", nullptr}});
@@ -514,6 +538,130 @@ void TestService::aiHelpersAndPlanLimits()
     const std::string files = api + "/notes/" + std::to_string(id) + "/attachments";
     CHECK_STATUS(free.upload(files, {{"buyuk.bin", std::string(6 * 1024 * 1024, 'x')}}), 413);
     CHECK_STATUS(free.upload(files, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}}), 403);
+}
+
+void TestService::aiTagSuggestions_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("turkish casing") << "<p>IRMAK ırmak Irmak kenarı. İZMİR İzmir izmir yolu.</p>"
+                                    << "ırmak" << QStringList{"izmir"} << QStringList{"irmak", "ızmir", "IRMAK"};
+    QTest::newRow("stop words") << "Ve ve ve için için için bunlar bunlar çünkü çünkü ancak ancak Kahve kahve. "
+                                   "The the and with with."
+                                << "kahve" << QStringList{}
+                                << QStringList{"için", "bunlar", "çünkü", "ancak", "the", "and", "with"};
+    QTest::newRow("inflected forms count as one")
+        << "Projeler hazır. Projenin takvimi belli. Projeyi bitirdik. Proje güzel. Takvim takvim önemli. "
+           "Kalem kalem."
+        << "proje" << QStringList{"takvim", "kalem"} << QStringList{"projeler", "projenin", "projeyi", "takvimi"};
+    QTest::newRow("proper noun endings") << "İstanbul'da, İstanbul'a ve İstanbul’dan geçtik. Ankara yolu."
+                                         << "istanbul" << QStringList{"ankara"} << QStringList{"istanbul'da"};
+    QTest::newRow("markup and entities")
+        << "<div class=\"kutu renk\"><script>var gizli = 1;</script><style>.renk{color:red}</style>"
+           "<p>Kitap&nbsp;okuma &amp; kitap&#305; &lt;br&gt; kitaplar &ccedil;ay&#x15F;&ouml;len&hellip;"
+           "<!-- yorum yorum yorum --> &bogus; &copy;</p></div>"
+        << "kitap" << QStringList{"okuma", "çayşölen"}
+        << QStringList{"div", "class", "kutu", "renk", "script", "var", "gizli", "style", "color", "red", "nbsp",
+                       "amp", "305", "x15f", "ccedil", "ouml", "hellip", "lt", "gt", "br", "yorum", "bogus", "copy"};
+}
+
+void TestService::aiTagSuggestions()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, first);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Client demo(m_service);
+    demo.login("demo", "Velmor2026!");
+    Reply reply = demo.post(api + "/ai/suggest-tags", {{"content", content.toStdString()}});
+    CHECK_STATUS(reply, 200);
+    QCOMPARE(reply.body["success"], true);
+    QStringList tags;
+    for (const Json& tag : reply.body["data"]["tags"])
+        tags << QString::fromStdString(tag.get<std::string>());
+    const QByteArray shown = tags.join(" | ").toUtf8();
+    QVERIFY2(!tags.isEmpty() && tags.size() <= 5, shown.constData());
+    QCOMPARE(tags.first(), first);
+    for (const QString& tag : present)
+        QVERIFY2(tags.contains(tag), shown.constData());
+    for (const QString& tag : absent)
+        QVERIFY2(!tags.contains(tag), shown.constData());
+    for (const QString& tag : tags)
+        QVERIFY2(!tag.contains(QRegularExpression("[<>&;\\s]")), shown.constData());
+    QCOMPARE(tags.removeDuplicates(), 0);
+}
+
+void TestService::aiSummaries_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("short note kept whole, markup removed")
+        << "<p>Tek cümle &amp; biraz <b>kalın</b> yazı.</p>" << "Tek cümle & biraz kalın yazı.";
+    QTest::newRow("representative sentences in text order")
+        << "<h1>Hava</h1><p>Hava bugün çok güzeldi. Proje bütçesi onaylandı. Kahve içtik! Yemek lezzetliydi. "
+           "Proje bütçesi, proje takvimi ve projenin bütçe raporu toplantıda konuşuldu. Akşam erken yattım?</p>"
+        << "Proje bütçesi onaylandı. Proje bütçesi, proje takvimi ve projenin bütçe raporu toplantıda konuşuldu.";
+    QTest::newRow("scripts, styles and character references")
+        << "<style>p{color:red}</style><p>Ba&#351;l&#x131;k sat&#305;r&#305;</p><script>alert('x')</script>"
+        << "Başlık satırı";
+    QTest::newRow("an endless sentence is cut at a word")
+        << QString("kelime ").repeated(100) + "son." << QString("kelime ").repeated(57).chopped(1) + "…";
+    QTest::newRow("paragraphs end sentences")
+        << "<ul><li>Süt al</li><li>Ekmek al</li></ul>" << "Süt al Ekmek al";
+}
+
+void TestService::aiSummaries()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, summary);
+    Client demo(m_service);
+    demo.login("demo", "Velmor2026!");
+    Reply reply = demo.post(api + "/ai/generate-summary", {{"content", content.toStdString()}});
+    CHECK_STATUS(reply, 200);
+    QCOMPARE(reply.body["success"], true);
+    QCOMPARE(QString::fromStdString(reply.body["data"]["summary"].get<std::string>()), summary);
+}
+
+void TestService::aiBadInputIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("no body") << QByteArray();
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("not json") << QByteArray("merhaba dünya");
+    QTest::newRow("json list") << QByteArray("[\"metin\"]");
+    QTest::newRow("number content") << QByteArray("{\"content\":5}");
+    QTest::newRow("list content") << QByteArray("{\"content\":[\"a\",\"b\"]}");
+    QTest::newRow("null content") << QByteArray("{\"content\":null}");
+    QTest::newRow("empty content") << QByteArray("{\"content\":\"\"}");
+    QTest::newRow("markup only") << QByteArray("{\"content\":\"<p> &nbsp; </p><br/>\"}");
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\"content\":1", 16);
+    QTest::newRow("invalid utf-8") << QByteArray("{\"content\":\"ab\xc3\x28\"}");
+    QTest::newRow("huge") << QByteArray("{\"content\":\"" + QByteArray(300 * 1024, 'a') + "\"}");
+}
+
+void TestService::aiBadInputIsRefused()
+{
+    QFETCH(QByteArray, body);
+    Client demo(m_service);
+    demo.login("demo", "Velmor2026!");
+    for (const char* route : {"/ai/suggest-tags", "/ai/generate-summary"}) {
+        Reply reply = demo.postRaw(api + route, body.toStdString());
+        QVERIFY2(reply.status == 400, reply.raw.c_str());
+        QCOMPARE(reply.body["success"], false);
+        QVERIFY2(reply.body["message"].is_string() && !reply.body["message"].get<std::string>().empty(),
+                 reply.raw.c_str());
+    }
+    // The service is still answering, and a long but allowed note is served.
+    std::string note;
+    while (note.size() < 100 * 1024)
+        note += "<p>Uzun bir not yazıldı ve <i>kaydedildi</i>. </p>";
+    CHECK_STATUS(demo.post(api + "/ai/suggest-tags", {{"content", note}}), 200);
+    CHECK_STATUS(demo.post(api + "/ai/generate-summary", {{"content", note}}), 200);
 }
 
 void TestService::notifications()
