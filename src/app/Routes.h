@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -13,17 +12,13 @@
 class Screen;
 
 // What an opener hands to the screen it opens. Each screen takes the fields its route names and
-// ignores the rest; the values are fixed for the life of the screen.
+// ignores the rest; the values are fixed for the life of the screen. A new screen that is handed
+// something else adds its field here.
 struct RouteArgs {
     QString sessionCookie{};
     QString username{};
-    QString userId{};
-    QString planId{};
-    QString email{};
     // The note record the editor works on; the opener keeps sharing it.
     std::shared_ptr<Json> note{};
-    // A screen's own extra value (a list or record it is handed as its opener loaded it).
-    QVariant payload{};
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
