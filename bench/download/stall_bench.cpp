@@ -25,7 +25,7 @@ struct BenchDesktop : DesktopServices {
     QString folder;
     void setClipboardText(const QString&) override {}
     void openFolder(const QString&) override {}
-    void pickFiles(QObject*, FilesPicked done) override { done({}, {}); }
+    void pickFiles(QObject*, const QStringList&, FilesPicked done) override { done({}, {}); }
     QString downloadsFolder() const override { return folder; }
 };
 

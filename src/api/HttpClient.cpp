@@ -210,6 +210,13 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
         reply = network().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
     }
     reply->setParent(exchange->hasContext ? exchange->context.data() : this);
+    if (request.uploadProgress)
+        connect(reply, &QNetworkReply::uploadProgress, reply,
+                [progress = request.uploadProgress](qint64 sent, qint64 total) {
+                    // Qt ends with a (0, 0) that would read as nothing sent.
+                    if (total > 0)
+                        progress(sent, total);
+                });
 
     exchange->body.clear();
     exchange->tooLarge = false;

@@ -31,6 +31,8 @@ struct HttpRequest {
     int timeoutMs = 0;
     // Larger answers are abandoned as a transport failure.
     qint64 maxResponseBytes = 32 * 1024 * 1024;
+    // Told the bytes of the request body sent so far and their total, as the upload goes on.
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
 };
 
 struct HttpResponse {

@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-void SystemDesktopServices::pickFiles(QObject* context, FilesPicked done)
+void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done)
 {
     if (!m_engine) {
         done({}, QStringLiteral("dosya penceresi açılamadı"));
@@ -82,6 +82,8 @@ void SystemDesktopServices::pickFiles(QObject* context, FilesPicked done)
     if (m_window)
         dialog->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
+    if (!nameFilters.isEmpty())
+        dialog->setProperty("nameFilters", nameFilters);
     auto* watcher = new PickedFilesWatcher(dialog, context, std::move(done));
     QObject::connect(dialog, SIGNAL(accepted()), watcher, SLOT(accepted()));
     QObject::connect(dialog, SIGNAL(rejected()), watcher, SLOT(rejected()));

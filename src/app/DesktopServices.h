@@ -21,9 +21,9 @@ public:
     virtual void setClipboardText(const QString& text) = 0;
     // Shows a folder in the system's file browser (on Linux, through the desktop's default handler).
     virtual void openFolder(const QString& path) = 0;
-    // Opens the system's file dialog for several files of any type; `done` runs once, unless
-    // `context` has gone by then.
-    virtual void pickFiles(QObject* context, FilesPicked done) = 0;
+    // Opens the system's file dialog for several files, of any type or of the name filters given
+    // ("Description (*.a *.b)"); `done` runs once, unless `context` has gone by then.
+    virtual void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) = 0;
     // The current user's Downloads folder as the platform reports it; empty when it has none.
     virtual QString downloadsFolder() const = 0;
 };
@@ -35,7 +35,7 @@ public:
 
     void setClipboardText(const QString& text) override;
     void openFolder(const QString& path) override;
-    void pickFiles(QObject* context, FilesPicked done) override;
+    void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) override;
     QString downloadsFolder() const override;
 
 private:

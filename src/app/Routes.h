@@ -10,6 +10,8 @@
 #include <memory>
 
 class Screen;
+class Category;
+class Tag;
 
 // What an opener hands to the screen it opens. Each screen takes the fields its route names and
 // ignores the rest; the values are fixed for the life of the screen. A new screen that is handed
@@ -19,6 +21,10 @@ struct RouteArgs {
     QString username{};
     // The note record the editor works on; the opener keeps sharing it.
     std::shared_ptr<Json> note{};
+    // The notes home's categories and popular tags, handed to note creation (shared, as they are
+    // only read).
+    std::shared_ptr<const QList<Category>> categories{};
+    std::shared_ptr<const QList<Tag>> popularTags{};
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
@@ -28,6 +34,7 @@ inline const QString login = QStringLiteral("login");
 inline const QString forgotPassword = QStringLiteral("forgotPassword");
 inline const QString home = QStringLiteral("home");
 inline const QString noteDetail = QStringLiteral("noteDetail");
+inline const QString createNote = QStringLiteral("createNote");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

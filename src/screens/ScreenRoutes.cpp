@@ -2,6 +2,7 @@
 #include "app/Routes.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
+#include "screens/notes/CreateNoteScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 
@@ -18,6 +19,12 @@ const QHash<QString, routes::Factory>& routes::table()
         {noteDetail,
          [](const AppContext& context, const RouteArgs& args) {
              return new NoteDetailScreen(context, args.note, args.sessionCookie);
+         }},
+        {createNote,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new CreateNoteScreen(context, args.sessionCookie,
+                                         args.categories ? *args.categories : QList<Category>(),
+                                         args.popularTags ? *args.popularTags : QList<Tag>());
          }},
     };
     return table;

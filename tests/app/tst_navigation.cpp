@@ -3,6 +3,7 @@
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
+#include "screens/notes/NoteRecords.h"
 
 #include <QtTest>
 
@@ -227,6 +228,7 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("forgot password") << routes::forgotPassword << QByteArray("ForgotPasswordScreen");
     QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
     QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
+    QTest::newRow("create note") << routes::createNote << QByteArray("CreateNoteScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()
@@ -236,6 +238,10 @@ void TestNavigation::everyRouteOpensItsScreen()
     TestContext t;
     RouteArgs args{.sessionCookie = QStringLiteral("PHPSESSID=abc"), .username = QStringLiteral("ayse")};
     args.note = std::make_shared<Json>(Json::parse(R"({"id":4,"title":"Başlık"})"));
+    args.categories = std::make_shared<const QList<Category>>(QList<Category>{
+        Category::fromJson(Json::parse(R"({"id":1,"name":"İş","color":"#10b981","created_at":"x"})"))});
+    args.popularTags = std::make_shared<const QList<Tag>>(
+        QList<Tag>{Tag::fromJson(Json::parse(R"({"name":"a","count":1})"))});
     std::unique_ptr<Screen> screen(routes::create(route, t.context(), args));
     QVERIFY(screen);
     QCOMPARE(QByteArray(screen->metaObject()->className()), screenClass);
@@ -243,6 +249,10 @@ void TestNavigation::everyRouteOpensItsScreen()
         QCOMPARE(screen->property("username").toString(), QStringLiteral("ayse"));
     if (route == routes::noteDetail)
         QCOMPARE(screen->property("noteTitle").toString(), QStringLiteral("Başlık"));
+    if (route == routes::createNote) {
+        QCOMPARE(screen->property("categoryOptions").toList().size(), 1);
+        QCOMPARE(screen->property("popularTagChips").toList(), QVariantList{"a (1)"});
+    }
 }
 
 void TestNavigation::messagesQueueInOrderWithTheirDurations()

@@ -236,7 +236,7 @@ void TestQmlScreens::fileDialogOpensAndCancels()
     bool answered = false;
     QStringList chosen{QStringLiteral("unset")};
     QObject context;
-    app.context().desktop->pickFiles(&context, [&](const QStringList& paths, const QString& error) {
+    app.context().desktop->pickFiles(&context, {}, [&](const QStringList& paths, const QString& error) {
         answered = true;
         chosen = paths;
         QVERIFY(error.isEmpty());

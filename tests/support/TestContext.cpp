@@ -48,8 +48,9 @@ bool matchesMessage(const QString& actual, const QString& expected)
     return actual.startsWith(prefix) && actual.size() > prefix.size();
 }
 
-void RecordingDesktop::pickFiles(QObject* context, FilesPicked done)
+void RecordingDesktop::pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done)
 {
     ++fileDialogsOpened;
+    pickFilters = nameFilters;
     QTimer::singleShot(0, context, [done = std::move(done), paths = filesToPick, error = pickError] { done(paths, error); });
 }

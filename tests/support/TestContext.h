@@ -18,13 +18,15 @@ struct RecordingDesktop : DesktopServices {
     QStringList clipboard;
     QStringList openedFolders;
     int fileDialogsOpened = 0;
+    // The name filters of the last file dialog.
+    QStringList pickFilters;
     QStringList filesToPick;
     QString pickError;
     QString downloads;
 
     void setClipboardText(const QString& text) override { clipboard.append(text); }
     void openFolder(const QString& path) override { openedFolders.append(path); }
-    void pickFiles(QObject* context, FilesPicked done) override;
+    void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) override;
     QString downloadsFolder() const override { return downloads; }
 };
 

@@ -62,6 +62,9 @@ public:
     // when it closes.
     Q_INVOKABLE void _openNoteAt(int row);
     void _openNote(const NoteRecord& note);
+    // The "+" button: note creation with the loaded categories and popular tags; page 1 is
+    // reloaded when it closes, either way.
+    Q_INVOKABLE void _openCreateNote();
 
     // The card menu (menu value and the card's row in the visible list) and its actions.
     Q_INVOKABLE void _handleNoteAction(const QString& value, int row);

@@ -180,6 +180,7 @@ Page {
         }
         Accessible.role: Accessible.Button
         Accessible.name: "Yeni not"
+        Accessible.onPressAction: root.screen._openCreateNote()
         Icon {
             anchors.centerIn: parent
             name: "add"
@@ -188,6 +189,7 @@ Page {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
+            onClicked: root.screen._openCreateNote()
         }
     }
 }

@@ -34,6 +34,18 @@ void HomeScreen::_openNote(const NoteRecord& note)
     });
 }
 
+void HomeScreen::_openCreateNote()
+{
+    RouteArgs args{.sessionCookie = m_sessionCookie};
+    args.categories = std::make_shared<const QList<Category>>(m_categories);
+    args.popularTags = std::make_shared<const QList<Tag>>(m_popularTags);
+    m_context.navigator->push(
+        routes::create(routes::createNote, m_context, args), this, [this](const QVariant&) {
+            // A creation or an upload still under way lands before page 1 is asked for.
+            NoteWrites::of(*m_context.http).whenSettled(this, [this] { _loadNotes(1); });
+        });
+}
+
 void HomeScreen::_handleNoteAction(const QString& value, int row)
 {
     if (const NoteRecord note = m_visible.noteAt(row))

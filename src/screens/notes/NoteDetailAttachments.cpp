@@ -100,7 +100,7 @@ void NoteDetailScreen::_pickAndUploadFile()
 {
     if (m_isUploading)
         return;
-    m_context.desktop->pickFiles(this, [this](const QStringList& paths, const QString& error) {
+    m_context.desktop->pickFiles(this, {}, [this](const QStringList& paths, const QString& error) {
         if (!error.isEmpty()) {
             setUploading(false);
             m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + error);

@@ -167,12 +167,7 @@ Json NoteDetailScreen::categoryIdValue() const
 
 QVariantList NoteDetailScreen::categoryOptions() const
 {
-    QVariantList options;
-    for (const Category& c : m_categories)
-        options.append(QVariantMap{
-            {QStringLiteral("name"), c.name()},
-            {QStringLiteral("color"), notes::displayColor(c.color())}});
-    return options;
+    return notes::categoryOptions(m_categories);
 }
 
 void NoteDetailScreen::_loadCategories()

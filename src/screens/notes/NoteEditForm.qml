@@ -34,56 +34,12 @@ ColumnLayout {
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
 
     FormLabel { text: "Kategori" }
-    ComboBox {
-        id: categoryBox
+    CategoryComboBox {
         Layout.fillWidth: true
-        Accessible.name: "Kategori"
-        // Entry 0 stands for no category.
-        model: [{ name: "Kategori seçin", color: Theme.mutedText, none: true }].concat(form.screen.categoryOptions)
-        currentIndex: form.screen.selectedCategoryIndex + 1
-        onActivated: index => form.screen._selectCategory(index - 1)
-        delegate: ItemDelegate {
-            required property var modelData
-            required property int index
-            width: categoryBox.width
-            Accessible.name: modelData.name
-            contentItem: RowLayout {
-                spacing: 10
-                Rectangle {
-                    visible: !parent.parent.modelData.none
-                    implicitWidth: 12
-                    implicitHeight: 12
-                    radius: 6
-                    color: parent.parent.modelData.color
-                }
-                Text {
-                    text: parent.parent.modelData.name
-                    textFormat: Text.PlainText
-                    color: parent.parent.modelData.none ? Theme.mutedText : Theme.text
-                    font.pixelSize: 15
-                }
-            }
-        }
-        contentItem: RowLayout {
-            spacing: 10
-            readonly property var entry: categoryBox.model[categoryBox.currentIndex] || categoryBox.model[0]
-            Item { implicitWidth: 4 }
-            Rectangle {
-                visible: !parent.entry.none
-                implicitWidth: 12
-                implicitHeight: 12
-                radius: 6
-                color: parent.entry.color
-            }
-            Text {
-                Layout.fillWidth: true
-                text: parent.entry.name
-                textFormat: Text.PlainText
-                color: parent.entry.none ? Theme.mutedText : Theme.text
-                font.pixelSize: 15
-                elide: Text.ElideRight
-            }
-        }
+        noneText: "Kategori seçin"
+        options: form.screen.categoryOptions
+        selectedIndex: form.screen.selectedCategoryIndex
+        onChosen: index => form.screen._selectCategory(index)
     }
 
     FormLabel { text: "Etiketler" }
@@ -113,33 +69,10 @@ ColumnLayout {
         spacing: 8
         Repeater {
             model: form.screen.tagList
-            Rectangle {
-                id: tagChip
+            RemovableTagChip {
                 required property string modelData
-                implicitWidth: tagRow.implicitWidth + 20
-                implicitHeight: tagRow.implicitHeight + 10
-                radius: height / 2
-                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
-                border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
-                Row {
-                    id: tagRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    Text { text: tagChip.modelData; textFormat: Text.PlainText; color: Theme.primary; font.pixelSize: 12 }
-                    Icon {
-                        name: "close"
-                        size: 14
-                        color: Theme.primary
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Etiketi Kaldır " + tagChip.modelData
-                        MouseArea {
-                            anchors.fill: parent
-                            anchors.margins: -4
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: form.screen._removeTag(tagChip.modelData)
-                        }
-                    }
-                }
+                tag: modelData
+                onRemoveClicked: form.screen._removeTag(modelData)
             }
         }
     }

@@ -132,6 +132,15 @@ QColor displayColor(const QString& colorText)
     return categoryColor(colorText).value_or(palette::mutedText);
 }
 
+QVariantList categoryOptions(const QList<Category>& categories)
+{
+    QVariantList options;
+    for (const Category& c : categories)
+        options.append(QVariantMap{{QStringLiteral("name"), c.name()},
+                                   {QStringLiteral("color"), displayColor(c.color())}});
+    return options;
+}
+
 std::optional<ServiceDateTime> readDateTime(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ bool isPinnedInEditor(const Json& note);
 // "#rrggbb" (or "#aarrggbb" read as such) to a colour: the first "#" becomes "0xff"; nothing when
 // the text is not a colour.
 std::optional<QColor> categoryColor(const QString& text);
+// A category drop-down's entries, in order: {name, color}.
+QVariantList categoryOptions(const QList<Category>& categories);
 // The colour a category is drawn in: its own, or the muted text colour when it has none readable.
 QColor displayColor(const QString& colorText);
 

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+// The files of a new note: the choose button, the plan's limits, the chosen files and the
+// upload's progress.
+Rectangle {
+    id: box
+    required property CreateNoteScreen screen
+    implicitHeight: boxColumn.implicitHeight + 32
+    radius: Theme.fieldRadius
+    color: Theme.surface
+    border.color: Theme.border
+
+    ColumnLayout {
+        id: boxColumn
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon { name: "attach_file"; color: Theme.primary }
+            Text {
+                Layout.fillWidth: true
+                text: "Dosya Ekle"
+                color: Theme.text
+                font.pixelSize: 15
+                font.weight: Font.Bold
+            }
+            BusyIndicator {
+                visible: box.screen.isReadingFiles
+                running: visible
+                implicitWidth: 28
+                implicitHeight: 28
+            }
+            IconTextButton {
+                text: "Dosya Seç"
+                iconName: "upload_file"
+                enabled: !box.screen.isReadingFiles
+                onClicked: box.screen._pickFiles()
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: box.screen.limitHint
+            color: Theme.mutedText
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            model: box.screen.fileRows
+            AttachmentRow {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                file: modelData
+                editing: true
+                onRemoveClicked: box.screen._removeFile(index)
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: box.screen.isUploading
+            spacing: 6
+            RowLayout {
+                spacing: 10
+                BusyIndicator { running: box.screen.isUploading; implicitWidth: 24; implicitHeight: 24 }
+                Text { text: "Dosyalar yükleniyor..."; color: Theme.mutedText; font.pixelSize: 13 }
+                Text { text: box.screen.uploadProgressText; color: Theme.dimText; font.pixelSize: 12 }
+            }
+            ProgressBar {
+                Layout.fillWidth: true
+                from: 0
+                to: Math.max(1, box.screen.uploadTotal)
+                value: box.screen.uploadSent
+                indeterminate: box.screen.uploadTotal <= 0
+                Material.accent: Theme.primary
+                Accessible.name: "Yükleme"
+            }
+        }
+    }
+}

@@ -1,0 +1,383 @@
+#include "CreateNoteScreen.h"
+
+#include "NoteWrites.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/MessageLine.h"
+#include "app/Palette.h"
+
+#include <QDebug>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+CreateNoteScreen::CreateNoteScreen(const AppContext& context, QString sessionCookie,
+                                   QList<Category> categories, QList<Tag> popularTags, QObject* parent)
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
+      m_categories(std::move(categories)), m_popularTags(std::move(popularTags))
+{
+}
+
+QUrl CreateNoteScreen::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/CreateNoteScreen.qml"));
+}
+
+void CreateNoteScreen::onFirstShown()
+{
+    _loadUserSubscription();
+}
+
+void CreateNoteScreen::setBodyText(const QString& text)
+{
+    if (text == m_bodyText)
+        return;
+    const bool couldUseAi = canUseAi();
+    m_bodyText = text;
+    emit bodyTextChanged();
+    if (canUseAi() != couldUseAi)
+        emit canUseAiChanged();
+}
+
+void CreateNoteScreen::setTagInput(const QString& text)
+{
+    if (text == m_tagInput)
+        return;
+    m_tagInput = text;
+    emit tagInputChanged();
+}
+
+void CreateNoteScreen::setBusy(bool value)
+{
+    if (value == m_isBusy)
+        return;
+    const bool couldUseAi = canUseAi();
+    m_isBusy = value;
+    emit isBusyChanged();
+    if (canUseAi() != couldUseAi)
+        emit canUseAiChanged();
+}
+
+QVariantList CreateNoteScreen::categoryOptions() const
+{
+    return notes::categoryOptions(m_categories);
+}
+
+std::optional<Category> CreateNoteScreen::selectedCategory() const
+{
+    if (m_selectedCategory < 0 || m_selectedCategory >= m_categories.size())
+        return std::nullopt;
+    return m_categories.at(m_selectedCategory);
+}
+
+void CreateNoteScreen::_selectCategory(int index)
+{
+    const int chosen = index >= 0 && index < m_categories.size() ? index : -1;
+    if (chosen == m_selectedCategory)
+        return;
+    m_selectedCategory = chosen;
+    emit selectedCategoryChanged();
+}
+
+QVariantList CreateNoteScreen::popularTagChips() const
+{
+    QVariantList chips;
+    for (const Tag& tag : m_popularTags)
+        chips.append(QStringLiteral("%1 (%2)").arg(tag.name()).arg(tag.count()));
+    return chips;
+}
+
+void CreateNoteScreen::_addTag(const QString& text)
+{
+    if (text.isEmpty() || m_selectedTags.contains(text))
+        return;
+    m_selectedTags.append(text);
+    emit selectedTagsChanged();
+}
+
+void CreateNoteScreen::_removeTag(const QString& text)
+{
+    if (m_selectedTags.removeOne(text))
+        emit selectedTagsChanged();
+}
+
+void CreateNoteScreen::_submitTagInput()
+{
+    _addTag(m_tagInput.trimmed());
+    // Cleared whether or not the tag was new. The field may hold this text already (typed but
+    // not yet handed over), so the change is announced in any case.
+    m_tagInput.clear();
+    emit tagInputChanged();
+}
+
+void CreateNoteScreen::_addPopularTag(int index)
+{
+    if (index >= 0 && index < m_popularTags.size())
+        _addTag(m_popularTags.at(index).name());
+}
+
+// ---- Messages ----
+
+CreateNoteScreen::MessageStyle CreateNoteScreen::messageStyle(const QString& text)
+{
+    if (text.contains(QStringLiteral("⚠️")) || text.contains(QLatin1String("En fazla")) ||
+        text.contains(QLatin1String("limit")))
+        return MessageStyle::Warning;
+    if (text.contains(QStringLiteral("başarısız")))
+        return MessageStyle::Error;
+    if (text.contains(QStringLiteral("başarı")) || text.contains(QStringLiteral("tamamlandı")))
+        return MessageStyle::Success;
+    return MessageStyle::Error;
+}
+
+Message CreateNoteScreen::styledMessage(const QString& text)
+{
+    Message message;
+    message.text = text;
+    message.floating = true;
+    switch (messageStyle(text)) {
+    case MessageStyle::Warning:
+        message.color = palette::warning;
+        message.icon = QStringLiteral("warning");
+        break;
+    case MessageStyle::Success:
+        message.color = palette::success;
+        message.icon = QStringLiteral("check_circle");
+        break;
+    case MessageStyle::Error:
+        message.color = palette::error;
+        message.icon = QStringLiteral("error");
+        break;
+    }
+    return message;
+}
+
+void CreateNoteScreen::_showMessage(const QString& text)
+{
+    m_context.messages->show(styledMessage(text));
+}
+
+// ---- The plan ----
+
+namespace {
+
+// A plan value that must be a number when present.
+const Json* planNumber(const Json& plan, const char* key)
+{
+    const Json* value = json::member(plan, key);
+    if (!value || value->is_null())
+        return nullptr;
+    if (!value->is_number())
+        throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'num' (%2)")
+                            .arg(QString::fromLatin1(value->type_name()), QLatin1String(key)));
+    return value;
+}
+
+qint64 clampedInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::floor(value));
+}
+
+// A number as the service wrote it: an integer in its digits, a real with at least one decimal.
+QString numberText(const Json& value)
+{
+    if (value.is_number_integer())
+        return QString::fromStdString(value.dump());
+    const double real = value.get<double>();
+    if (std::isfinite(real) && real == std::floor(real) && std::abs(real) < 1e15)
+        return QString::number(real, 'f', 1);
+    return QString::number(real, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+QString CreateNoteScreen::storageLimitTextFor(const Json& plan)
+{
+    const Json* value = planNumber(plan, "max_storage_mb");
+    const Json megabytes = value ? *value : Json(50);
+    const double amount = megabytes.get<double>();
+    if (amount >= 1000) {
+        const bool whole = std::fmod(amount, 1000.0) == 0;
+        return QString::number(amount / 1000, 'f', whole ? 0 : 1) + QStringLiteral("GB toplam");
+    }
+    return numberText(megabytes) + QStringLiteral("MB toplam");
+}
+
+QString CreateNoteScreen::fileSizeLimitTextFor(const Json& plan)
+{
+    QString text = json::textOr(plan, "max_file_size", QStringLiteral("10M"));
+    return text.replace(QLatin1Char('M'), QLatin1String("MB")).replace(QLatin1Char('G'), QLatin1String("GB"));
+}
+
+QString CreateNoteScreen::limitHint() const
+{
+    return QStringLiteral("Tüm dosya türleri desteklenir (Tek dosya: %1, %2)")
+        .arg(m_fileSizeLimitText, m_storageLimitText);
+}
+
+void CreateNoteScreen::_loadUserSubscription()
+{
+    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
+                 ApiConfig::getHeaders(m_sessionCookie), this,
+                 "Failed to load user subscription:", [this](const Json& data) {
+                     const Json* plan = json::member(data, "plan");
+                     if (!plan || plan->is_null())
+                         return;
+                     if (!plan->is_object())
+                         throw ReadError(QStringLiteral("plan is not a map"));
+                     // Every limit is read now, so that a plan of the wrong kinds is refused
+                     // whole and the defaults stay in force.
+                     planNumber(*plan, "max_files");
+                     QString storage = storageLimitTextFor(*plan);
+                     QString fileSize = fileSizeLimitTextFor(*plan);
+                     m_userPlan = *plan;
+                     m_storageLimitText = std::move(storage);
+                     m_fileSizeLimitText = std::move(fileSize);
+                     emit limitsChanged();
+                 });
+}
+
+qint64 CreateNoteScreen::convertSizeToBytes(const QString& text)
+{
+    const QString upper = text.toUpper().remove(QLatin1Char('B'));
+    QString digits = upper;
+    digits.remove(QLatin1Char('G')).remove(QLatin1Char('M'));
+    bool ok = false;
+    qint64 number = digits.trimmed().toLongLong(&ok);
+    if (!ok)
+        number = 10;
+    const qint64 unit = upper.contains(QLatin1Char('G')) ? 1073741824LL : 1048576LL;
+    qint64 bytes = 0;
+    if (__builtin_mul_overflow(number, unit, &bytes))
+        return number < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return bytes;
+}
+
+CreateNoteScreen::FileLimits CreateNoteScreen::fileLimits() const
+{
+    FileLimits limits;
+    const Json plan = m_userPlan.value_or(Json::object());
+    if (const Json* maxFiles = planNumber(plan, "max_files"))
+        limits.maxFiles = clampedInteger(maxFiles->get<double>());
+    limits.maxFileBytes = convertSizeToBytes(json::textOr(plan, "max_file_size", QStringLiteral("10M")));
+    if (const Json* storage = planNumber(plan, "max_storage_mb"))
+        limits.maxTotalBytes = clampedInteger(storage->get<double>() * 1048576.0);
+    return limits;
+}
+
+CreateNoteScreen::ChoiceCheck CreateNoteScreen::checkChoice(const QList<QPair<QString, qint64>>& files,
+                                                            const FileLimits& limits,
+                                                            const QString& fileSizeLimitText,
+                                                            const QString& storageLimitText)
+{
+    if (files.size() > limits.maxFiles)
+        return {ChoiceCheck::TooMany,
+                QStringLiteral("⚠️ En fazla %1 dosya ekleyebilirsiniz!\n\nLütfen daha az dosya seçin "
+                               "veya ayrı notlar oluşturun.")
+                    .arg(limits.maxFiles)};
+    qint64 total = 0;
+    for (const auto& [name, size] : files) {
+        if (size > limits.maxFileBytes)
+            return {ChoiceCheck::FileTooLarge, name + QStringLiteral(" dosyası ") + fileSizeLimitText +
+                                                   QStringLiteral(" limitini aşıyor!")};
+        total = total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
+                                                                  : total + size;
+    }
+    if (total > limits.maxTotalBytes)
+        return {ChoiceCheck::TotalTooLarge, QStringLiteral("Toplam dosya boyutu ") + storageLimitText +
+                                                QStringLiteral(" limitini aşıyor!")};
+    return {ChoiceCheck::Accepted, QStringLiteral("%1 dosya seçildi").arg(files.size())};
+}
+
+// ---- Creation ----
+
+void CreateNoteScreen::_createNote()
+{
+    if (m_bodyText.isEmpty()) {
+        _showMessage(QStringLiteral("İçerik gerekli!"));
+        return;
+    }
+    if (m_isBusy)
+        return;
+    setBusy(true);
+    Json tags = Json::array();
+    for (const QString& tag : std::as_const(m_selectedTags))
+        tags.push_back(tag.toStdString());
+    Json body = Json::object();
+    body["title"] = "";
+    body["content"] = m_bodyText.toStdString();
+    body["tags"] = std::move(tags);
+    const std::optional<Category> category = selectedCategory();
+    body["category_id"] = category ? Json(category->id()) : Json(nullptr);
+    // Sent through the note writes: once sent, the note is made even if the screen closes meanwhile.
+    NoteWrites::of(*m_context.http)
+        .send(api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes")),
+                           ApiConfig::getHeaders(m_sessionCookie), body),
+              this, [this](const HttpResponse& response) { onCreateAnswer(response); });
+}
+
+namespace {
+
+// The message of a 403 answer to the creation.
+QString refusalOfLimit(const HttpResponse& response)
+{
+    try {
+        const Json body = api::parseBody(response);
+        const Json* message = json::member(body, "message");
+        if (!message || message->is_null())
+            return QStringLiteral("Not limitiniz aşıldı. Premium plana geçin.");
+        if (message->is_string())
+            return json::toQString(*message);
+    } catch (const ReadError&) {
+    }
+    return QStringLiteral("Not limitiniz aşıldı. Daha fazla not oluşturamazsınız.");
+}
+
+} // namespace
+
+void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
+{
+    try {
+        if (response.failed())
+            throw ReadError(response.transportError);
+        if (response.status == 403) {
+            _showMessage(refusalOfLimit(response));
+        } else if (response.status != 200) {
+            _showMessage(QStringLiteral("Bağlantı hatası: %1").arg(response.status));
+        } else {
+            const Json body = api::parseBody(response);
+            if (!json::requireBool(body, "success")) {
+                _showMessage(json::textOr(body, "message", QStringLiteral("Not oluşturulamadı")));
+            } else if (m_selectedFiles.isEmpty()) {
+                finishCreation();
+                return;
+            } else {
+                const Json* data = json::member(body, "data");
+                const Json* note = data ? json::member(*data, "note") : nullptr;
+                const Json* id = note ? json::member(*note, "id") : nullptr;
+                _uploadFiles(id ? *id : Json(), [this] { finishCreation(); });
+                return;
+            }
+        }
+    } catch (const ReadError& error) {
+        _showMessage(QStringLiteral("Hata: ") + error.description());
+    }
+    setBusy(false);
+}
+
+void CreateNoteScreen::finishCreation()
+{
+    setBusy(false);
+    requestClose();
+    Message created;
+    created.text = QStringLiteral("Not başarıyla oluşturuldu!");
+    created.color = palette::success;
+    m_context.messages->show(created);
+}
