@@ -104,7 +104,7 @@ void TestEndToEndCreate::demoAccountCreatesANoteWithFilesAndTags()
     // Page 1 is loaded again and holds the new note with its category, tags and files.
     const auto findNew = [&]() -> NoteRecord {
         for (const NoteRecord& note : home->notes()) {
-            if (notes::fieldText(*note, "content").contains(QLatin1String("Sunucu göçü planlandı")))
+            if (notes::fieldText(*note, "content").contains(QStringLiteral("Sunucu göçü planlandı")))
                 return note;
         }
         return nullptr;

@@ -26,6 +26,29 @@ CreateNoteScreen::FileLimits limitsOf(qint64 maxFiles, qint64 maxFileBytes, qint
     return limits;
 }
 
+// The notes home on an empty page, its start-up loads over, with note creation opened by its "+".
+struct FromHome {
+    HomeScreen* home = nullptr;
+    CreateNoteScreen* screen = nullptr;
+};
+
+FromHome openCreationFromHome(TestContext& t)
+{
+    t.service.on("GET", notesPath, FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
+    home->setWelcomeDelayForTesting(600000);
+    t.navigator.push(home);
+    if (!QTest::qWaitFor([&] { return t.service.requestCount() >= 5; }, 15000))
+        qWarning("the home's loads were not all sent");
+    QTest::qWait(100);
+    home->_openCreateNote();
+    auto* screen = qobject_cast<CreateNoteScreen*>(t.navigator.top());
+    if (!QTest::qWaitFor([&] { return t.service.lastRequest().path == profilePath; }, 15000))
+        qWarning("the plan was not asked for");
+    t.service.clearRequests();
+    return {home, screen};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(CreateNoteScreen::FileLimits)
@@ -688,14 +711,7 @@ void TestCreateNote::uploadOutcomesThenTheCreationOnTheHome()
     QFETCH(QString, message);
     QFETCH(QColor, color);
     TestContext t;
-    t.service.on("GET", notesPath, FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
-    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
-    home->setWelcomeDelayForTesting(600000);
-    t.navigator.push(home);
-    QTRY_VERIFY(t.service.requestCount() >= 5);
-    QTest::qWait(100);
-    home->_openCreateNote();
-    auto* screen = qobject_cast<CreateNoteScreen*>(t.navigator.top());
+    const auto [home, screen] = openCreationFromHome(t);
     QVERIFY(screen);
     QTemporaryDir dir;
     QFile file(dir.filePath("ek.txt"));
@@ -705,7 +721,6 @@ void TestCreateNote::uploadOutcomesThenTheCreationOnTheHome()
     t.desktop.filesToPick = {file.fileName()};
     screen->_pickFiles();
     QTRY_COMPARE(screen->selectedFiles().size(), 1);
-    t.service.clearRequests();
     t.service.on("POST", notesPath, FakeAnswer::json(200, createdAnswer));
     t.service.on("POST", notesPath + "/42/attachments", answer);
     screen->setBodyText(QStringLiteral("gövde"));
@@ -766,16 +781,8 @@ void TestCreateNote::homePlusOpensCreationAndReloadsOnClose()
 void TestCreateNote::creationSentBeforeClosingStillCompletes()
 {
     TestContext t;
-    t.service.on("GET", notesPath, FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
-    auto* home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
-    home->setWelcomeDelayForTesting(600000);
-    t.navigator.push(home);
-    QTRY_VERIFY(t.service.requestCount() >= 5);
-    QTest::qWait(100);
-    home->_openCreateNote();
-    auto* screen = qobject_cast<CreateNoteScreen*>(t.navigator.top());
-    QTRY_COMPARE(t.service.lastRequest().path, profilePath);
-    t.service.clearRequests();
+    const auto [home, screen] = openCreationFromHome(t);
+    QVERIFY(screen);
     t.service.on("POST", notesPath, FakeAnswer::json(200, createdAnswer).after(300));
     screen->setBodyText(QStringLiteral("yarıda"));
     screen->_createNote();

@@ -117,6 +117,8 @@ void TestCreateNoteQml::screenDrawsItsPartsWithoutWarnings()
     QTRY_VERIFY(!shown.withText(QStringLiteral("rapor.pdf")).isEmpty());
     QVERIFY(!shown.withText(QStringLiteral("2.0 KB")).isEmpty());
     QVERIFY(shown.withText(QStringLiteral("Dosyalar yükleniyor...")).isEmpty());
+    if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        shown.window.grabWindow().save(dir + QStringLiteral("/create-note.png"));
     QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
 }
 
