@@ -10,7 +10,7 @@ Rectangle {
     required property MessageLine messageLine
     visible: messageLine.showing
     color: messageLine.hasColor ? messageLine.color : Theme.snackbarDefault
-    radius: messageLine.floating ? 8 : 0
+    radius: messageLine.floating ? 10 : 0
     implicitHeight: Math.max(48, row.implicitHeight + 20)
 
     Accessible.role: Accessible.AlertMessage

@@ -423,7 +423,8 @@ void TestCreateNote::choosingFilesAgainstTheLimits()
     QFETCH(QString, message);
     QFETCH(QColor, color);
     CreateFixture f(profile);
-    QTest::qWait(100);
+    if (profile.status == 200)
+        QTRY_VERIFY(f.screen->userPlan().has_value());
     f.pick({f.makeFile(QStringLiteral("önceki.txt"), 5)});
     QCOMPARE(f.fileNames(), QStringList{"önceki.txt"});
     f.t.messages.dismiss();
