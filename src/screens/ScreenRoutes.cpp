@@ -2,6 +2,8 @@
 #include "app/Routes.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
+#include "screens/archive/ArchiveScreen.h"
+#include "screens/archive/TrashScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 
@@ -18,6 +20,14 @@ const QHash<QString, routes::Factory>& routes::table()
         {noteDetail,
          [](const AppContext& context, const RouteArgs& args) {
              return new NoteDetailScreen(context, args.note, args.sessionCookie);
+         }},
+        {archive,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new ArchiveScreen(context, args.sessionCookie, args.username);
+         }},
+        {trash,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new TrashScreen(context, args.sessionCookie, args.username);
          }},
     };
     return table;
