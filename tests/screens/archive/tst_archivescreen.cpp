@@ -17,11 +17,6 @@ void addKinds()
     QTest::addColumn<Kind>("kind");
 }
 
-ArchiveScreen* archiveOf(Fixture& f)
-{
-    return qobject_cast<ArchiveScreen*>(f.screen);
-}
-
 } // namespace
 
 class TestArchiveScreen : public QObject {
@@ -106,7 +101,9 @@ void TestArchiveScreen::listAnswers_data()
     const QList<qint64> before{7, 8};
     for (Kind kind : {Kind::Archive, Kind::Trash}) {
         const char* name = kind == Kind::Archive ? "archive" : "trash";
-        auto row = [&](const char* what) { return QTest::addRow("%s: %s", name, what) << kind; };
+        auto row = [&](const char* what) -> QTestData& {
+            return QTest::addRow("%s: %s", name, what) << kind;
+        };
         row("a page") << FakeAnswer::json(200, answer(R"([{"id":3}])")) << QList<qint64>{3} << true;
         row("empty page") << FakeAnswer::json(200, answer("[]")) << QList<qint64>{} << true;
         row("notes missing") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << QList<qint64>{}
@@ -143,7 +140,7 @@ void TestArchiveScreen::listAnswers()
     f.answerWith(listPath(kind), answer);
     f.screen->loadPage(2);
     QVERIFY(f.screen->isLoading());
-    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    QTRY_VERIFY(f.t.service.requestCount() >= 1);
     f.settle();
     QCOMPARE(f.ids(), ids);
     QCOMPARE(f.screen->currentPage(), changed ? 2 : 1);
@@ -308,7 +305,7 @@ void TestArchiveScreen::cardTexts_data()
     QTest::addColumn<QStringList>("texts"); // title, date line, preview, attachment count, more
     const QString today = QDate::currentDate().toString(QStringLiteral("d/M/yyyy"));
     const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
-    auto row = [](const char* name, Kind kind) { return QTest::newRow(name) << kind; };
+    auto row = [](const char* name, Kind kind) -> QTestData& { return QTest::newRow(name) << kind; };
     row("archive: dated", Kind::Archive) << QByteArray(R"({"title":"A","archived_at":"2024-03-05 14:30:00"})")
                                          << QStringList{"A", "Arşivlendi: 5/3/2024", "", "0", "0"};
     row("archive: date missing", Kind::Archive)
@@ -423,7 +420,7 @@ void TestArchiveScreen::archiveChanges()
     f.t.service.clearRequests();
     f.t.service.on(method, path, answer);
     f.screen->cardAction(action, 0);
-    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    QTRY_VERIFY(f.t.service.requestCount() >= 1);
     const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.method, method);
     QCOMPARE(sent.path, path);
@@ -433,7 +430,9 @@ void TestArchiveScreen::archiveChanges()
     if (message.isEmpty()) {
         QTest::qWait(300);
         QVERIFY(f.t.messageTexts().isEmpty());
-        QCOMPARE(f.t.service.requestCount(), 1);
+        // Not reloaded (a dropped connection may be tried again, never followed by a load).
+        for (const RecordedRequest& r : f.t.service.requests())
+            QCOMPARE(r.path, path);
         QCOMPARE(f.screen->currentPage(), 3);
         return;
     }
@@ -468,7 +467,7 @@ void TestArchiveScreen::reminderOutcomes()
     const QByteArray path = TestContext::api("/notes/7/reminder");
     f.t.service.on("POST", path, answer);
     f.screen->cardAction(QStringLiteral("reminder"), 0);
-    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    QTRY_VERIFY(f.t.service.requestCount() >= 1);
     const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.method, QByteArray("POST"));
     QCOMPARE(sent.path, path);
@@ -484,7 +483,8 @@ void TestArchiveScreen::reminderOutcomes()
     }
     // The list is never reloaded.
     QTest::qWait(100);
-    QCOMPARE(f.t.service.requestCount(), 1);
+    for (const RecordedRequest& r : f.t.service.requests())
+        QCOMPARE(r.path, path);
 }
 
 void TestArchiveScreen::downloadReusesTheHomeFlowInRed()
@@ -558,12 +558,18 @@ void TestArchiveScreen::navigationBetweenTheScreens()
     qobject_cast<ShelfScreen*>(t.navigator.top())->goHome();
     QCOMPARE(t.navigator.top(), trash);
     QTRY_VERIFY(!trash->isLoading());
-    const qsizetype requests = t.service.requestCount();
+    const auto shelfLoads = [&] {
+        const QList<RecordedRequest> all = t.service.requests();
+        return std::count_if(all.begin(), all.end(), [](const RecordedRequest& r) {
+            return r.path == listPath(Kind::Archive) || r.path == listPath(Kind::Trash);
+        });
+    };
+    const auto loads = shelfLoads();
     trash->goHome();
     QCOMPARE(t.navigator.top(), archive);
     // Returning shows what it showed, without loading again.
     QTest::qWait(100);
-    QCOMPARE(t.service.requestCount(), requests);
+    QCOMPARE(shelfLoads(), loads);
     archive->goHome();
     QCOMPARE(t.navigator.top(), home);
 

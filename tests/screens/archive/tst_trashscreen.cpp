@@ -58,7 +58,7 @@ void TestTrashScreen::changes()
         trash->_restoreNote(7);
     else
         trash->_permanentDelete(7);
-    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    QTRY_VERIFY(f.t.service.requestCount() >= 1);
     const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.method, method);
     QCOMPARE(sent.path, path);
@@ -68,7 +68,9 @@ void TestTrashScreen::changes()
     if (message.isEmpty()) {
         QTest::qWait(300);
         QVERIFY(f.t.messageTexts().isEmpty());
-        QCOMPARE(f.t.service.requestCount(), 1);
+        // Not reloaded (a dropped connection may be tried again, never followed by a load).
+        for (const RecordedRequest& r : f.t.service.requests())
+            QCOMPARE(r.path, path);
         QCOMPARE(f.screen->currentPage(), 2);
         QCOMPARE(f.ids(), QList<qint64>({7, 8}));
         return;
