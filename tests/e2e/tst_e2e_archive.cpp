@@ -39,13 +39,15 @@ struct Client {
             return nullptr;
         auto* home = qobject_cast<HomeScreen*>(navigator.top());
         home->setWelcomeDelayForTesting(600000);
-        QTest::qWaitFor([&] { return !home->isLoading() && !home->notes().isEmpty(); }, 30000);
+        if (!QTest::qWaitFor([&] { return !home->isLoading() && !home->notes().isEmpty(); }, 30000))
+            qWarning("the notes home did not load");
         return home;
     }
 
     QString lastMessage(qsizetype count)
     {
-        QTest::qWaitFor([&] { return messages.requestedTexts().size() >= count; }, 30000);
+        if (!QTest::qWaitFor([&] { return messages.requestedTexts().size() >= count; }, 30000))
+            qWarning("no message within 30 s");
         return messages.requestedTexts().value(count - 1);
     }
 };

@@ -200,7 +200,7 @@ void TestServiceArchive::restoreAndUnarchiveReturnTheNoteToTheNotes()
     const Json page = s.data("GET", "/notes", std::nullopt, {{"page", "1"}});
     for (const Json& note : page["notes"]) {
         if (note["id"] == Json(b))
-            QVERIFY(note["archived_at"].is_null());
+            QVERIFY(!note.contains("archived_at"));
     }
 }
 

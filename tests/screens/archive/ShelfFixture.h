@@ -68,6 +68,35 @@ struct Fixture {
         return list;
     }
 
+    // After a card's change was asked for while `pageShown` was shown: the request as sent, then
+    // either `message` and page 1 loaded again, or (empty `message`) silence and the list as it was.
+    void expectChange(const QByteArray& method, const QByteArray& path, const QString& message, int pageShown)
+    {
+        QTRY_VERIFY(t.service.requestCount() >= 1);
+        const RecordedRequest sent = t.service.requests().first();
+        QCOMPARE(sent.method, method);
+        QCOMPARE(sent.path, path);
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
+        if (message.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(t.messageTexts().isEmpty());
+            // Not reloaded (a dropped connection may be tried again, never followed by a load).
+            for (const RecordedRequest& r : t.service.requests())
+                QCOMPARE(r.path, path);
+            QCOMPARE(screen->currentPage(), pageShown);
+            QCOMPARE(ids(), QList<qint64>({7, 8}));
+            return;
+        }
+        QCOMPARE(this->message(), message);
+        QVERIFY(!t.messages.requested().first().color.isValid());
+        QCOMPARE(t.messages.requested().first().durationMs, 4000);
+        // Page 1 again, whatever page was shown.
+        QTRY_COMPARE(screen->currentPage(), 1);
+        QCOMPARE(t.service.lastRequest().path, listPath(kind));
+        QCOMPARE(t.service.lastRequest().rawQuery, QByteArray("page=1"));
+    }
+
     QString message(int count = 1)
     {
         if (!QTest::qWaitFor([&] { return t.messageTexts().size() >= count; }, 15000))

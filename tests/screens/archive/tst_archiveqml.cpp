@@ -47,7 +47,7 @@ QList<QQuickItem*> shown(QQuickWindow* window, const QString& text)
 const QByteArray notesWithFiles = R"({"success":true,"data":{"notes":[
     {"id":1,"title":"Arşivli not","content":"<p>Bir</p><p>İki</p><p>Üç</p>","archived_at":"2024-03-05 14:30:00",
      "deleted_at":"2024-03-06 10:00:00",
-     "attachments":[{"file_name":"rapor.pdf","file_size":1048576,"mime_type":"application/pdf","download_url":"https://x/1"},
+     "attachments":[{"file_name":"rapor.pdf","file_size":1048576,"mime_type":"application/pdf","download_url":"files/1"},
                     {"file_name":"foto.png","file_size":2048,"mime_type":"image/png"},{"file_name":"c.txt"}]},
     {"id":2,"archived_at":"bozuk"}]}})";
 

@@ -420,29 +420,8 @@ void TestArchiveScreen::archiveChanges()
     f.t.service.clearRequests();
     f.t.service.on(method, path, answer);
     f.screen->cardAction(action, 0);
-    QTRY_VERIFY(f.t.service.requestCount() >= 1);
-    const RecordedRequest sent = f.t.service.requests().first();
-    QCOMPARE(sent.method, method);
-    QCOMPARE(sent.path, path);
-    QCOMPARE(sent.body, QByteArray());
-    QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
-    QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
-    if (message.isEmpty()) {
-        QTest::qWait(300);
-        QVERIFY(f.t.messageTexts().isEmpty());
-        // Not reloaded (a dropped connection may be tried again, never followed by a load).
-        for (const RecordedRequest& r : f.t.service.requests())
-            QCOMPARE(r.path, path);
-        QCOMPARE(f.screen->currentPage(), 3);
-        return;
-    }
-    QCOMPARE(f.message(), message);
-    QVERIFY(!f.t.messages.requested().first().color.isValid());
-    QCOMPARE(f.t.messages.requested().first().durationMs, 4000);
-    // Page 1 again, whatever page was shown.
-    QTRY_COMPARE(f.screen->currentPage(), 1);
-    QCOMPARE(f.t.service.lastRequest().path, listPath(Kind::Archive));
-    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=1"));
+    f.expectChange(method, path, message, 3);
+    QCOMPARE(f.t.service.requests().first().body, QByteArray());
 }
 
 void TestArchiveScreen::reminderOutcomes_data()

@@ -58,29 +58,10 @@ void TestTrashScreen::changes()
         trash->_restoreNote(7);
     else
         trash->_permanentDelete(7);
-    QTRY_VERIFY(f.t.service.requestCount() >= 1);
-    const RecordedRequest sent = f.t.service.requests().first();
-    QCOMPARE(sent.method, method);
-    QCOMPARE(sent.path, path);
-    QCOMPARE(sent.body, QByteArray());
-    QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
-    QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
-    if (message.isEmpty()) {
-        QTest::qWait(300);
-        QVERIFY(f.t.messageTexts().isEmpty());
-        // Not reloaded (a dropped connection may be tried again, never followed by a load).
-        for (const RecordedRequest& r : f.t.service.requests())
-            QCOMPARE(r.path, path);
-        QCOMPARE(f.screen->currentPage(), 2);
-        QCOMPARE(f.ids(), QList<qint64>({7, 8}));
-        return;
-    }
-    QCOMPARE(f.message(), message);
-    QVERIFY(!f.t.messages.requested().first().color.isValid());
-    QTRY_COMPARE(f.screen->currentPage(), 1);
-    QCOMPARE(f.screen->totalPages(), 3);
-    QCOMPARE(f.t.service.lastRequest().path, listPath(Kind::Trash));
-    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=1"));
+    f.expectChange(method, path, message, 2);
+    QCOMPARE(f.t.service.requests().first().body, QByteArray());
+    if (!message.isEmpty())
+        QCOMPARE(f.screen->totalPages(), 3);
 }
 
 void TestTrashScreen::permanentDeleteAsksFirst_data()
