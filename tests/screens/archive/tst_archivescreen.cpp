@@ -226,8 +226,16 @@ void TestArchiveScreen::searchKeepsItsTextAndPageOneEndsIt()
     dialog->setText(QString());
     QTRY_COMPARE(f.t.service.requestCount(), 2);
     f.settle();
-    QCOMPARE(f.t.service.requests().at(1).path, listPath(kind));
-    QCOMPARE(f.t.service.requests().at(1).rawQuery, QByteArray("page=1"));
+    // The two go out side by side and may arrive in either order; the later one decides.
+    QStringList sent;
+    for (const RecordedRequest& r : f.t.service.requests())
+        sent.append(QString::fromUtf8(r.path + '?' + r.rawQuery));
+    QStringList expected{
+        QString::fromUtf8(listPath(kind) + "?page=1"),
+        QString::fromUtf8(searchPath + "?q=a&" + (kind == Kind::Archive ? "archive" : "trash") + "=true")};
+    sent.sort();
+    expected.sort();
+    QCOMPARE(sent, expected);
     QCOMPARE(f.ids(), QList<qint64>({7, 8}));
     QCOMPARE(f.screen->totalPages(), kind == Kind::Archive ? 5 : 3);
 
