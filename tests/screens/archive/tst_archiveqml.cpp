@@ -115,6 +115,8 @@ void TestArchiveQml::screensDrawTheirCardsAndBars()
         QTRY_VERIFY2(!shown(app.window(), text).isEmpty(), qPrintable(text));
     for (const QString& text : absent)
         QVERIFY2(shown(app.window(), text).isEmpty(), qPrintable(text));
+    if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        app.window()->grabWindow().save(dir + (archive ? "/archive.png" : "/trash.png"));
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
