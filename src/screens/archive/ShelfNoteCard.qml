@@ -61,6 +61,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
+                    visible: card.contentHtml.length > 0
                     text: card.contentHtml
                     textFormat: Text.StyledText
                     color: Theme.mutedText
