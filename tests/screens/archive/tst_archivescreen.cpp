@@ -206,8 +206,11 @@ void TestArchiveScreen::searchKeepsItsTextAndPageOneEndsIt()
     dialog->setText(QStringLiteral("ab"));
     QTRY_COMPARE(f.t.service.requestCount(), 2);
     f.settle();
-    QCOMPARE(f.t.service.requests().at(0).rawQuery.left(4), QByteArray("q=a&"));
-    QCOMPARE(f.t.service.requests().at(1).rawQuery.left(5), QByteArray("q=ab&"));
+    // Sent side by side, they may reach the service in either order.
+    QList<QByteArray> texts{f.t.service.requests().at(0).rawQuery.split('&').first(),
+                            f.t.service.requests().at(1).rawQuery.split('&').first()};
+    std::sort(texts.begin(), texts.end());
+    QCOMPARE(texts, QList<QByteArray>({"q=a", "q=ab"}));
     QCOMPARE(f.screen->currentPage(), 1);
     QCOMPARE(f.screen->totalPages(), 1);
     QCOMPARE(f.screen->pageNumbers(), QVariantList{1});
