@@ -118,29 +118,45 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
     service.cacheAnswer(user.id, cacheKey, readAtChange, response.body);
 }
 
+// Whether a note row (noteColumns) holds the lower-cased query in its title, its body text or one
+// of its tags, letters compared the Turkish way (İ/i, I/ı).
+bool matchesSearch(const Row& row, const std::string& loweredQuery)
+{
+    const auto holds = [&](const std::string& text) {
+        return text::lowerTurkish(text).find(loweredQuery) != std::string::npos;
+    };
+    if (holds(row.text(1)) || holds(text::plainText(row.text(2))))
+        return true;
+    const Json tags = Json::parse(row.text(4), nullptr, false);
+    if (!tags.is_array())
+        return false;
+    return std::any_of(tags.begin(), tags.end(),
+                       [&](const Json& tag) { return tag.is_string() && holds(tag.get<std::string>()); });
+}
+
 void searchNotes(Service& service, const httplib::Request& request, httplib::Response& response)
 {
+    constexpr std::size_t maxResults = 100;
     const User user = service.requireUser(request);
     const Shelf shelf = request.get_param_value("trash") == "true"     ? Shelf::Trash
                         : request.get_param_value("archive") == "true" ? Shelf::Archive
                                                                        : Shelf::Active;
     const std::string q = request.get_param_value("q");
     checkLength(q, 500, "Arama metni");
-    std::string pattern = "%";
-    for (char c : q) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
+    // SQLite folds only ASCII letters: the user's notes of the shelf are matched here instead.
+    const std::string lowered = text::lowerTurkish(q);
+    std::vector<Row> found;
+    for (Row& row : service.db().query(std::string("SELECT ") + noteColumns +
+                                           " FROM notes n LEFT JOIN categories c ON c.id = n.category_id "
+                                           "WHERE n.user_id = ? AND " +
+                                           shelfCondition(shelf) + " ORDER BY n.updated_at DESC, n.id DESC",
+                                       {user.id})) {
+        if (matchesSearch(row, lowered))
+            found.push_back(std::move(row));
+        if (found.size() == maxResults)
+            break;
     }
-    pattern += '%';
-    const auto rows = service.db().query(
-        std::string("SELECT ") + noteColumns +
-            " FROM notes n LEFT JOIN categories c ON c.id = n.category_id WHERE n.user_id = ? AND " +
-            shelfCondition(shelf) +
-            " AND (n.title LIKE ? ESCAPE '\\' OR n.content LIKE ? ESCAPE '\\' OR n.tags LIKE ? ESCAPE '\\') "
-            "ORDER BY n.updated_at DESC, n.id DESC LIMIT 100",
-        {user.id, pattern, pattern, pattern});
-    http::ok(response, Json{{"notes", notesJson(service, rows)}});
+    http::ok(response, Json{{"notes", notesJson(service, found)}});
 }
 
 void createNote(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -280,7 +296,9 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
                    "deleted_at IS NULL AND is_archived = 1", "Not arşivden çıkarıldı.");
     });
     server.Post(api + R"(/notes/(\d+)/restore)", [&](const httplib::Request& rq, httplib::Response& rs) {
-        changeNote(service, rq, rs, "deleted_at = NULL, updated_at = ?1", "deleted_at IS NOT NULL", "Not geri yüklendi.");
+        // A note moved to the trash from the archive comes back to the notes, not to the archive.
+        changeNote(service, rq, rs, "deleted_at = NULL, is_archived = 0, archived_at = NULL, updated_at = ?1",
+                   "deleted_at IS NOT NULL", "Not geri yüklendi.");
     });
     server.Delete(api + R"(/notes/(\d+)/permanent)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);

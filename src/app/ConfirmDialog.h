@@ -16,6 +16,7 @@ class ConfirmDialog : public Screen {
     Q_PROPERTY(QString cancelText MEMBER m_cancelText CONSTANT)
     Q_PROPERTY(QString confirmText MEMBER m_confirmText CONSTANT)
     Q_PROPERTY(QColor confirmColor MEMBER m_confirmColor CONSTANT)
+    Q_PROPERTY(bool confirmFilled MEMBER m_confirmFilled CONSTANT)
 public:
     struct Texts {
         QString title;
@@ -25,6 +26,8 @@ public:
         QString confirmText;
         QColor confirmColor;
         QColor textColor = Qt::white;
+        // A filled confirm button, or a flat one whose text carries the colour.
+        bool confirmFilled = true;
     };
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
@@ -40,4 +43,5 @@ private:
     QString m_cancelText;
     QString m_confirmText;
     QColor m_confirmColor;
+    bool m_confirmFilled;
 };

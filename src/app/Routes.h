@@ -35,6 +35,9 @@ inline const QString forgotPassword = QStringLiteral("forgotPassword");
 inline const QString home = QStringLiteral("home");
 inline const QString noteDetail = QStringLiteral("noteDetail");
 inline const QString createNote = QStringLiteral("createNote");
+inline const QString archive = QStringLiteral("archive");
+inline const QString trash = QStringLiteral("trash");
+inline const QString profile = QStringLiteral("profile");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

@@ -3,6 +3,8 @@
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/CreateNoteScreen.h"
+#include "screens/archive/ArchiveScreen.h"
+#include "screens/archive/TrashScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 
@@ -25,6 +27,14 @@ const QHash<QString, routes::Factory>& routes::table()
              return new CreateNoteScreen(context, args.sessionCookie,
                                          args.categories ? *args.categories : QList<Category>(),
                                          args.popularTags ? *args.popularTags : QList<Tag>());
+         }},
+        {archive,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new ArchiveScreen(context, args.sessionCookie, args.username);
+         }},
+        {trash,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new TrashScreen(context, args.sessionCookie, args.username);
          }},
     };
     return table;

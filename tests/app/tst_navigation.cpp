@@ -229,6 +229,8 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
     QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
     QTest::newRow("create note") << routes::createNote << QByteArray("CreateNoteScreen");
+    QTest::newRow("archive") << routes::archive << QByteArray("ArchiveScreen");
+    QTest::newRow("trash") << routes::trash << QByteArray("TrashScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()
@@ -245,7 +247,7 @@ void TestNavigation::everyRouteOpensItsScreen()
     std::unique_ptr<Screen> screen(routes::create(route, t.context(), args));
     QVERIFY(screen);
     QCOMPARE(QByteArray(screen->metaObject()->className()), screenClass);
-    if (route == routes::home)
+    if (route == routes::home || route == routes::archive || route == routes::trash)
         QCOMPARE(screen->property("username").toString(), QStringLiteral("ayse"));
     if (route == routes::noteDetail)
         QCOMPARE(screen->property("noteTitle").toString(), QStringLiteral("Başlık"));

@@ -32,9 +32,16 @@ ColumnLayout {
             onClicked: content.screen.requestClose(false)
         }
         VButton {
+            visible: content.screen.confirmFilled
             text: content.screen.confirmText
             fillColor: content.screen.confirmColor
             implicitHeight: 44
+            onClicked: content.screen.requestClose(true)
+        }
+        VTextButton {
+            visible: !content.screen.confirmFilled
+            text: content.screen.confirmText
+            textColor: content.screen.confirmColor
             onClicked: content.screen.requestClose(true)
         }
     }

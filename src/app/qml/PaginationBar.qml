@@ -8,6 +8,9 @@ Rectangle {
     property int currentPage: 1
     property int totalPages: 1
     property var pageNumbers: []
+    // The archive and trash draw bare arrows and unfilled, smaller page buttons.
+    property bool plain: false
+    readonly property int buttonSize: plain ? 32 : 40
     signal pageRequested(int page)
 
     implicitHeight: row.implicitHeight + 32
@@ -26,10 +29,10 @@ Rectangle {
         property bool active
         property string label
         signal activated()
-        width: 40
-        height: 40
+        width: bar.buttonSize
+        height: bar.buttonSize
         radius: 8
-        color: active ? Theme.fieldFill : "transparent"
+        color: active && !bar.plain ? Theme.fieldFill : "transparent"
         Accessible.role: Accessible.Button
         Accessible.name: label
         Icon {
@@ -62,10 +65,10 @@ Rectangle {
                     id: pageButton
                     required property int modelData
                     readonly property bool current: modelData === bar.currentPage
-                    width: 40
-                    height: 40
+                    width: bar.buttonSize
+                    height: bar.buttonSize
                     radius: 8
-                    color: current ? Theme.primary : Theme.fieldFill
+                    color: current ? Theme.primary : bar.plain ? "transparent" : Theme.fieldFill
                     border.color: current ? Theme.primary : Theme.border
                     Accessible.role: Accessible.Button
                     Accessible.name: String(modelData)

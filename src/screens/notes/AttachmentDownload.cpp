@@ -1,6 +1,7 @@
 #include "AttachmentDownload.h"
 
 #include "BackgroundWork.h"
+#include "NoteRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
@@ -87,49 +88,68 @@ void AttachmentDownload::writeInBackground(QObject* context, const QString& path
 }
 
 void AttachmentDownload::start(const AppContext& app, const QString& sessionCookie, const QString& address,
-                               const std::optional<QString>& givenName, QObject* context)
+                               const std::optional<QString>& givenName, QObject* context,
+                               const QColor& failureColor)
 {
     HttpRequest request = api::request(
         "GET", QUrl(address), {{"Cookie", sessionCookie.toUtf8()}, {"User-Agent", QByteArray(userAgent)}});
     // A download is held whole in memory until it is written.
     request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
-    app.http->send(request, context, [app, address, givenName, context](const HttpResponse& response) {
-        try {
-            if (response.failed())
-                throw ReadError(response.transportError);
-            if (response.status != 200) {
-                const Json body = api::parseBody(response);
-                app.messages->show(QStringLiteral("Download failed: ") + json::textOr(body, "message", QStringLiteral("Unknown error")),
-                                   palette::primary);
+    app.http->send(
+        request, context, [app, address, givenName, context, failureColor](const HttpResponse& response) {
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                if (response.status != 200) {
+                    const Json body = api::parseBody(response);
+                    app.messages->show(QStringLiteral("Download failed: ") +
+                                           json::textOr(body, "message", QStringLiteral("Unknown error")),
+                                       failureColor);
+                    return;
+                }
+            } catch (const ReadError& error) {
+                qDebug().noquote() << "Download error:" << error.description();
+                app.messages->show(QStringLiteral("Download error: ") + error.description(), failureColor);
                 return;
             }
-        } catch (const ReadError& error) {
-            qDebug().noquote() << "Download error:" << error.description();
-            app.messages->show(QStringLiteral("Download error: ") + error.description(), palette::primary);
-            return;
-        }
-        const std::optional<QByteArray> disposition =
-            response.headers.contains("content-disposition") ? std::optional(response.header("content-disposition")) : std::nullopt;
-        const auto chosen = chooseFileName(givenName, disposition, address);
-        const QString folder = targetFolder();
-        const auto notSaved = [app](const QString& error) {
-            app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
-        };
-        if (!chosen)
-            return notSaved(chosen.error());
-        if (folder.isEmpty())
-            return notSaved(QStringLiteral("indirme klasörü bulunamadı"));
-        const QString path = QDir(folder).filePath(*chosen);
-        writeInBackground(context, path, response.body, [app, path, folder, notSaved](const QString& error) {
-            if (!error.isEmpty())
-                return notSaved(error);
-            Message saved;
-            saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
-            saved.color = palette::success;
-            saved.durationMs = 5000;
-            saved.actionText = QStringLiteral("Klasörü Aç");
-            saved.action = openFolderAction(app.desktop, folder);
-            app.messages->show(saved);
+            const std::optional<QByteArray> disposition =
+                response.headers.contains("content-disposition")
+                    ? std::optional(response.header("content-disposition"))
+                    : std::nullopt;
+            const auto chosen = chooseFileName(givenName, disposition, address);
+            const QString folder = targetFolder();
+            const auto notSaved = [app](const QString& error) {
+                app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
+            };
+            if (!chosen)
+                return notSaved(chosen.error());
+            if (folder.isEmpty())
+                return notSaved(QStringLiteral("indirme klasörü bulunamadı"));
+            const QString path = QDir(folder).filePath(*chosen);
+            writeInBackground(
+                context, path, response.body, [app, path, folder, notSaved](const QString& error) {
+                    if (!error.isEmpty())
+                        return notSaved(error);
+                    Message saved;
+                    saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
+                    saved.color = palette::success;
+                    saved.durationMs = 5000;
+                    saved.actionText = QStringLiteral("Klasörü Aç");
+                    saved.action = openFolderAction(app.desktop, folder);
+                    app.messages->show(saved);
+                });
         });
-    });
+}
+
+std::optional<AttachmentDownload::Source> AttachmentDownload::sourceOf(const Json* note, int attachmentIndex)
+{
+    const Json* list = note ? json::member(*note, "attachments") : nullptr;
+    if (!list || !list->is_array() || attachmentIndex < 0 || std::size_t(attachmentIndex) >= list->size())
+        return std::nullopt;
+    const Json& attachment = (*list)[std::size_t(attachmentIndex)];
+    const std::optional<QString> address = json::text(attachment, "download_url");
+    if (!address)
+        return std::nullopt;
+    const Json* name = json::member(attachment, "file_name");
+    return Source{*address, name && !name->is_null() ? std::optional(notes::textForm(*name)) : std::nullopt};
 }

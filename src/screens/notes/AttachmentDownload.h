@@ -1,7 +1,9 @@
 #pragma once
 
 #include "api/Expected.h"
+#include "api/Json.h"
 #include "app/AppContext.h"
+#include "app/Palette.h"
 
 class DesktopServices;
 
@@ -19,9 +21,20 @@ class AttachmentDownload {
 public:
     static constexpr const char* userAgent = "Velmor Desktop/1.0 (Qt 6)";
 
-    // Starts the download; messages go to the window's line. `context` is the screen that asked.
+    // Starts the download; messages go to the window's line. `context` is the screen that asked;
+    // a refused or failed download is told in `failureColor` (the notes home's primary, the
+    // archive's red).
     static void start(const AppContext& app, const QString& sessionCookie, const QString& address,
-                      const std::optional<QString>& givenName, QObject* context);
+                      const std::optional<QString>& givenName, QObject* context,
+                      const QColor& failureColor = palette::primary);
+
+    // What an attachment row of a note card downloads: the record's download_url and its file_name
+    // (absent when missing or null). Nothing when the row does not exist or has no address.
+    struct Source {
+        QString address;
+        std::optional<QString> fileName;
+    };
+    static std::optional<Source> sourceOf(const Json* note, int attachmentIndex);
 
     // The file name by the download rules; an error text when no safe name remains.
     static Expected<QString> chooseFileName(const std::optional<QString>& givenName,

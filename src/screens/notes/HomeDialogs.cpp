@@ -5,34 +5,6 @@
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 
-SearchDialog::SearchDialog(HomeScreen* home) : m_home(home) {}
-
-QUrl SearchDialog::qmlSource() const
-{
-    return QUrl(QStringLiteral("qrc:/Velmor/SearchDialog.qml"));
-}
-
-QString SearchDialog::text() const
-{
-    return m_home ? m_home->searchText() : QString();
-}
-
-void SearchDialog::setText(const QString& text)
-{
-    if (!m_home || text == m_home->searchText())
-        return;
-    m_home->_filterNotes(text);
-    emit textChanged();
-}
-
-void SearchDialog::clear()
-{
-    if (m_home)
-        m_home->_filterNotes(QString());
-    emit textChanged();
-    requestClose();
-}
-
 FiltersDialog::FiltersDialog(HomeScreen* home)
     : m_home(home), m_categories(home->categories()), m_tags(home->popularTags()), m_category(home->selectedCategory()),
       m_tag(home->selectedTag())

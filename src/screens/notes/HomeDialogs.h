@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NoteRecords.h"
+#include "SearchDialog.h"
 #include "app/Screen.h"
 
 #include <QPointer>
@@ -24,28 +25,6 @@ public:
 private:
     QString m_link;
     AppContext m_context;
-};
-
-// The notes home's search: narrows the loaded page as the text changes.
-class SearchDialog : public Screen {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the notes home")
-    Q_PROPERTY(QString text READ text NOTIFY textChanged)
-public:
-    explicit SearchDialog(HomeScreen* home);
-    QUrl qmlSource() const override;
-    QString text() const;
-
-    Q_INVOKABLE void setText(const QString& text);
-    // "Temizle": empties the text, shows every note again and closes.
-    Q_INVOKABLE void clear();
-
-signals:
-    void textChanged();
-
-private:
-    QPointer<HomeScreen> m_home;
 };
 
 // The category and tag filters, worked on in a copy until "Uygula" or "Temizle".

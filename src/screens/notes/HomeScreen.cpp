@@ -223,7 +223,11 @@ void HomeScreen::_initializePushNotifications()
 
 void HomeScreen::_showSearchDialog()
 {
-    m_context.navigator->showDialog(new SearchDialog(this), true, this);
+    SearchDialog::Target target{
+        QStringLiteral("Arama"), QStringLiteral("Not başlığı, içerik veya etiket ara..."),
+        [this] { return m_searchText; }, [this](const QString& text) { _filterNotes(text); },
+        [this] { _filterNotes(QString()); }};
+    m_context.navigator->showDialog(new SearchDialog(this, std::move(target)), true, this);
 }
 
 void HomeScreen::_showFiltersDialog()
@@ -240,8 +244,23 @@ void HomeScreen::applyFilters(std::optional<Category> category, std::optional<QS
 
 void HomeScreen::_logout()
 {
-    // Nothing stored is erased: the preference store and the credential stay.
-    m_context.navigator->replace(this, routes::create(routes::login, m_context));
+    // Nothing stored is erased: the preference store and the credential stay. No signed-in screen
+    // may stay beneath the login screen, so the whole stack goes.
+    m_context.navigator->clearAndShow(routes::create(routes::login, m_context));
+}
+
+void HomeScreen::_openArchive()
+{
+    m_context.navigator->push(routes::create(routes::archive, m_context,
+                                             {.sessionCookie = m_sessionCookie, .username = m_username}),
+                              this);
+}
+
+void HomeScreen::_openTrash()
+{
+    m_context.navigator->push(
+        routes::create(routes::trash, m_context, {.sessionCookie = m_sessionCookie, .username = m_username}),
+        this);
 }
 
 QList<NoteRecord> HomeScreen::sampleNotes(const QDateTime& now)

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE void _showFiltersDialog();
     Q_INVOKABLE void _showMessage(const QString& text);
     Q_INVOKABLE void _logout();
+    // The archive and trash buttons of the top bar.
+    Q_INVOKABLE void _openArchive();
+    Q_INVOKABLE void _openTrash();
 
     // A card's tap: the note's detail screen, on the very record of the list; page 1 is reloaded
     // when it closes.

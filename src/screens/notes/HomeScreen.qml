@@ -34,8 +34,8 @@ Page {
             BarButton { iconName: "refresh"; tip: "Yenile"; onClicked: root.screen._loadNotes(1) }
             BarButton { iconName: "search"; tip: "Arama"; onClicked: root.screen._showSearchDialog() }
             BarButton { iconName: "filter_list"; tip: "Filtreler"; onClicked: root.screen._showFiltersDialog() }
-            BarButton { iconName: "archive"; tip: "Arşiv" }
-            BarButton { iconName: "delete"; tip: "Çöp Kutusu" }
+            BarButton { iconName: "archive"; tip: "Arşiv"; onClicked: root.screen._openArchive() }
+            BarButton { iconName: "delete"; tip: "Çöp Kutusu"; onClicked: root.screen._openTrash() }
             BarButton {
                 id: bell
                 iconName: "notifications"

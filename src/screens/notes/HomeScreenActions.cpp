@@ -167,15 +167,8 @@ void HomeScreen::_shareNote(const NoteRecord& note)
 void HomeScreen::_openAttachmentAt(int row, int attachmentIndex)
 {
     const NoteRecord note = m_visible.noteAt(row);
-    const Json* list = note ? json::member(*note, "attachments") : nullptr;
-    if (!list || !list->is_array() || attachmentIndex < 0 || std::size_t(attachmentIndex) >= list->size())
-        return;
-    const Json& attachment = (*list)[std::size_t(attachmentIndex)];
-    const std::optional<QString> address = json::text(attachment, "download_url");
-    if (!address)
-        return;
-    const Json* name = json::member(attachment, "file_name");
-    _openAttachment(*address, name && !name->is_null() ? std::optional(notes::textForm(*name)) : std::nullopt);
+    if (const auto source = AttachmentDownload::sourceOf(note.get(), attachmentIndex))
+        _openAttachment(source->address, source->fileName);
 }
 
 void HomeScreen::_openAttachment(const QString& address, const std::optional<QString>& fileName)

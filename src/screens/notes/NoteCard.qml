@@ -120,68 +120,13 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        AttachmentBox {
             Layout.fillWidth: true
             visible: card.hasAttachments
-            implicitHeight: attachmentColumn.implicitHeight + 20
-            radius: 12
-            color: Theme.fieldFill
-            border.color: Theme.border
-
-            ColumnLayout {
-                id: attachmentColumn
-                anchors.fill: parent
-                anchors.margins: 10
-                spacing: 6
-                RowLayout {
-                    spacing: 6
-                    Icon { name: "attach_file"; size: 16; color: Theme.primary }
-                    Text { text: card.attachmentCount + " dosya"; color: Theme.primary; font.pixelSize: 13 }
-                }
-                Repeater {
-                    model: card.attachmentRows
-                    // The whole row starts the download: icon, name and size alike.
-                    Item {
-                        id: attachmentRow
-                        required property var modelData
-                        required property int index
-                        objectName: "attachmentRow"
-                        Layout.fillWidth: true
-                        implicitHeight: rowContent.implicitHeight
-                        Accessible.role: Accessible.Link
-                        Accessible.name: attachmentRow.modelData.name
-                        RowLayout {
-                            id: rowContent
-                            anchors.fill: parent
-                            spacing: 8
-                            Icon { name: attachmentRow.modelData.icon; size: 16; color: Theme.primary }
-                            Text {
-                                Layout.fillWidth: true
-                                text: attachmentRow.modelData.name
-                                textFormat: Text.PlainText
-                                color: Theme.primary
-                                font.pixelSize: 13
-                                font.underline: true
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                            }
-                            Text { text: attachmentRow.modelData.size; color: Theme.dimText; font.pixelSize: 12 }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: card.attachmentClicked(attachmentRow.index)
-                        }
-                    }
-                }
-                Text {
-                    visible: card.moreAttachments > 0
-                    text: "+" + card.moreAttachments + " dosya daha..."
-                    color: Theme.dimText
-                    font.pixelSize: 11
-                    font.italic: true
-                }
-            }
+            count: card.attachmentCount
+            rows: card.attachmentRows
+            more: card.moreAttachments
+            onRowClicked: index => card.attachmentClicked(index)
         }
 
         RowLayout {

@@ -30,7 +30,7 @@ int NoteListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_notes.size());
 }
 
-QString NoteListModel::previewHtml(const Json& note)
+QString NoteListModel::previewHtml(const Json& note, int lines)
 {
     const Json* content = json::member(note, "content");
     if (!content || !content->is_string())
@@ -39,7 +39,7 @@ QString NoteListModel::previewHtml(const Json& note)
     // The text engine draws no ellipsis when its last line ends at a line break: a preview of more
     // lines than the card shows is cut here, with the ellipsis.
     qsizetype cut = -1;
-    for (int line = 0; line < previewLines; ++line) {
+    for (int line = 0; line < lines; ++line) {
         cut = html.indexOf(QLatin1String("<br>"), cut + 1);
         if (cut < 0)
             return html;

@@ -42,7 +42,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The card's texts, as the rules give them (also what tests read).
-    static QString previewHtml(const Json& note);
+    static QString previewHtml(const Json& note, int lines = previewLines);
     static QVariantList attachmentRows(const Json& note);
     static QString updatedLine(const Json& note, const QDateTime& now);
 

@@ -172,7 +172,7 @@ std::optional<ServiceDateTime> readDateTime(const QString& text)
     return result;
 }
 
-QString formatDate(const std::optional<QString>& text, const QDateTime& now)
+QString formatDate(const std::optional<QString>& text, const QDateTime& now, DateStyle style)
 {
     const QString unknown = QStringLiteral("Bilinmiyor");
     if (!text)
@@ -180,12 +180,17 @@ QString formatDate(const std::optional<QString>& text, const QDateTime& now)
     const std::optional<ServiceDateTime> read = readDateTime(*text);
     if (!read)
         return unknown;
-    const qint64 days = read->moment.msecsTo(now) / (24LL * 3600 * 1000);
-    if (days == 0)
-        return read->time.toString(QStringLiteral("HH:mm"));
-    if (days == 1)
-        return QStringLiteral("Dün");
-    return QStringLiteral("%1/%2/%3").arg(read->date.day()).arg(read->date.month()).arg(read->date.year());
+    QDate day = read->date;
+    if (style == DateStyle::Relative) {
+        const qint64 days = read->moment.msecsTo(now) / (24LL * 3600 * 1000);
+        if (days == 0)
+            return read->time.toString(QStringLiteral("HH:mm"));
+        if (days == 1)
+            return QStringLiteral("Dün");
+    } else if (read->moment.timeSpec() != Qt::LocalTime) {
+        day = read->moment.toUTC().date();
+    }
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }
 
 QString formatFileSize(qint64 bytes)

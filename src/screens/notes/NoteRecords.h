@@ -88,7 +88,11 @@ const Json* category(const Json& note);
 QString notePath(const Json& note);
 
 // Presentation rules shared by the notes home, the archive and the trash.
-QString formatDate(const std::optional<QString>& text, const QDateTime& now = QDateTime::currentDateTime());
+// How a date reads: the notes home tells recent ones by their time or "Dün"; the archive and the
+// trash always give the day, taken in UTC when the text names a zone.
+enum class DateStyle { Relative, DayInUtc };
+QString formatDate(const std::optional<QString>& text, const QDateTime& now = QDateTime::currentDateTime(),
+                   DateStyle style = DateStyle::Relative);
 QString formatFileSize(qint64 bytes);
 // An attachment's `file_size` in bytes, for every screen: an integer as it is, a real cut towards
 // zero, both held to the range of qint64; 0 when missing or not a number.

@@ -9,7 +9,7 @@ ColumnLayout {
     spacing: 16
 
     Text {
-        text: "Arama"
+        text: content.screen.title
         color: Theme.text
         font.pixelSize: 20
         font.bold: true
@@ -17,10 +17,10 @@ ColumnLayout {
     TextField {
         Layout.fillWidth: true
         text: content.screen.text
-        placeholderText: "Not başlığı, içerik veya etiket ara..."
+        placeholderText: content.screen.hint
         color: Theme.text
         selectByMouse: true
-        Accessible.name: "Arama"
+        Accessible.name: content.screen.title
         onTextEdited: content.screen.setText(text)
         Component.onCompleted: forceActiveFocus()
     }

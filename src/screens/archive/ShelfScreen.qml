@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+// The archive or the trash: its title bar, the list of cards and the pagination bar.
+Page {
+    id: root
+    required property ShelfScreen screen
+    background: Rectangle { color: Theme.screenBackground }
+
+    header: TitleBar {
+        title: root.screen.title
+        onBack: root.screen.goHome()
+        BarButton { iconName: "search"; tip: "Arama"; onClicked: root.screen.showSearchDialog() }
+        BarButton { iconName: "home"; tip: "Ana Sayfa"; onClicked: root.screen.goHome() }
+        BarButton { iconName: root.screen.otherIcon; tip: root.screen.otherTip; onClicked: root.screen.openOtherShelf() }
+        BarButton {
+            iconName: "account_circle"
+            tip: root.screen.username
+            onClicked: userMenu.open()
+            Menu {
+                id: userMenu
+                y: parent.height
+                component UserMenuItem: MenuItem {
+                    id: entry
+                    property string iconName
+                    property color iconColor
+                    property color textColor: Theme.text
+                    Accessible.name: text
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Icon { name: entry.iconName; color: entry.iconColor }
+                        Text { text: entry.text; color: entry.textColor; font.pixelSize: 15 }
+                    }
+                }
+                UserMenuItem {
+                    text: "Profil"
+                    iconName: "person"
+                    iconColor: Theme.primary
+                    onTriggered: root.screen.openProfile()
+                }
+                UserMenuItem {
+                    text: "Çıkış"
+                    iconName: "logout"
+                    iconColor: Theme.error
+                    textColor: Theme.error
+                    onTriggered: root.screen.logout()
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: root.screen.isLoading
+                running: visible
+            }
+
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.margins: 16
+                visible: !root.screen.isLoading && count > 0
+                model: root.screen.notes
+                spacing: 16
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ShelfNoteCard {
+                    required property int index
+                    width: ListView.view.width
+                    iconName: root.screen.cardIcon
+                    iconColor: root.screen.cardIconColor
+                    attachmentsLinked: root.screen.attachmentsOpen
+                    buttons: root.screen.cardButtons
+                    onButtonClicked: action => root.screen.cardAction(action, index)
+                    onAttachmentClicked: attachmentIndex => root.screen.attachmentTapped(index, attachmentIndex)
+                }
+            }
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: !root.screen.isLoading && list.count === 0
+                spacing: 12
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: root.screen.emptyIcon
+                    size: 80
+                    color: Theme.dimText
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: root.screen.emptyText
+                    color: Theme.dimText
+                    font.pixelSize: 18
+                }
+            }
+        }
+
+        PaginationBar {
+            Layout.fillWidth: true
+            plain: true
+            currentPage: root.screen.currentPage
+            totalPages: root.screen.totalPages
+            pageNumbers: root.screen.pageNumbers
+            onPageRequested: page => root.screen.loadPage(page)
+        }
+    }
+}

@@ -1,0 +1,163 @@
+// The archive and trash screens in the real window: their QML loads without a warning and shows
+// the cards, empty states, dialogs and bars of each screen.
+#include "TestContext.h"
+#include "app/ConfirmDialog.h"
+#include "app/MyApp.h"
+#include "screens/archive/ArchiveScreen.h"
+#include "screens/archive/TrashScreen.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelmorPlugin)
+
+namespace {
+
+QStringList g_warnings;
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(text);
+}
+
+void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
+{
+    items.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, items);
+}
+
+// Visible items showing `text` (or named so for the accessibility tree).
+QList<QQuickItem*> shown(QQuickWindow* window, const QString& text)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : items) {
+        if (item->isVisible() && item->property("text").toString() == text)
+            found.append(item);
+    }
+    return found;
+}
+
+const QByteArray notesWithFiles = R"({"success":true,"data":{"notes":[
+    {"id":1,"title":"Arşivli not","content":"<p>Bir</p><p>İki</p><p>Üç</p>","archived_at":"2024-03-05 14:30:00",
+     "deleted_at":"2024-03-06 10:00:00",
+     "attachments":[{"file_name":"rapor.pdf","file_size":1048576,"mime_type":"application/pdf","download_url":"files/1"},
+                    {"file_name":"foto.png","file_size":2048,"mime_type":"image/png"},{"file_name":"c.txt"}]},
+    {"id":2,"archived_at":"bozuk"}]}})";
+
+} // namespace
+
+class TestArchiveQml : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        qInstallMessageHandler(collect);
+    }
+    void init() { g_warnings.clear(); }
+    void cleanup() { QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n'))); }
+    void screensDrawTheirCardsAndBars_data();
+    void screensDrawTheirCardsAndBars();
+    void emptyStatesAndDialogs();
+};
+
+void TestArchiveQml::screensDrawTheirCardsAndBars_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("archive") << true << QStringList{"Arşiv",
+                                                    "Arşivli not",
+                                                    "Başlıksız",
+                                                    "Arşivlendi: 5/3/2024",
+                                                    "Arşivlendi: Bilinmiyor",
+                                                    "3 dosya",
+                                                    "rapor.pdf",
+                                                    "1.0 MB",
+                                                    "2.0 KB",
+                                                    "+1 dosya daha...",
+                                                    "Arşivden Çıkar",
+                                                    "Çöp Kutusu",
+                                                    "Hatırlatıcı",
+                                                    "1",
+                                                    "5"}
+                             << QStringList{"c.txt", "6", "Geri Yükle"};
+    QTest::newRow("trash") << false << QStringList{"Çöp Kutusu", "Arşivli not", "Silindi: 6/3/2024",
+                                                   "3 dosya",    "foto.png",    "Geri Yükle",
+                                                   "Kalıcı Sil", "1",           "3"}
+                           << QStringList{"4", "Hatırlatıcı", "Arşivden Çıkar"};
+}
+
+void TestArchiveQml::screensDrawTheirCardsAndBars()
+{
+    QFETCH(bool, archive);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, absent);
+    MyApp app;
+    QVERIFY(app.start());
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin());
+    service.on("GET", TestContext::api(archive ? "/notes/archive" : "/notes/trash"),
+               FakeAnswer::json(200, notesWithFiles));
+    Screen* screen = archive ? static_cast<Screen*>(new ArchiveScreen(app.context(), "PHPSESSID=x", "ayşe"))
+                             : new TrashScreen(app.context(), "PHPSESSID=x", "ayşe");
+    app.navigator().clearAndShow(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    for (const QString& text : texts)
+        QTRY_VERIFY2(!shown(app.window(), text).isEmpty(), qPrintable(text));
+    for (const QString& text : absent)
+        QVERIFY2(shown(app.window(), text).isEmpty(), qPrintable(text));
+    if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
+        app.window()->grabWindow().save(dir + (archive ? "/archive.png" : "/trash.png"));
+    ApiConfig::configure(QStringLiteral("https://velmor.app"));
+}
+
+void TestArchiveQml::emptyStatesAndDialogs()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin());
+    service.on("GET", TestContext::api("/notes/archive"),
+               FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+    service.on("GET", TestContext::api("/notes/trash"),
+               FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":4}]}})"));
+    auto* archive = new ArchiveScreen(app.context(), "PHPSESSID=x", "ayşe");
+    app.navigator().clearAndShow(archive);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Arşivlenmiş not yok")).isEmpty());
+
+    archive->showSearchDialog();
+    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Arşivde Arama")).isEmpty());
+    QVERIFY(!shown(app.window(), QStringLiteral("Temizle")).isEmpty());
+    QVERIFY(!shown(app.window(), QStringLiteral("Kapat")).isEmpty());
+    app.navigator().dialogs().first()->requestClose();
+
+    archive->openOtherShelf();
+    auto* trash = qobject_cast<TrashScreen*>(app.navigator().top());
+    QVERIFY(trash);
+    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Silindi: Bilinmiyor")).isEmpty());
+    trash->cardAction(QStringLiteral("permanent"), 0);
+    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Kalıcı Silme")).isEmpty());
+    QVERIFY(!shown(app.window(), QStringLiteral("Sil")).isEmpty());
+    qobject_cast<ConfirmDialog*>(app.navigator().dialogs().first())->requestClose(false);
+
+    service.clearAnswers();
+    service.on("GET", TestContext::api("/notes/trash"),
+               FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+    trash->loadPage(2);
+    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Çöp kutusu boş")).isEmpty());
+    ApiConfig::configure(QStringLiteral("https://velmor.app"));
+}
+
+QTEST_MAIN(TestArchiveQml)
+#include "tst_archiveqml.moc"
