@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Screen;
 
@@ -19,6 +20,10 @@ struct RouteArgs {
     QString username{};
     // The note record the editor works on; the opener keeps sharing it.
     std::shared_ptr<Json> note{};
+    // The profile's loaded `data` object for the account information; empty when the load failed.
+    std::shared_ptr<const Json> profileData{};
+    // The signed-in user's id, for the plan selection.
+    std::optional<qint64> userId{};
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
@@ -28,6 +33,11 @@ inline const QString login = QStringLiteral("login");
 inline const QString forgotPassword = QStringLiteral("forgotPassword");
 inline const QString home = QStringLiteral("home");
 inline const QString noteDetail = QStringLiteral("noteDetail");
+inline const QString notifications = QStringLiteral("notifications");
+inline const QString profile = QStringLiteral("profile");
+inline const QString accountInfo = QStringLiteral("accountInfo");
+inline const QString settings = QStringLiteral("settings");
+inline const QString planSelection = QStringLiteral("planSelection");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

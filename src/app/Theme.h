@@ -32,6 +32,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor actionRed READ actionRed CONSTANT)
     Q_PROPERTY(QColor infoBox READ infoBox CONSTANT)
     Q_PROPERTY(QVariantList primaryScale READ primaryScale CONSTANT)
+    Q_PROPERTY(QColor gold READ gold CONSTANT)
+    Q_PROPERTY(QColor violet READ violet CONSTANT)
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(int fieldRadius READ fieldRadius CONSTANT)
     Q_PROPERTY(int titleSize READ titleSize CONSTANT)
@@ -61,6 +63,8 @@ public:
     static QColor actionOrange() { return palette::actionOrange; }
     static QColor actionRed() { return palette::actionRed; }
     static QColor infoBox() { return palette::infoBox; }
+    static QColor gold() { return palette::gold; }
+    static QColor violet() { return palette::violet; }
     static QVariantList primaryScale()
     {
         QVariantList steps;

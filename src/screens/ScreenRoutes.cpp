@@ -4,6 +4,10 @@
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/notifications/NotificationListScreen.h"
+#include "screens/profile/AccountInfoScreen.h"
+#include "screens/profile/ProfileScreen.h"
+#include "screens/profile/SettingsScreen.h"
 
 const QHash<QString, routes::Factory>& routes::table()
 {
@@ -19,6 +23,17 @@ const QHash<QString, routes::Factory>& routes::table()
          [](const AppContext& context, const RouteArgs& args) {
              return new NoteDetailScreen(context, args.note, args.sessionCookie);
          }},
+        {notifications,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new NotificationListScreen(context, args.sessionCookie);
+         }},
+        {profile,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new ProfileScreen(context, args.sessionCookie, args.username);
+         }},
+        {accountInfo, [](const AppContext& context,
+                         const RouteArgs& args) { return new AccountInfoScreen(context, args.profileData); }},
+        {settings, [](const AppContext& context, const RouteArgs&) { return new SettingsScreen(context); }},
     };
     return table;
 }

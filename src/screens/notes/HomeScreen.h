@@ -57,6 +57,10 @@ public:
     Q_INVOKABLE void _showFiltersDialog();
     Q_INVOKABLE void _showMessage(const QString& text);
     Q_INVOKABLE void _logout();
+    // The bell: the notification list; the unread count is loaded again when it closes.
+    Q_INVOKABLE void _openNotifications();
+    // The user menu's entry with the user's name.
+    Q_INVOKABLE void _openProfile();
 
     // A card's tap: the note's detail screen, on the very record of the list; page 1 is reloaded
     // when it closes.
