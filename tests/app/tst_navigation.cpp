@@ -227,6 +227,10 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("forgot password") << routes::forgotPassword << QByteArray("ForgotPasswordScreen");
     QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
     QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
+    QTest::newRow("notifications") << routes::notifications << QByteArray("NotificationListScreen");
+    QTest::newRow("profile") << routes::profile << QByteArray("ProfileScreen");
+    QTest::newRow("account info") << routes::accountInfo << QByteArray("AccountInfoScreen");
+    QTest::newRow("settings") << routes::settings << QByteArray("SettingsScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()
@@ -243,6 +247,8 @@ void TestNavigation::everyRouteOpensItsScreen()
         QCOMPARE(screen->property("username").toString(), QStringLiteral("ayse"));
     if (route == routes::noteDetail)
         QCOMPARE(screen->property("noteTitle").toString(), QStringLiteral("Başlık"));
+    if (route == routes::profile)
+        QCOMPARE(screen->property("displayName").toString(), QStringLiteral("ayse"));
 }
 
 void TestNavigation::messagesQueueInOrderWithTheirDurations()

@@ -9,6 +9,7 @@
 #include "app/Palette.h"
 
 #include <QDebug>
+#include <QPointer>
 
 NotificationListScreen::NotificationListScreen(const AppContext& context, QString sessionCookie,
                                                QObject* parent)
@@ -114,10 +115,11 @@ void NotificationListScreen::showDemoList()
 
 void NotificationListScreen::sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done)
 {
-    // The mark is sent even when the screen closes at once: only its answer is dropped then.
+    // The mark reaches the service even when the screen closes at once: the exchange belongs to the
+    // client, and only the screen's part of the answer is dropped.
     m_context.http->send(
         api::request("PUT", api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie)),
-        this, std::move(done));
+        m_context.http, std::move(done));
 }
 
 void NotificationListScreen::_markAsRead(qint64 id)
@@ -144,16 +146,17 @@ void NotificationListScreen::_markAsReadAt(int row)
 void NotificationListScreen::_markAllAsRead()
 {
     m_notifications.markAllRead();
-    sendReadMark(QStringLiteral("/notifications/read-all"), [this](const HttpResponse& response) {
-        if (response.failed()) {
-            qDebug().noquote() << "Error marking all notifications as read:" << response.transportError;
-        } else if (response.status != 200) {
-            qDebug().noquote() << "Failed to mark all notifications as read:" << response.status;
-        } else {
-            m_context.messages->show(QStringLiteral("Tüm bildirimler okundu olarak işaretlendi"),
-                                     palette::success);
-        }
-    });
+    sendReadMark(
+        QStringLiteral("/notifications/read-all"), [screen = QPointer(this)](const HttpResponse& response) {
+            if (response.failed()) {
+                qDebug().noquote() << "Error marking all notifications as read:" << response.transportError;
+            } else if (response.status != 200) {
+                qDebug().noquote() << "Failed to mark all notifications as read:" << response.status;
+            } else if (screen && screen->isShown()) {
+                screen->m_context.messages->show(QStringLiteral("Tüm bildirimler okundu olarak işaretlendi"),
+                                                 palette::success);
+            }
+        });
 }
 
 void NotificationListScreen::_sendTestNotification()

@@ -80,24 +80,27 @@ Page {
                 Layout.fillWidth: true
                 visible: root.screen.hasProfile
                 title: "İstatistikler"
-                Repeater {
-                    model: root.screen.statistics
-                    RowLayout {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        Layout.topMargin: 6
-                        Text {
-                            Layout.fillWidth: true
-                            text: modelData.label
-                            color: Theme.mutedText
-                            font.pixelSize: Theme.bodySize
-                        }
-                        Text {
-                            text: modelData.value
-                            textFormat: Text.PlainText
-                            color: Theme.text
-                            font.pixelSize: Theme.bodySize
-                            font.bold: true
+                Column {
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: root.screen.statistics
+                        RowLayout {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            height: 36
+                            Text {
+                                Layout.fillWidth: true
+                                text: modelData.label
+                                color: Theme.mutedText
+                                font.pixelSize: Theme.bodySize
+                            }
+                            Text {
+                                text: modelData.value
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font.pixelSize: Theme.bodySize
+                                font.bold: true
+                            }
                         }
                     }
                 }

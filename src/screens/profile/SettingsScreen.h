@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/Screen.h"
 
+#include <QPointer>
 #include <QStringList>
 
 struct HttpResponse;
@@ -61,5 +62,5 @@ private:
     bool m_notificationsEnabled = true;
     bool m_darkModeEnabled = true;
     QString m_selectedLanguage = QStringLiteral("Türkçe");
-    Screen* m_progress = nullptr;
+    QPointer<Screen> m_progress;
 };
