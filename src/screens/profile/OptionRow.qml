@@ -28,6 +28,8 @@ Item {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                // Lets the title column take the free width, so the value and the arrow sit at the right end.
+                Layout.fillWidth: true
                 text: option.title
                 color: option.destructive ? Theme.error : Theme.text
                 font.pixelSize: 16
