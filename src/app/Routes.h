@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Screen;
 class Category;
@@ -25,6 +26,10 @@ struct RouteArgs {
     // only read).
     std::shared_ptr<const QList<Category>> categories{};
     std::shared_ptr<const QList<Tag>> popularTags{};
+    // The profile's loaded `data` object for the account information; empty when the load failed.
+    std::shared_ptr<const Json> profileData{};
+    // The signed-in user's id, for the plan selection.
+    std::optional<qint64> userId{};
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
@@ -38,6 +43,10 @@ inline const QString createNote = QStringLiteral("createNote");
 inline const QString archive = QStringLiteral("archive");
 inline const QString trash = QStringLiteral("trash");
 inline const QString profile = QStringLiteral("profile");
+inline const QString notifications = QStringLiteral("notifications");
+inline const QString accountInfo = QStringLiteral("accountInfo");
+inline const QString settings = QStringLiteral("settings");
+inline const QString planSelection = QStringLiteral("planSelection");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

@@ -34,6 +34,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor reminderPurple READ reminderPurple CONSTANT)
     Q_PROPERTY(QVariantList primaryScale READ primaryScale CONSTANT)
     Q_PROPERTY(QColor aiPurple READ aiPurple CONSTANT)
+    Q_PROPERTY(QColor gold READ gold CONSTANT)
+    Q_PROPERTY(QColor violet READ violet CONSTANT)
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(int fieldRadius READ fieldRadius CONSTANT)
     Q_PROPERTY(int titleSize READ titleSize CONSTANT)
@@ -65,6 +67,8 @@ public:
     static QColor infoBox() { return palette::infoBox; }
     static QColor aiPurple() { return palette::aiPurple; }
     static QColor reminderPurple() { return palette::reminderPurple; }
+    static QColor gold() { return palette::gold; }
+    static QColor violet() { return palette::violet; }
     static QVariantList primaryScale()
     {
         QVariantList steps;

@@ -7,6 +7,10 @@
 #include "screens/archive/TrashScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/notifications/NotificationListScreen.h"
+#include "screens/profile/AccountInfoScreen.h"
+#include "screens/profile/ProfileScreen.h"
+#include "screens/profile/SettingsScreen.h"
 
 const QHash<QString, routes::Factory>& routes::table()
 {
@@ -36,6 +40,17 @@ const QHash<QString, routes::Factory>& routes::table()
          [](const AppContext& context, const RouteArgs& args) {
              return new TrashScreen(context, args.sessionCookie, args.username);
          }},
+        {notifications,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new NotificationListScreen(context, args.sessionCookie);
+         }},
+        {profile,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new ProfileScreen(context, args.sessionCookie, args.username);
+         }},
+        {accountInfo, [](const AppContext& context,
+                         const RouteArgs& args) { return new AccountInfoScreen(context, args.profileData); }},
+        {settings, [](const AppContext& context, const RouteArgs&) { return new SettingsScreen(context); }},
     };
     return table;
 }

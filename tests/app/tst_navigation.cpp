@@ -231,6 +231,10 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("create note") << routes::createNote << QByteArray("CreateNoteScreen");
     QTest::newRow("archive") << routes::archive << QByteArray("ArchiveScreen");
     QTest::newRow("trash") << routes::trash << QByteArray("TrashScreen");
+    QTest::newRow("notifications") << routes::notifications << QByteArray("NotificationListScreen");
+    QTest::newRow("profile") << routes::profile << QByteArray("ProfileScreen");
+    QTest::newRow("account info") << routes::accountInfo << QByteArray("AccountInfoScreen");
+    QTest::newRow("settings") << routes::settings << QByteArray("SettingsScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()
@@ -255,6 +259,8 @@ void TestNavigation::everyRouteOpensItsScreen()
         QCOMPARE(screen->property("categoryOptions").toList().size(), 1);
         QCOMPARE(screen->property("popularTagChips").toList(), QVariantList{"a (1)"});
     }
+    if (route == routes::profile)
+        QCOMPARE(screen->property("displayName").toString(), QStringLiteral("ayse"));
 }
 
 void TestNavigation::messagesQueueInOrderWithTheirDurations()

@@ -1,4 +1,5 @@
 // The client's screens against the real stand-in service on loopback.
+#include "ServiceClient.h"
 #include "ServiceProcess.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -17,31 +18,7 @@
 
 namespace {
 
-// The client's collaborators, trusting the running service's certificate.
-struct Client {
-    HttpClient http;
-    Navigator navigator;
-    MessageLine messages;
-    CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
-    RecordingDesktop desktop;
-
-    explicit Client(const ServiceProcess& service)
-    {
-        http.addTrustedCertificates(service.caFile());
-        ApiConfig::configure(service.origin());
-    }
-    AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
-
-    LoginScreen* openLogin(const QString& user, const QString& password)
-    {
-        auto* login = new LoginScreen(context());
-        navigator.clearAndShow(login);
-        login->setUsername(user);
-        login->setPassword(password);
-        return login;
-    }
-    HomeScreen* home() const { return qobject_cast<HomeScreen*>(navigator.top()); }
-};
+using Client = ServiceClient;
 
 HttpResponse exchange(HttpClient& http, const HttpRequest& request)
 {

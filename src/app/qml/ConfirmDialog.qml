@@ -27,6 +27,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignRight
         spacing: 8
         VTextButton {
+            visible: content.screen.cancelText.length > 0
             text: content.screen.cancelText
             textColor: Theme.mutedText
             onClicked: content.screen.requestClose(false)

@@ -263,6 +263,20 @@ void HomeScreen::_openTrash()
         this);
 }
 
+void HomeScreen::_openNotifications()
+{
+    m_context.navigator->push(
+        routes::create(routes::notifications, m_context, {.sessionCookie = m_sessionCookie}), this,
+        [this](const QVariant&) { _loadNotificationCount(); });
+}
+
+void HomeScreen::_openProfile()
+{
+    m_context.navigator->push(routes::create(routes::profile, m_context,
+                                             {.sessionCookie = m_sessionCookie, .username = m_username}),
+                              this);
+}
+
 QList<NoteRecord> HomeScreen::sampleNotes(const QDateTime& now)
 {
     struct Sample {

@@ -60,6 +60,10 @@ public:
     // The archive and trash buttons of the top bar.
     Q_INVOKABLE void _openArchive();
     Q_INVOKABLE void _openTrash();
+    // The bell: the notification list; the unread count is loaded again when it closes.
+    Q_INVOKABLE void _openNotifications();
+    // The user menu's entry with the user's name.
+    Q_INVOKABLE void _openProfile();
 
     // A card's tap: the note's detail screen, on the very record of the list; page 1 is reloaded
     // when it closes.

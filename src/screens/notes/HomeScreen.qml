@@ -40,6 +40,7 @@ Page {
                 id: bell
                 iconName: "notifications"
                 tip: "Bildirimler"
+                onClicked: root.screen._openNotifications()
                 Rectangle {
                     visible: root.screen.badgeText.length > 0
                     anchors.right: parent.right
@@ -74,6 +75,7 @@ Page {
                             Icon { name: "person"; color: Theme.text }
                             Text { text: root.screen.username; color: Theme.text; font.pixelSize: 15 }
                         }
+                        onTriggered: root.screen._openProfile()
                     }
                     MenuSeparator {}
                     MenuItem {

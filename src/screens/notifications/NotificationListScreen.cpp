@@ -1,0 +1,215 @@
+#include "NotificationListScreen.h"
+
+#include "NotificationRecords.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/Clock.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "app/Palette.h"
+
+#include <QDebug>
+#include <QPointer>
+
+NotificationListScreen::NotificationListScreen(const AppContext& context, QString sessionCookie,
+                                               QObject* parent)
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_notifications(this)
+{
+    connect(&m_notifications, &NotificationListModel::recordsChanged, this,
+            &NotificationListScreen::unreadCountChanged);
+}
+
+QUrl NotificationListScreen::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/NotificationListScreen.qml"));
+}
+
+void NotificationListScreen::onFirstShown()
+{
+    _loadNotifications();
+    _initializePushNotifications();
+}
+
+void NotificationListScreen::setLoading(bool value)
+{
+    if (value == m_isLoading)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+void NotificationListScreen::_initializePushNotifications()
+{
+    qDebug() << "In-app notification system active";
+}
+
+void NotificationListScreen::_loadNotifications()
+{
+    load({});
+}
+
+void NotificationListScreen::load(std::function<void()> done)
+{
+    setLoading(true);
+    m_context.http->send(api::request("GET",
+                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications")),
+                                      ApiConfig::getHeaders(m_sessionCookie)),
+                         this, [this, done = std::move(done)](const HttpResponse& response) {
+                             applyLoadAnswer(response);
+                             setLoading(false);
+                             if (done)
+                                 done();
+                         });
+}
+
+QList<Json> NotificationListScreen::readNotifications(const Json& data)
+{
+    if (!data.is_object())
+        throw ReadError(QStringLiteral("data is not a map"));
+    const Json* list = json::member(data, "notifications");
+    QList<Json> records;
+    if (!list || list->is_null())
+        return records;
+    if (!list->is_array())
+        throw ReadError(QStringLiteral("notifications is not a list"));
+    records.reserve(qsizetype(list->size()));
+    for (const Json& item : *list) {
+        if (!item.is_object())
+            throw ReadError(QStringLiteral("a notification is not a map"));
+        records.append(item);
+    }
+    return records;
+}
+
+void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
+{
+    try {
+        if (response.failed())
+            throw ReadError(response.transportError);
+        if (response.status != 200) {
+            qDebug().noquote() << "HTTP Error:" << response.status;
+            showDemoList();
+            return;
+        }
+        const Json body = api::parseBody(response);
+        if (!json::requireBool(body, "success")) {
+            // The refusal's message is the service's text for the user, never a credential.
+            qDebug().noquote() << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
+            showDemoList();
+            return;
+        }
+        const Json* data = json::member(body, "data");
+        if (!data)
+            throw ReadError(QStringLiteral("data is missing"));
+        m_notifications.setRecords(readNotifications(*data));
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "Error loading notifications:" << error.description();
+        showDemoList();
+    }
+}
+
+void NotificationListScreen::showDemoList()
+{
+    m_notifications.setRecords(notifications::demoNotifications(Clock::now()));
+}
+
+void NotificationListScreen::sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done)
+{
+    // The mark reaches the service even when the screen closes at once: the exchange belongs to the
+    // client, and only the screen's part of the answer is dropped.
+    m_context.http->send(
+        api::request("PUT", api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie)),
+        m_context.http, std::move(done));
+}
+
+void NotificationListScreen::_markAsRead(qint64 id)
+{
+    m_notifications.markReadById(id);
+    sendReadMark(QStringLiteral("/notifications/%1/read").arg(id), [](const HttpResponse& response) {
+        if (response.failed())
+            qDebug().noquote() << "Error marking notification as read:" << response.transportError;
+        else if (response.status != 200)
+            qDebug().noquote() << "Failed to mark notification as read:" << response.status;
+    });
+}
+
+void NotificationListScreen::_markAsReadAt(int row)
+{
+    if (row < 0 || row >= m_notifications.records().size())
+        return;
+    if (const std::optional<qint64> id = json::integer(m_notifications.records()[row], "id"))
+        _markAsRead(*id);
+    else
+        m_notifications.markReadAt(row); // a record without a usable id has no path to mark on the service
+}
+
+void NotificationListScreen::_markAllAsRead()
+{
+    m_notifications.markAllRead();
+    sendReadMark(
+        QStringLiteral("/notifications/read-all"), [screen = QPointer(this)](const HttpResponse& response) {
+            if (response.failed()) {
+                qDebug().noquote() << "Error marking all notifications as read:" << response.transportError;
+            } else if (response.status != 200) {
+                qDebug().noquote() << "Failed to mark all notifications as read:" << response.status;
+            } else if (screen && screen->isShown()) {
+                screen->m_context.messages->show(QStringLiteral("Tüm bildirimler okundu olarak işaretlendi"),
+                                                 palette::success);
+            }
+        });
+}
+
+void NotificationListScreen::_sendTestNotification()
+{
+    m_context.http->send(
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications/test")),
+                     ApiConfig::getHeaders(m_sessionCookie)),
+        this, [this](const HttpResponse& response) {
+            const QString prefix = QStringLiteral("Exception: ");
+            if (response.failed()) {
+                onTestFailed(prefix + response.transportError);
+                return;
+            }
+            if (response.status != 200) {
+                onTestFailed(prefix + QStringLiteral("HTTP Error: %1").arg(response.status));
+                return;
+            }
+            try {
+                const Json body = api::parseBody(response);
+                if (!json::requireBool(body, "success")) {
+                    onTestFailed(prefix + QStringLiteral("API Error: ") +
+                                 json::textOr(body, "message", QStringLiteral("null")));
+                    return;
+                }
+            } catch (const ReadError& error) {
+                onTestFailed(prefix + error.description());
+                return;
+            }
+            load([this] {
+                Message done;
+                done.text = QStringLiteral("Test bildirimi oluşturuldu!");
+                done.color = palette::success;
+                done.durationMs = 3000;
+                done.icon = QStringLiteral("notifications_active");
+                done.floating = true;
+                m_context.messages->show(done);
+            });
+        });
+}
+
+void NotificationListScreen::onTestFailed(const QString& description)
+{
+    qDebug().noquote() << "Error creating test notification:" << description;
+    m_notifications.prepend(notifications::localTestNotification(Clock::now()));
+    Message local;
+    local.text = QStringLiteral("Test bildirimi oluşturuldu (Local) - API: ") + description;
+    local.color = palette::warning;
+    local.icon = QStringLiteral("warning");
+    local.floating = true;
+    m_context.messages->show(local);
+}
+
+void NotificationListScreen::_close()
+{
+    m_context.navigator->close(this);
+}

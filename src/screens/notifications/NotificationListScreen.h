@@ -1,0 +1,59 @@
+#pragma once
+
+#include "NotificationListModel.h"
+#include "app/AppContext.h"
+#include "app/Screen.h"
+
+#include <functional>
+
+struct HttpResponse;
+
+// The signed-in user's notifications: read marks, a test notification, and a demo list whenever
+// the real one cannot be loaded.
+class NotificationListScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by C++")
+    Q_PROPERTY(NotificationListModel* notifications READ notifications CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+public:
+    NotificationListScreen(const AppContext& context, QString sessionCookie, QObject* parent = nullptr);
+    QUrl qmlSource() const override;
+
+    NotificationListModel* notifications() { return &m_notifications; }
+    bool isLoading() const { return m_isLoading; }
+    int unreadCount() const { return m_notifications.unreadCount(); }
+
+    Q_INVOKABLE void _loadNotifications();
+    Q_INVOKABLE void _initializePushNotifications();
+    Q_INVOKABLE void _markAsRead(qint64 id);
+    // A row's tap: its record's id.
+    Q_INVOKABLE void _markAsReadAt(int row);
+    Q_INVOKABLE void _markAllAsRead();
+    Q_INVOKABLE void _sendTestNotification();
+    Q_INVOKABLE void _close();
+
+    // The records of a list answer's `data`; ReadError when they cannot be read.
+    static QList<Json> readNotifications(const Json& data);
+
+signals:
+    void isLoadingChanged();
+    void unreadCountChanged();
+
+protected:
+    void onFirstShown() override;
+
+private:
+    void setLoading(bool value);
+    void load(std::function<void()> done);
+    void applyLoadAnswer(const HttpResponse& response);
+    void showDemoList();
+    void sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done);
+    void onTestFailed(const QString& description);
+
+    AppContext m_context;
+    const QString m_sessionCookie;
+    NotificationListModel m_notifications;
+    bool m_isLoading = false;
+};

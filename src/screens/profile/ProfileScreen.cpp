@@ -1,0 +1,241 @@
+#include "ProfileScreen.h"
+
+#include "PlanRules.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/Clock.h"
+#include "app/Navigator.h"
+#include "app/Routes.h"
+#include "screens/notes/NoteRecords.h"
+
+#include <QDebug>
+
+ProfileScreen::ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
+                             QObject* parent)
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
+      m_username(std::move(username))
+{
+}
+
+QUrl ProfileScreen::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/ProfileScreen.qml"));
+}
+
+void ProfileScreen::onFirstShown()
+{
+    _loadProfile();
+}
+
+void ProfileScreen::setLoading(bool value)
+{
+    if (value == m_isLoading)
+        return;
+    m_isLoading = value;
+    emit isLoadingChanged();
+}
+
+std::optional<Json> ProfileScreen::readProfile(const HttpResponse& response)
+{
+    if (response.failed())
+        throw ReadError(response.transportError);
+    if (response.status != 200)
+        throw ReadError(QStringLiteral("HTTP %1").arg(response.status));
+    Json body = api::parseBody(response);
+    if (!json::requireBool(body, "success"))
+        return std::nullopt;
+    Json* data = body.contains("data") ? &body["data"] : nullptr;
+    if (!data || !data->is_object())
+        throw ReadError(QStringLiteral("data is not a map"));
+    return std::move(*data);
+}
+
+void ProfileScreen::_loadProfile()
+{
+    setLoading(true);
+    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
+                                      ApiConfig::getHeaders(m_sessionCookie)),
+                         this, [this](const HttpResponse& response) {
+                             try {
+                                 if (std::optional<Json> data = readProfile(response)) {
+                                     m_profileData = std::make_shared<const Json>(std::move(*data));
+                                     emit profileChanged();
+                                 } else {
+                                     qDebug().noquote()
+                                         << "Error loading profile: the service refused the request";
+                                 }
+                             } catch (const ReadError& error) {
+                                 qDebug().noquote() << "Error loading profile:" << error.description();
+                             }
+                             setLoading(false);
+                         });
+}
+
+const Json* ProfileScreen::user() const
+{
+    const Json* value = profile() ? json::member(*profile(), "user") : nullptr;
+    return value && value->is_object() ? value : nullptr;
+}
+
+QString ProfileScreen::avatarLetter() const
+{
+    return m_username.isEmpty() ? QStringLiteral("U")
+                                : m_username.left(m_username.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+}
+
+QString ProfileScreen::displayName() const
+{
+    return user() ? json::text(*user(), "username").value_or(m_username) : m_username;
+}
+
+QString ProfileScreen::email() const
+{
+    const QString none = QStringLiteral("E-posta bilgisi yok");
+    return user() ? json::text(*user(), "email").value_or(none) : none;
+}
+
+QVariantList ProfileScreen::statistics() const
+{
+    static const std::pair<const char*, const char*> rows[] = {{"Toplam Notlar", "total_notes"},
+                                                               {"Aktif Notlar", "active_notes"},
+                                                               {"Sabitlenmiş", "pinned_notes"},
+                                                               {"Arşivlenmiş", "archived_notes"},
+                                                               {"Çöp Kutusu", "deleted_notes"}};
+    const Json* counts = profile() ? json::member(*profile(), "statistics") : nullptr;
+    QVariantList list;
+    for (const auto& [label, key] : rows) {
+        // A count of another kind is shown in its text form rather than guessed at.
+        const QString value =
+            counts ? notes::fieldText(*counts, key, QStringLiteral("0")) : QStringLiteral("0");
+        list.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf8(label)},
+                                {QStringLiteral("value"), value}});
+    }
+    return list;
+}
+
+QString ProfileScreen::planName() const
+{
+    const Json* plan = profile() ? json::member(*profile(), "plan") : nullptr;
+    const std::optional<QString> name = plan ? json::text(*plan, "name") : std::nullopt;
+    return name.value_or(QStringLiteral("Ücretsiz Plan"));
+}
+
+bool ProfileScreen::isFreePlan() const
+{
+    return plan::isFreePlan(profile());
+}
+
+QString ProfileScreen::badgeText() const
+{
+    return isFreePlan() ? QStringLiteral("Ücretsiz") : planName() + QStringLiteral(" Üye");
+}
+
+bool ProfileScreen::notesUnlimited() const
+{
+    return plan::hasUnlimitedNotes(profile());
+}
+
+QString ProfileScreen::notesText() const
+{
+    return plan::notesUsageText(profile());
+}
+
+int ProfileScreen::notesPercent() const
+{
+    return plan::calculatePercentage(double(plan::notesUsed(profile())), double(plan::notesLimit(profile())));
+}
+
+QColor ProfileScreen::notesColor() const
+{
+    return plan::progressColor(double(plan::notesUsed(profile())), double(plan::notesLimit(profile())));
+}
+
+bool ProfileScreen::storageUnlimited() const
+{
+    return plan::hasUnlimitedStorage(profile());
+}
+
+QString ProfileScreen::storageText() const
+{
+    return plan::storageUsageText(profile());
+}
+
+int ProfileScreen::storagePercent() const
+{
+    return plan::calculatePercentage(plan::storageUsedMb(profile()), double(plan::storageLimit(profile())));
+}
+
+QColor ProfileScreen::storageColor() const
+{
+    return plan::progressColor(plan::storageUsedMb(profile()), double(plan::storageLimit(profile())));
+}
+
+QVariantList ProfileScreen::features() const
+{
+    const auto chip = [](const char* text, bool enabled) {
+        return QVariantMap{{QStringLiteral("text"), QString::fromUtf8(text)},
+                           {QStringLiteral("enabled"), enabled}};
+    };
+    return {chip("Sınırsız not", plan::hasUnlimitedNotes(profile())),
+            chip("Sınırsız MB", plan::hasUnlimitedStorage(profile())),
+            chip("Dosya ekleme", plan::hasFeature(profile(), QStringLiteral("file_attachments"))),
+            chip("Etiketleme", plan::hasFeature(profile(), QStringLiteral("tags")) ||
+                                   plan::isPremiumPlan(profile(), Clock::now()))};
+}
+
+QString ProfileScreen::planAction() const
+{
+    switch (plan::planAction(profile(), Clock::now())) {
+    case plan::Action::ProBox:
+        return QStringLiteral("pro");
+    case plan::Action::RenewPremium:
+        return QStringLiteral("renew");
+    case plan::Action::PremiumBox:
+        return QStringLiteral("premium");
+    case plan::Action::Upgrade:
+        break;
+    }
+    return QStringLiteral("upgrade");
+}
+
+QString ProfileScreen::remainingTime() const
+{
+    return plan::remainingTime(profile(), Clock::now());
+}
+
+void ProfileScreen::_openAccountInfo()
+{
+    m_context.navigator->push(routes::create(routes::accountInfo, m_context, {.profileData = m_profileData}),
+                              this);
+}
+
+void ProfileScreen::_openSettings()
+{
+    m_context.navigator->push(routes::create(routes::settings, m_context), this);
+}
+
+void ProfileScreen::_openPlanSelection()
+{
+    const std::optional<qint64> userId = user() ? json::integer(*user(), "id") : std::nullopt;
+    if (!userId) {
+        qDebug() << "Plan selection needs the user's id; the profile has none";
+        return;
+    }
+    // The plan selection arrives with the billing screens; until then the buttons do nothing.
+    if (!routes::table().contains(routes::planSelection))
+        return;
+    const QString username = json::text(*user(), "username").value_or(QString());
+    m_context.navigator->push(
+        routes::create(routes::planSelection, m_context, {.username = username, .userId = userId}), this);
+}
+
+void ProfileScreen::_logout()
+{
+    // Nothing stored is erased: only the settings' deactivation does that.
+    m_context.navigator->clearAndShow(routes::create(routes::login, m_context));
+}
+
+void ProfileScreen::_close()
+{
+    m_context.navigator->close(this);
+}

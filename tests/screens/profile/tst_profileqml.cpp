@@ -1,0 +1,162 @@
+// The notification list, profile, account information and settings screens and their dialogs in
+// the real window: each loads without a QML warning and shows what its object holds.
+#include "TestContext.h"
+#include "app/Clock.h"
+#include "app/ConfirmDialog.h"
+#include "app/MyApp.h"
+#include "app/Palette.h"
+#include "screens/notifications/NotificationListScreen.h"
+#include "screens/profile/AccountInfoScreen.h"
+#include "screens/profile/ProfileScreen.h"
+#include "screens/profile/SettingsDialogs.h"
+#include "screens/profile/SettingsScreen.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelmorPlugin)
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings.append(text);
+}
+
+// Whether a visible item of the window shows exactly `text`.
+bool shows(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem* child) { return shows(child, text); });
+}
+
+const QByteArray profileAnswer = R"({"success":true,"data":{
+    "user":{"id":42,"username":"ayşe","email":"ayse@example.org","subscription_type":"premium",
+            "subscription_end_date":"2026-03-01 08:00:00","role":"user","is_active":1,"is_premium":true,
+            "created_at":"2024-03-07 10:15:00"},
+    "plan":{"name":"Premium","type":"premium","features":["file_attachments"],"max_notes":50,"max_storage_mb":100,
+            "storage_used_mb":12.5},
+    "statistics":{"total_notes":45,"active_notes":40,"pinned_notes":3,"archived_notes":4,"deleted_notes":1},
+    "subscription":{"plan_name":"Premium","status":"active","start_date":"2026-02-01","end_date":"2026-03-01","price":49.9}}})";
+
+} // namespace
+
+class TestProfileQml : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { g_warnings.clear(); }
+    void cleanup() { QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n'))); }
+    void screensAndDialogsDrawTheirState();
+
+private:
+    void screenshot(MyApp& app, const QString& name);
+    void expect(MyApp& app, const QStringList& texts);
+};
+
+void TestProfileQml::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    qInstallMessageHandler(collectWarnings);
+    Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+}
+
+void TestProfileQml::screenshot(MyApp& app, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(150);
+    app.window()->grabWindow().save(dir + '/' + name + ".png");
+}
+
+void TestProfileQml::expect(MyApp& app, const QStringList& texts)
+{
+    for (const QString& text : texts) {
+        if (!QTest::qWaitFor([&] { return shows(app.window()->contentItem(), text); }, 5000)) {
+            screenshot(app, QStringLiteral("missing"));
+            QFAIL(qPrintable("Not shown: " + text));
+        }
+    }
+}
+
+void TestProfileQml::screensAndDialogsDrawTheirState()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin());
+
+    // The notification list falls back to the demo records.
+    service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(401, "{}"));
+    app.navigator().clearAndShow(new NotificationListScreen(app.context(), QStringLiteral("PHPSESSID=x")));
+    expect(app, {"Bildirimler", "2 yeni", "Hoş Geldiniz! 🎉", "5 dakika önce", "1 saat önce"});
+    screenshot(app, "notifications");
+    service.clearAnswers();
+    service.on("GET", TestContext::api("/notifications"),
+               FakeAnswer::json(200, R"({"success":true,"data":{}})"));
+    qobject_cast<NotificationListScreen*>(app.navigator().top())->_loadNotifications();
+    expect(app, {"Henüz bildirim yok", "Yeni bildirimler burada görünecek", "Test Bildirimi Gönder"});
+
+    // The profile: an expired premium plan at 90 % of its notes.
+    service.on("GET", TestContext::api("/profile"), FakeAnswer::json(200, profileAnswer));
+    auto* profile = new ProfileScreen(app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayse"));
+    app.navigator().push(profile);
+    expect(app, {"Profil", "A", "ayşe", "ayse@example.org", "İstatistikler", "Toplam Notlar", "45",
+                 "Premium Üye", "45 / 50", "12.5 MB / 100 MB", "Dosya ekleme", "Etiketleme",
+                 "Premium süreniz dolmuş!", "Plan Yenile", "Hesap Bilgileri", "Ayarlar", "Çıkış Yap"});
+    screenshot(app, "profile");
+
+    profile->_openAccountInfo();
+    expect(app, {"Kullanıcı Bilgileri", "Abonelik Bilgileri", "Premium Üye", "7/3/2024",
+                 "Hiç giriş yapılmamış", "Aktif", "49.9 TL"});
+    screenshot(app, "account-info");
+    app.navigator().close(app.navigator().top());
+
+    profile->_openSettings();
+    auto* settings = qobject_cast<SettingsScreen*>(app.navigator().top());
+    QVERIFY(settings);
+    expect(app, {"Genel", "Otomatik Kaydetme", "Dil ve Bölge", "Türkçe", "Güvenlik",
+                 "İki Faktörlü Kimlik Doğrulama", "Veri Yönetimi", "Hesabı Deaktif Et"});
+    screenshot(app, "settings");
+
+    settings->_showLanguageDialog();
+    expect(app, {"Dil Seçin", "English"});
+    qobject_cast<LanguageDialog*>(app.navigator().dialogs().last())->_choose(QStringLiteral("English"));
+    expect(app, {"English"});
+    settings->_showPasswordChangeDialog();
+    expect(app, {"Şifre Değiştir", "Mevcut Şifre", "Yeni Şifre (Tekrar)", "Değiştir"});
+    app.navigator().dialogs().last()->requestClose(false);
+    settings->_showDeactivateAccountDialog();
+    auto* form = qobject_cast<DeactivateAccountDialog*>(app.navigator().dialogs().last());
+    form->setReason(QStringLiteral("ara"));
+    expect(app, {"Güvenlik için şifrenizi girin:", "3/200", "Deaktif Et"});
+    screenshot(app, "deactivate");
+    form->requestClose();
+    auto* progress = new ProgressDialog(QStringLiteral("Hesap deaktif ediliyor..."), palette::warning);
+    app.navigator().showDialog(progress, false, settings);
+    expect(app, {"Hesap deaktif ediliyor..."});
+    app.navigator().closeDialog(progress);
+    app.navigator().showDialog(
+        new ConfirmDialog({QStringLiteral("Hesap Deaktif Edildi"), palette::success, QStringLiteral("Bitti"),
+                           QString(), QStringLiteral("Tamam"), palette::success}),
+        false, settings);
+    expect(app, {"Hesap Deaktif Edildi", "Bitti", "Tamam"});
+    screenshot(app, "deactivated");
+}
+
+QTEST_MAIN(TestProfileQml)
+#include "tst_profileqml.moc"

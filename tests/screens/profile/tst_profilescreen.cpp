@@ -1,0 +1,260 @@
+// The profile screen against the fake service: the strict load, what it shows from a full, a
+// partial and a missing profile, the account information it hands on, and its way out.
+#include "TestContext.h"
+#include "app/Clock.h"
+#include "app/Palette.h"
+#include "prefs/AppSettings.h"
+#include "screens/account/LoginScreen.h"
+#include "screens/profile/AccountInfoScreen.h"
+#include "screens/profile/ProfileScreen.h"
+#include "screens/profile/SettingsScreen.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray profilePath = TestContext::api("/profile");
+const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+
+const QByteArray premiumProfile = R"({"success":true,"data":{
+    "user":{"id":42,"username":"ayşe","email":"ayse@example.org","subscription_type":"premium",
+            "subscription_end_date":"2026-03-14 08:00:00","role":"user","is_active":1,"is_premium":true},
+    "plan":{"name":"Premium","type":"premium","features":["file_attachments","unlimited_storage"],
+            "max_notes":500,"max_storage_mb":1024,"storage_used_mb":12.5},
+    "statistics":{"total_notes":448,"active_notes":400,"pinned_notes":3,"archived_notes":40,"deleted_notes":8},
+    "subscription":{"plan_name":"Premium","status":"active","start_date":"2026-02-14","end_date":"2026-03-14","price":49.9},
+    "storage":{"used_mb":12.5}}})";
+
+struct Fixture {
+    TestContext t;
+    ProfileScreen* profile = nullptr;
+
+    explicit Fixture(const FakeAnswer& answer, const QString& username = QStringLiteral("ayse"))
+    {
+        Clock::setNowForTesting(now);
+        t.service.on("GET", profilePath, answer);
+        t.navigator.push(new LoginScreen(t.context()));
+        profile = new ProfileScreen(t.context(), QStringLiteral("PHPSESSID=abc"), username);
+        t.navigator.push(profile);
+        QTRY_VERIFY_WITH_TIMEOUT(!profile->isLoading(), 15000);
+    }
+    ~Fixture() { Clock::setNowForTesting({}); }
+
+    QStringList statistics() const
+    {
+        QStringList rows;
+        for (const QVariant& row : profile->statistics())
+            rows.append(row.toMap().value("label").toString() + "=" + row.toMap().value("value").toString());
+        return rows;
+    }
+    QStringList features() const
+    {
+        QStringList chips;
+        for (const QVariant& chip : profile->features())
+            chips.append(chip.toMap().value("text").toString() +
+                         (chip.toMap().value("enabled").toBool() ? "+" : "-"));
+        return chips;
+    }
+};
+
+} // namespace
+
+class TestProfileScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void loadShowsTheWholeProfile();
+    void loadingFlagCoversTheFirstFrame();
+    void everyFailedLoadLeavesIdentityAndOptions_data();
+    void everyFailedLoadLeavesIdentityAndOptions();
+    void partialProfileDrawsWithDefaults_data();
+    void partialProfileDrawsWithDefaults();
+    void avatarLetter_data();
+    void avatarLetter();
+    void optionsOpenTheirScreens();
+    void logoutClearsTheStackAndKeepsWhatIsStored();
+};
+
+void TestProfileScreen::loadShowsTheWholeProfile()
+{
+    Fixture f(FakeAnswer::json(200, premiumProfile));
+    const RecordedRequest sent = f.t.service.lastRequest();
+    QCOMPARE(sent.method, QByteArray("GET"));
+    QCOMPARE(sent.target, profilePath);
+    QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QVERIFY(sent.body.isEmpty());
+
+    QVERIFY(f.profile->hasProfile());
+    QCOMPARE(f.profile->displayName(), QStringLiteral("ayşe"));
+    QCOMPARE(f.profile->email(), QStringLiteral("ayse@example.org"));
+    QCOMPARE(f.statistics(), QStringList({"Toplam Notlar=448", "Aktif Notlar=400", "Sabitlenmiş=3",
+                                          "Arşivlenmiş=40", "Çöp Kutusu=8"}));
+    QCOMPARE(f.profile->planName(), QStringLiteral("Premium"));
+    QVERIFY(!f.profile->isFreePlan());
+    QCOMPARE(f.profile->badgeText(), QStringLiteral("Premium Üye"));
+    QCOMPARE(f.profile->notesText(), QStringLiteral("448 / 500"));
+    QCOMPARE(f.profile->notesPercent(), 90);
+    QCOMPARE(f.profile->notesColor(), palette::error);
+    QVERIFY(f.profile->storageUnlimited());
+    QCOMPARE(f.profile->storageText(), QStringLiteral("12.5 MB / Sınırsız"));
+    QCOMPARE(f.features(), QStringList({"Sınırsız not-", "Sınırsız MB+", "Dosya ekleme+", "Etiketleme+"}));
+    QCOMPARE(f.profile->planAction(), QStringLiteral("premium"));
+    QCOMPARE(f.profile->remainingTime(), QStringLiteral("3 gün kaldı"));
+    QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestProfileScreen::loadingFlagCoversTheFirstFrame()
+{
+    TestContext t;
+    t.service.on("GET", profilePath, FakeAnswer::json(200, premiumProfile).after(200));
+    auto* profile = new ProfileScreen(t.context(), QStringLiteral("c"), QStringLiteral("u"));
+    QVERIFY(!profile->isLoading());
+    t.navigator.push(profile);
+    QVERIFY(profile->isLoading());
+    QTRY_VERIFY(!profile->isLoading());
+    QVERIFY(profile->hasProfile());
+    QCOMPARE(t.service.requestCount(), 1); // loaded once, never again
+}
+
+void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::newRow("401") << FakeAnswer::json(401, premiumProfile);
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Oturum yok"})");
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{"user":{}}})");
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true","data":{}})");
+    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})");
+    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[1]})");
+    QTest::newRow("html page") << FakeAnswer::text(200, "<html></html>", "text/html");
+    QTest::newRow("cut short") << FakeAnswer::cutShort(200, R"({"success":true,"data":{"user":)");
+    QTest::newRow("too deep") << FakeAnswer::json(200, QByteArray(200, '[') + QByteArray(200, ']'));
+    QTest::newRow("dropped") << FakeAnswer::dropped();
+}
+
+void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions()
+{
+    QFETCH(FakeAnswer, answer);
+    Fixture f(answer);
+    QVERIFY(!f.profile->hasProfile());
+    QVERIFY(!f.profile->profileData());
+    QCOMPARE(f.profile->displayName(), QStringLiteral("ayse"));
+    QCOMPARE(f.profile->email(), QStringLiteral("E-posta bilgisi yok"));
+    QCOMPARE(f.profile->avatarLetter(), QStringLiteral("A"));
+    QVERIFY(f.t.messageTexts().isEmpty());
+    QCOMPARE(f.t.navigator.top(), f.profile);
+}
+
+void TestProfileScreen::partialProfileDrawsWithDefaults_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("shown"); // name, e-mail, plan, badge, notes, storage, action
+    QTest::newRow("empty data") << QByteArray("{}")
+                                << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
+                                               "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+    QTest::newRow("wrong kinds") << QByteArray(
+                                        R"({"user":5,"plan":{"name":7,"features":"tags","max_notes":"9",
+        "storage_used_mb":"3"},"statistics":[],"subscription":"x"})")
+                                 << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
+                                                "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+    QTest::newRow("nulls") << QByteArray(
+                                  R"({"user":{"username":null,"email":null},"plan":null,"statistics":null})")
+                           << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
+                                          "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+    QTest::newRow("free in capitals, zero quota")
+        << QByteArray(
+               R"({"plan":{"name":"FREE","max_storage_mb":0,"storage_used_mb":3},"statistics":{"total_notes":12}})")
+        << QStringList{"ayse",    "E-posta bilgisi yok", "FREE",   "Ücretsiz",
+                       "12 / 50", "3.0 MB / 0 MB",       "upgrade"};
+    QTest::newRow("pro without a user")
+        << QByteArray(R"({"plan":{"name":"Pro İşletme","features":["unlimited_notes"]}})")
+        << QStringList{"ayse",         "E-posta bilgisi yok", "Pro İşletme", "Pro İşletme Üye",
+                       "Sınırsız not", "0.0 MB / 50 MB",      "pro"};
+    QTest::newRow("expired premium")
+        << QByteArray(
+               R"({"user":{"username":"b","subscription_end_date":"2026-03-01T00:00:00Z"},"plan":{"name":"Premium"}})")
+        << QStringList{"b",      "E-posta bilgisi yok", "Premium", "Premium Üye",
+                       "0 / 50", "0.0 MB / 50 MB",      "renew"};
+}
+
+void TestProfileScreen::partialProfileDrawsWithDefaults()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, shown);
+    Fixture f(FakeAnswer::json(200, R"({"success":true,"data":)" + data + "}"));
+    QVERIFY(f.profile->hasProfile());
+    QCOMPARE(QStringList({f.profile->displayName(), f.profile->email(), f.profile->planName(),
+                          f.profile->badgeText(), f.profile->notesText(), f.profile->storageText(),
+                          f.profile->planAction()}),
+             shown);
+    QCOMPARE(f.profile->statistics().size(), 5);
+    QCOMPARE(f.profile->features().size(), 4);
+}
+
+void TestProfileScreen::avatarLetter_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("letter");
+    QTest::newRow("plain") << "ayse"
+                           << "A";
+    QTest::newRow("empty") << ""
+                           << "U";
+    QTest::newRow("Turkish dotless i") << "ırmak"
+                                       << "I";
+    QTest::newRow("emoji") << "😀x"
+                           << "😀";
+}
+
+void TestProfileScreen::avatarLetter()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, letter);
+    TestContext t;
+    QCOMPARE(ProfileScreen(t.context(), "c", username).avatarLetter(), letter);
+}
+
+void TestProfileScreen::optionsOpenTheirScreens()
+{
+    Fixture f(FakeAnswer::json(200, premiumProfile));
+    f.profile->_openAccountInfo();
+    auto* info = qobject_cast<AccountInfoScreen*>(f.t.navigator.top());
+    QVERIFY(info);
+    QCOMPARE(info->userRows().first().toMap().value("value").toString(), QStringLiteral("ayşe"));
+    QCOMPARE(info->subscriptionRows().size(), 5);
+    info->_close();
+    QCOMPARE(f.t.navigator.top(), f.profile);
+
+    f.profile->_openSettings();
+    auto* settings = qobject_cast<SettingsScreen*>(f.t.navigator.top());
+    QVERIFY(settings);
+    settings->_close();
+    QCOMPARE(f.t.service.requestCount(), 1); // coming back does not reload
+
+    // After a failed load the account information opens with no data.
+    Fixture failed(FakeAnswer::json(500, "{}"));
+    failed.profile->_openAccountInfo();
+    auto* empty = qobject_cast<AccountInfoScreen*>(failed.t.navigator.top());
+    QVERIFY(empty);
+    QCOMPARE(empty->userRows().first().toMap().value("value").toString(), QStringLiteral("Belirtilmemiş"));
+    QVERIFY(empty->subscriptionRows().isEmpty());
+}
+
+void TestProfileScreen::logoutClearsTheStackAndKeepsWhatIsStored()
+{
+    QTemporaryDir dir;
+    AppSettings::reset();
+    AppSettings::init(dir.filePath("prefs.conf"));
+    AppSettings::setAutoSave(false);
+    Fixture f(FakeAnswer::json(200, premiumProfile));
+    f.profile->_openSettings();
+    f.t.navigator.close(f.t.navigator.top());
+    QCOMPARE(f.t.navigator.depth(), 2);
+    f.profile->_logout();
+    QCOMPARE(f.t.navigator.depth(), 1);
+    QVERIFY(qobject_cast<LoginScreen*>(f.t.navigator.top()));
+    QVERIFY(!AppSettings::autoSaveEnabled());
+    AppSettings::reset();
+}
+
+QTEST_MAIN(TestProfileScreen)
+#include "tst_profilescreen.moc"
