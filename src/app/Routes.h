@@ -19,6 +19,12 @@ struct RouteArgs {
     QString username{};
     // The note record the editor works on; the opener keeps sharing it.
     std::shared_ptr<Json> note{};
+    // The account that the verification and plan screens act for (no session exists yet for it).
+    qint64 userId = 0;
+    // The address typed at registration, named in the verification screen's instruction.
+    QString email{};
+    // The plan selection as the last step of a registration: it offers no way back.
+    bool registrationStep = false;
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
@@ -28,6 +34,9 @@ inline const QString login = QStringLiteral("login");
 inline const QString forgotPassword = QStringLiteral("forgotPassword");
 inline const QString home = QStringLiteral("home");
 inline const QString noteDetail = QStringLiteral("noteDetail");
+inline const QString registerAccount = QStringLiteral("register");
+inline const QString emailVerification = QStringLiteral("emailVerification");
+inline const QString planSelection = QStringLiteral("planSelection");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

@@ -4,6 +4,9 @@
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/account/EmailVerificationScreen.h"
+#include "screens/account/RegisterScreen.h"
+#include "screens/plans/PlanSelectionScreen.h"
 
 const QHash<QString, routes::Factory>& routes::table()
 {
@@ -18,6 +21,16 @@ const QHash<QString, routes::Factory>& routes::table()
         {noteDetail,
          [](const AppContext& context, const RouteArgs& args) {
              return new NoteDetailScreen(context, args.note, args.sessionCookie);
+         }},
+        {registerAccount,
+         [](const AppContext& context, const RouteArgs&) { return new RegisterScreen(context); }},
+        {emailVerification,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new EmailVerificationScreen(context, args.userId, args.email);
+         }},
+        {planSelection,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new PlanSelectionScreen(context, args.userId, args.username, args.registrationStep);
          }},
     };
     return table;

@@ -28,9 +28,8 @@ struct RecordingDesktop : DesktopServices {
     QString downloadsFolder() const override { return downloads; }
 };
 
-// The program-wide collaborators of a screen, wired to a fresh fake service; no window.
-struct TestContext {
-    FakeService service;
+// The program-wide collaborators of a screen, trusting a service's certificate; no window.
+struct ServiceClient {
     HttpClient http;
     Navigator navigator;
     MessageLine messages;
@@ -38,18 +37,28 @@ struct TestContext {
     CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
     RecordingDesktop desktop;
 
-    TestContext()
+    ServiceClient(const QString& caFile, const QString& origin)
     {
-        http.addTrustedCertificates(FakeService::caFile());
-        ApiConfig::configure(service.origin());
+        http.addTrustedCertificates(caFile);
+        ApiConfig::configure(origin);
     }
 
     AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
 
+    QStringList messageTexts() const { return messages.requestedTexts(); }
+};
+
+// Made before the client that talks to it.
+struct FakeServiceHolder {
+    FakeService service;
+};
+
+// The program-wide collaborators of a screen, wired to a fresh fake service; no window.
+struct TestContext : FakeServiceHolder, ServiceClient {
+    TestContext() : ServiceClient(FakeService::caFile(), service.origin()) {}
+
     // The path of an endpoint under the API script, as the service sees it.
     static QByteArray api(const QByteArray& path) { return "/api/mobile/api.php" + path; }
-
-    QStringList messageTexts() const { return messages.requestedTexts(); }
 };
 
 // True when `actual` equals `expected`, or, for an expected text ending in "*", when it starts with
