@@ -227,6 +227,9 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("forgot password") << routes::forgotPassword << QByteArray("ForgotPasswordScreen");
     QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
     QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
+    QTest::newRow("register") << routes::registerAccount << QByteArray("RegisterScreen");
+    QTest::newRow("e-mail verification") << routes::emailVerification << QByteArray("EmailVerificationScreen");
+    QTest::newRow("plan selection") << routes::planSelection << QByteArray("PlanSelectionScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()

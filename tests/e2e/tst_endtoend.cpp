@@ -18,19 +18,8 @@
 namespace {
 
 // The client's collaborators, trusting the running service's certificate.
-struct Client {
-    HttpClient http;
-    Navigator navigator;
-    MessageLine messages;
-    CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
-    RecordingDesktop desktop;
-
-    explicit Client(const ServiceProcess& service)
-    {
-        http.addTrustedCertificates(service.caFile());
-        ApiConfig::configure(service.origin());
-    }
-    AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
+struct Client : ServiceClient {
+    explicit Client(const ServiceProcess& service) : ServiceClient(service.caFile(), service.origin()) {}
 
     LoginScreen* openLogin(const QString& user, const QString& password)
     {
