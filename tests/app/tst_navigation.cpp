@@ -228,7 +228,8 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("home") << routes::home << QByteArray("HomeScreen");
     QTest::newRow("note detail") << routes::noteDetail << QByteArray("NoteDetailScreen");
     QTest::newRow("register") << routes::registerAccount << QByteArray("RegisterScreen");
-    QTest::newRow("e-mail verification") << routes::emailVerification << QByteArray("EmailVerificationScreen");
+    QTest::newRow("e-mail verification")
+        << routes::emailVerification << QByteArray("EmailVerificationScreen");
     QTest::newRow("plan selection") << routes::planSelection << QByteArray("PlanSelectionScreen");
 }
 
