@@ -62,11 +62,7 @@ void TestQmlScreens::cleanup()
 
 void TestQmlScreens::screenshot(MyApp& app, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(100);
-    app.window()->grabWindow().save(dir + '/' + name + ".png");
+    qmlprobe::screenshot(app.window(), name);
 }
 
 void TestQmlScreens::startsWithTheLoginScreen()

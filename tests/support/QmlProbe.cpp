@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace qmlprobe {
 
@@ -38,6 +39,15 @@ QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
             found.append(item);
     }
     return found;
+}
+
+void screenshot(QQuickWindow* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(100);
+    window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace qmlprobe

@@ -65,6 +65,9 @@ struct TestContext : FakeServiceHolder, ServiceClient {
 // the text before the "*" and goes on with a description.
 bool matchesMessage(const QString& actual, const QString& expected);
 
+// The class names of screens or dialogs in order, to compare a stack with a list.
+QStringList classNames(const QList<Screen*>& screens);
+
 // Sends one request and waits (spinning the event loop) for its answer.
 HttpResponse sendAndWait(HttpClient& client, const HttpRequest& request, int timeoutMs = 30000);
 

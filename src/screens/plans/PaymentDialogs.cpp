@@ -1,5 +1,6 @@
 #include "PaymentDialogs.h"
 
+#include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"
 
 namespace {
@@ -15,6 +16,12 @@ QString shown(const Json& record, const char* key)
 PaymentErrorDialog::PaymentErrorDialog(QString text, QObject* parent)
     : Screen(parent), m_text(std::move(text))
 {
+}
+
+void PaymentErrorDialog::open(Navigator& navigator, Screen* opener, const QString& text)
+{
+    if (opener->isShown())
+        navigator.showDialog(new PaymentErrorDialog(text), true, opener);
 }
 
 QUrl PaymentErrorDialog::qmlSource() const

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class Navigator;
+
 // "Hata" with the failure's text and one red "Tamam".
 class PaymentErrorDialog : public Screen {
     Q_OBJECT
@@ -13,6 +15,8 @@ class PaymentErrorDialog : public Screen {
     Q_PROPERTY(QString text MEMBER m_text CONSTANT)
 public:
     explicit PaymentErrorDialog(QString text, QObject* parent = nullptr);
+    // Opens it over `opener` while that is shown; a click outside closes it.
+    static void open(Navigator& navigator, Screen* opener, const QString& text);
     QUrl qmlSource() const override;
     QString text() const { return m_text; }
 

@@ -228,8 +228,7 @@ void PaymentFormDialog::_createBtcPayment()
 
 void PaymentFormDialog::_showErrorDialog(const QString& text)
 {
-    if (isShown())
-        m_context.navigator->showDialog(new PaymentErrorDialog(text), true, this);
+    PaymentErrorDialog::open(*m_context.navigator, this, text);
 }
 
 void PaymentFormDialog::_showIbanPaymentDetails(const Json& details)

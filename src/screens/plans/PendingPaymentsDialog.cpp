@@ -146,6 +146,5 @@ void PendingPaymentsDialog::_showPaymentStatusDialog(const Json& details)
 
 void PendingPaymentsDialog::_showErrorDialog(const QString& text)
 {
-    if (isShown())
-        m_context.navigator->showDialog(new PaymentErrorDialog(text), true, this);
+    PaymentErrorDialog::open(*m_context.navigator, this, text);
 }

@@ -14,14 +14,6 @@ const QByteArray registerPath = TestContext::api("/auth/register");
 const QByteArray verifyPath = TestContext::api("/auth/verify-email");
 const QByteArray resendPath = TestContext::api("/auth/resend-verification");
 
-QStringList classNames(const Navigator& navigator)
-{
-    QStringList names;
-    for (const Screen* screen : navigator.screens())
-        names.append(QString::fromLatin1(screen->metaObject()->className()));
-    return names;
-}
-
 // Waits until the busy flag has gone up and down again.
 template <typename S> bool runsOnce(S* screen, const std::function<void()>& action)
 {
@@ -99,9 +91,9 @@ private slots:
 void TestRegisterScreen::loginPushesTheRegistration()
 {
     RegisterFixture f;
-    QCOMPARE(classNames(f.t.navigator), QStringList({"LoginScreen", "RegisterScreen"}));
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"LoginScreen", "RegisterScreen"}));
     f.screen->_close();
-    QCOMPARE(classNames(f.t.navigator), QStringList({"LoginScreen"}));
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"LoginScreen"}));
 }
 
 void TestRegisterScreen::inputChecks_data()
@@ -194,7 +186,7 @@ void TestRegisterScreen::outcomes()
     QPointer<RegisterScreen> screen = f.screen;
     f.screen->_register();
     QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isLoading(), 15000);
-    QCOMPARE(classNames(f.t.navigator), stack);
+    QCOMPARE(classNames(f.t.navigator.screens()), stack);
     if (message.isEmpty())
         QVERIFY(f.t.messageTexts().isEmpty());
     else
@@ -271,7 +263,7 @@ void TestRegisterScreen::verifiedUserChoosesAPlanWithNoWayBack()
                    FakeAnswer::json(200, R"({"success":true,"data":{"plans":[]}})"));
     f.screen->setCode(QStringLiteral("012345"));
     f.screen->_verifyEmail();
-    QTRY_COMPARE(classNames(f.t.navigator), QStringList({"LoginScreen", "PlanSelectionScreen"}));
+    QTRY_COMPARE(classNames(f.t.navigator.screens()), QStringList({"LoginScreen", "PlanSelectionScreen"}));
     const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.target, verifyPath);
     QCOMPARE(sent.body, QByteArray(R"({"user_id":42,"code":"012345"})"));

@@ -27,14 +27,6 @@ public:
     QUrl qmlSource() const override { return {}; }
 };
 
-QStringList classNames(const QList<Screen*>& screens)
-{
-    QStringList names;
-    for (const Screen* screen : screens)
-        names.append(QString::fromLatin1(screen->metaObject()->className()));
-    return names;
-}
-
 // The plan selection (opened over another screen) with the payment dialog open for plan 2.
 struct Fixture {
     TestContext t;

@@ -24,14 +24,6 @@ public:
     QUrl qmlSource() const override { return {}; }
 };
 
-QStringList classNames(const Navigator& navigator)
-{
-    QStringList names;
-    for (const Screen* screen : navigator.screens())
-        names.append(QString::fromLatin1(screen->metaObject()->className()));
-    return names;
-}
-
 struct Fixture {
     TestContext t;
     PlanSelectionScreen* screen = nullptr;
@@ -238,7 +230,7 @@ void TestPlanSelection::pushedScreenCanBeLeft()
     Fixture f;
     QVERIFY(f.screen->canGoBack());
     f.screen->_close();
-    QCOMPARE(classNames(f.t.navigator), QStringList{"Opener"});
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList{"Opener"});
 }
 
 void TestPlanSelection::freePlanClearsTheStackToALogin()
@@ -247,7 +239,7 @@ void TestPlanSelection::freePlanClearsTheStackToALogin()
     f.t.service.on("POST", choosePath, FakeAnswer::json(200, R"({"success":true})"));
     f.screen->_selectPlan(1);
     QVERIFY(f.screen->isProcessing());
-    QTRY_COMPARE(classNames(f.t.navigator), QStringList{"LoginScreen"});
+    QTRY_COMPARE(classNames(f.t.navigator.screens()), QStringList{"LoginScreen"});
     const RecordedRequest sent = f.t.service.lastRequest();
     QCOMPARE(sent.target, choosePath);
     QCOMPARE(sent.body, QByteArray(R"({"user_id":7,"plan_id":1})"));
@@ -281,7 +273,7 @@ void TestPlanSelection::activationFailures()
     f.t.service.on("POST", choosePath, answer);
     f.screen->_selectPlan(1);
     QTRY_VERIFY_WITH_TIMEOUT(!f.screen->isProcessing(), 15000);
-    QCOMPARE(classNames(f.t.navigator), QStringList({"Opener", "PlanSelectionScreen"}));
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener", "PlanSelectionScreen"}));
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(matchesMessage(texts.first(), message), qPrintable(texts.first()));

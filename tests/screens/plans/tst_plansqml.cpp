@@ -50,12 +50,14 @@ void TestPlansQml::accountScreensDraw()
     qobject_cast<LoginScreen*>(app.navigator().top())->_openRegister();
     for (const char* text : {"Kullanıcı Adı", "E-posta", "Şifre", "Şifre Tekrar"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("register"));
     app.navigator().replace(app.navigator().top(), new EmailVerificationScreen(
                                                        app.context(), 3, QStringLiteral("ayse@example.org")));
     for (const char* text : {"Email Doğrulama", "Email Adresinizi Doğrulayın",
                              "ayse@example.org adresine gönderilen 6 haneli doğrulama kodunu girin.",
                              "Doğrula", "Kodu Tekrar Gönder"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("email-verification"));
 }
 
 void TestPlansQml::planAndPaymentViewsDraw()
@@ -83,6 +85,7 @@ void TestPlansQml::planAndPaymentViewsDraw()
     for (const char* text : {"Plan Seçimi", "Hoş geldin ayşe!", "Devam etmek için bir plan seçin:",
                              "Ücretsiz", "50 TL/ay", "ÖNERİLEN", "50 not", "Etiketler", "Özellik"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("plan-selection"));
 
     plans->_selectPlan(2);
     auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
@@ -92,24 +95,29 @@ void TestPlansQml::planAndPaymentViewsDraw()
     payment->setSelectedMethod(QStringLiteral("btc"));
     QTRY_VERIFY(shows(app.window(), ApiConfig::bitcoinAddress()));
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Bitcoin ile Öde")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-bitcoin"));
     payment->setSelectedMethod(QStringLiteral("iban"));
     QTRY_VERIFY(shows(app.window(), QStringLiteral("IBAN: TR00")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-transfer"));
 
     app.navigator().showDialog(
         PaymentDetailsDialog::forBankTransfer(json::parse(
             QStringLiteral(R"({"iban":"TR00","bank_name":"B","account_holder":"H","amount":"49.99"})"))),
         false, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Tutar: ₺49.99")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("transfer-details"));
     app.navigator().showDialog(new PaymentErrorDialog(QStringLiteral("HTTP Error: 500 - x")), true, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("HTTP Error: 500 - x")));
     auto* pending = new PendingPaymentsDialog(app.context(), 3);
     app.navigator().showDialog(pending, true, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Kontrol Et")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments"));
     app.navigator().showDialog(
         new PaymentStatusDialog(json::parse(QStringLiteral(
             R"({"plan_name":"Premium","amount":1,"status_text":"Reddedildi","admin_notes":"Eksik"})"))),
         true, pending);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Admin Notu:")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-status"));
     QTest::qWait(100);
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
