@@ -49,12 +49,14 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    Layout.fillWidth: true
                     text: methodCard.title
                     color: methodCard.selected ? Theme.text : Theme.mutedText
                     font.pixelSize: Theme.bodySize
                     font.weight: Font.DemiBold
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: methodCard.subtitle
                     color: Theme.mutedText
                     font.pixelSize: Theme.smallSize
