@@ -1,5 +1,6 @@
 // PaymentFormDialog, its details and error dialogs, and PendingPaymentsDialog against the fake
 // service.
+#include "Opener.h"
 #include "TestContext.h"
 #include "app/Palette.h"
 #include "screens/plans/PaymentDialogs.h"
@@ -20,12 +21,6 @@ const QByteArray bankSettings =
 const QByteArray transferCreated =
     R"({"success":true,"data":{"payment_id":"PAY-1","iban":"TR00 0001","bank_name":"Velmor Bank",
     "account_holder":"Velmor A.Ş.","amount":"49.99","payment_instructions":"Açıklamaya PAY-1 yazın."}})";
-
-class Opener : public Screen {
-    Q_OBJECT
-public:
-    QUrl qmlSource() const override { return {}; }
-};
 
 // The plan selection (opened over another screen) with the payment dialog open for plan 2.
 struct Fixture {

@@ -1,4 +1,5 @@
 // PlanSelectionScreen and its plan records against the fake service.
+#include "Opener.h"
 #include "TestContext.h"
 #include "app/Palette.h"
 #include "screens/plans/PaymentFormDialog.h"
@@ -16,13 +17,6 @@ const QByteArray threePlans = R"({"success":true,"data":{"plans":[
     {"id":1,"name":"Free","price":0,"features":["Not"],"is_recommended":0},
     {"id":2,"name":"Premium","price":"49.90","features":[{"name":"AI"}],"is_recommended":1},
     {"name":"Kimliksiz","price":5}]}})";
-
-// The screen a profile would be: something the plan selection is opened on top of.
-class Opener : public Screen {
-    Q_OBJECT
-public:
-    QUrl qmlSource() const override { return {}; }
-};
 
 struct Fixture {
     TestContext t;
