@@ -421,6 +421,16 @@ void choosePlan(Service& service, const httplib::Request& request, httplib::Resp
     // This request carries no session: it may only choose a free plan; paid plans go through a payment.
     if (plan.price > 0)
         throw HttpError{403, "Ücretli planlar ödeme ile etkinleştirilir."};
+    // Nor may it take away a plan that somebody paid for and that still runs.
+    auto current = service.db().queryOne("SELECT p.price, u.subscription_end_date FROM users u "
+                                         "JOIN plans p ON p.id = u.plan_id WHERE u.id = ?",
+                                         {userId});
+    if (current && current->real(0) > 0 && (current->isNull(1) || current->text(1) >= Service::now())) {
+        http::send(
+            response, 200,
+            Json{{"success", false}, {"message", "Ücretli planınız sürerken ücretsiz plana geçilemez."}});
+        return;
+    }
     if (service.db().execute("UPDATE users SET plan_id = ?, subscription_start_date = ?, subscription_end_date = NULL "
                              "WHERE id = ? AND is_verified = 1",
                              {planId, Service::now(), userId}) == 0)

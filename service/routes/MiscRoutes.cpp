@@ -105,27 +105,38 @@ void createPayment(Service& service, const httplib::Request& request, httplib::R
         // No card gateway is reachable from here; say so rather than pretend the card was charged.
         throw HttpError{503, "Kart ile ödeme şu anda kullanılamıyor. Lütfen Havale/EFT ile ödeyin."};
     }
-    if (method != "iban")
+    // A bank transfer and a Bitcoin transfer both wait, as pending payments, for an administrator
+    // who sees the money arrive.
+    if (method != "iban" && method != "btc")
         throw HttpError{400, "Bilinmeyen ödeme yöntemi."};
+    const bool bitcoin = method == "btc";
     const std::int64_t userId = http::requireInteger(body, "user_id");
     if (!service.db().queryOne("SELECT id FROM users WHERE id = ?", {userId}))
         throw HttpError{404, "Kullanıcı bulunamadı."};
     const std::string name = http::text(body, "billing_name", false).substr(0, 200);
     const std::string paymentId = "PAY-" + security::randomToken(8);
     service.db().execute("INSERT INTO payments (payment_id, user_id, plan_id, method, amount, status, billing_name, "
-                         "billing_email, billing_phone, created_at) VALUES (?, ?, ?, 'iban', ?, 'pending', ?, ?, ?, ?)",
-                         {paymentId, userId, plan.id, plan.price, name,
+                         "billing_email, billing_phone, created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?)",
+                         {paymentId, userId, plan.id, method, plan.price, name,
                           http::text(body, "billing_email", false).substr(0, 200),
                           http::text(body, "billing_phone", false).substr(0, 50), Service::now()});
-    service.notify(userId, "Ödemeniz alındı", plan.name + " planı için havale bildiriminiz onay bekliyor.", "payment");
+    service.notify(userId, "Ödemeniz alındı",
+                   plan.name + (bitcoin ? " planı için Bitcoin ödemeniz onay bekliyor."
+                                        : " planı için havale bildiriminiz onay bekliyor."),
+                   "payment");
     Json data = Json::object();
     data["payment_id"] = paymentId;
-    data["iban"] = setting(service, "iban_number");
-    data["bank_name"] = setting(service, "bank_name");
-    data["account_holder"] = setting(service, "account_holder");
+    if (!bitcoin) {
+        data["iban"] = setting(service, "iban_number");
+        data["bank_name"] = setting(service, "bank_name");
+        data["account_holder"] = setting(service, "account_holder");
+    }
     data["amount"] = money(plan.price);
-    data["payment_instructions"] = "Açıklama kısmına " + paymentId +
-                                   " yazarak ödemeyi yapın. Ödemeniz onaylandığında planınız etkinleşir.";
+    data["payment_instructions"] =
+        bitcoin ? "Ödeme numaranız " + paymentId +
+                      ". Transfer onaylandığında planınız etkinleşir; sorularınızda bu numarayı belirtin."
+                : "Açıklama kısmına " + paymentId +
+                      " yazarak ödemeyi yapın. Ödemeniz onaylandığında planınız etkinleşir.";
     http::ok(response, data, "Ödeme kaydı oluşturuldu.");
 }
 

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class Screen;
 class Category;
@@ -28,8 +27,12 @@ struct RouteArgs {
     std::shared_ptr<const QList<Tag>> popularTags{};
     // The profile's loaded `data` object for the account information; empty when the load failed.
     std::shared_ptr<const Json> profileData{};
-    // The signed-in user's id, for the plan selection.
-    std::optional<qint64> userId{};
+    // The account that the verification and plan screens act for (no session exists yet for it).
+    qint64 userId = 0;
+    // The address typed at registration, named in the verification screen's instruction.
+    QString email{};
+    // The plan selection as the last step of a registration: it offers no way back.
+    bool registrationStep = false;
 };
 
 // Screens open one another by name, never by class: the table lives on the screens' side, so no
@@ -46,6 +49,8 @@ inline const QString profile = QStringLiteral("profile");
 inline const QString notifications = QStringLiteral("notifications");
 inline const QString accountInfo = QStringLiteral("accountInfo");
 inline const QString settings = QStringLiteral("settings");
+inline const QString registerAccount = QStringLiteral("register");
+inline const QString emailVerification = QStringLiteral("emailVerification");
 inline const QString planSelection = QStringLiteral("planSelection");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;

@@ -31,9 +31,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor actionOrange READ actionOrange CONSTANT)
     Q_PROPERTY(QColor actionRed READ actionRed CONSTANT)
     Q_PROPERTY(QColor infoBox READ infoBox CONSTANT)
-    Q_PROPERTY(QColor reminderPurple READ reminderPurple CONSTANT)
     Q_PROPERTY(QVariantList primaryScale READ primaryScale CONSTANT)
-    Q_PROPERTY(QColor aiPurple READ aiPurple CONSTANT)
     Q_PROPERTY(QColor gold READ gold CONSTANT)
     Q_PROPERTY(QColor violet READ violet CONSTANT)
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
@@ -65,8 +63,6 @@ public:
     static QColor actionOrange() { return palette::actionOrange; }
     static QColor actionRed() { return palette::actionRed; }
     static QColor infoBox() { return palette::infoBox; }
-    static QColor aiPurple() { return palette::aiPurple; }
-    static QColor reminderPurple() { return palette::reminderPurple; }
     static QColor gold() { return palette::gold; }
     static QColor violet() { return palette::violet; }
     static QVariantList primaryScale()

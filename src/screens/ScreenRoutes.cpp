@@ -11,6 +11,9 @@
 #include "screens/profile/AccountInfoScreen.h"
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsScreen.h"
+#include "screens/account/EmailVerificationScreen.h"
+#include "screens/account/RegisterScreen.h"
+#include "screens/plans/PlanSelectionScreen.h"
 
 const QHash<QString, routes::Factory>& routes::table()
 {
@@ -51,6 +54,16 @@ const QHash<QString, routes::Factory>& routes::table()
         {accountInfo, [](const AppContext& context,
                          const RouteArgs& args) { return new AccountInfoScreen(context, args.profileData); }},
         {settings, [](const AppContext& context, const RouteArgs&) { return new SettingsScreen(context); }},
+        {registerAccount,
+         [](const AppContext& context, const RouteArgs&) { return new RegisterScreen(context); }},
+        {emailVerification,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new EmailVerificationScreen(context, args.userId, args.email);
+         }},
+        {planSelection,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new PlanSelectionScreen(context, args.userId, args.username, args.registrationStep);
+         }},
     };
     return table;
 }

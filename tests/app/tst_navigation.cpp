@@ -235,6 +235,10 @@ void TestNavigation::everyRouteOpensItsScreen_data()
     QTest::newRow("profile") << routes::profile << QByteArray("ProfileScreen");
     QTest::newRow("account info") << routes::accountInfo << QByteArray("AccountInfoScreen");
     QTest::newRow("settings") << routes::settings << QByteArray("SettingsScreen");
+    QTest::newRow("register") << routes::registerAccount << QByteArray("RegisterScreen");
+    QTest::newRow("e-mail verification")
+        << routes::emailVerification << QByteArray("EmailVerificationScreen");
+    QTest::newRow("plan selection") << routes::planSelection << QByteArray("PlanSelectionScreen");
 }
 
 void TestNavigation::everyRouteOpensItsScreen()

@@ -1,5 +1,6 @@
 // Every screen's QML loads with its object in the real window without a single QML warning, and
 // the window mirrors the navigator.
+#include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/MyApp.h"
 #include "app/ConfirmDialog.h"
@@ -19,33 +20,9 @@ Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
-QStringList g_warnings;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(text);
-}
-
-void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
-{
-    items.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, items);
-}
-
-// Visible items showing `text`, through the visual tree (list delegates have no QObject parent).
-QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
-{
-    QList<QQuickItem*> items;
-    collectItems(window->contentItem(), items);
-    QList<QQuickItem*> found;
-    for (QQuickItem* item : items) {
-        if (item->property("text").toString() == text && item->isVisible())
-            found.append(item);
-    }
-    return found;
-}
+QStringList& g_warnings = qmlprobe::warnings();
+using qmlprobe::collect;
+using qmlprobe::itemsWithText;
 
 } // namespace
 
@@ -85,11 +62,7 @@ void TestQmlScreens::cleanup()
 
 void TestQmlScreens::screenshot(MyApp& app, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QTest::qWait(100);
-    app.window()->grabWindow().save(dir + '/' + name + ".png");
+    qmlprobe::screenshot(app.window(), name);
 }
 
 void TestQmlScreens::startsWithTheLoginScreen()

@@ -2,7 +2,7 @@
 // demo account's notifications and usage, and a fresh account deactivated from the settings and
 // signed in again through the reactivation.
 #include "ServiceAccounts.h"
-#include "ServiceClient.h"
+#include "EndToEndClient.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "api/Requests.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using Client = ServiceClient;
+using Client = EndToEndClient;
 
 // Signs in through the login screen; the dialog that offers a reactivation is accepted.
 HomeScreen* signIn(Client& client, const QString& user, const QString& password)

@@ -1,5 +1,5 @@
 // The client's screens against the real stand-in service on loopback.
-#include "ServiceClient.h"
+#include "EndToEndClient.h"
 #include "ServiceProcess.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Client = ServiceClient;
+using Client = EndToEndClient;
 
 HttpResponse exchange(HttpClient& http, const HttpRequest& request)
 {

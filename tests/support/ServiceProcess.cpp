@@ -1,6 +1,8 @@
 #include "ServiceProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 ServiceProcess::ServiceProcess(bool seedDemo, const QString& dataDir)
@@ -76,4 +78,15 @@ int ServiceProcess::runCommand(const QStringList& arguments, QByteArray* output)
     if (output)
         *output = process.readAll();
     return process.exitCode();
+}
+
+QString ServiceProcess::newestVerificationCode() const
+{
+    const QDir outbox(m_dataDir + QStringLiteral("/outbox"));
+    const QStringList mails = outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Time);
+    QFile file(mails.isEmpty() ? QString() : outbox.filePath(mails.first()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression code(QStringLiteral("kodunuz: (\\d{6})"));
+    return code.match(QString::fromUtf8(file.readAll())).captured(1);
 }

@@ -23,6 +23,8 @@ public:
     QByteArray output();
     // Runs the executable once with other arguments (the payment subcommands); the exit code.
     int runCommand(const QStringList& arguments, QByteArray* output = nullptr) const;
+    // The six-digit code of the newest verification mail in the outbox; empty when there is none.
+    QString newestVerificationCode() const;
 
     qint64 processId() const { return m_process.processId(); }
 

@@ -40,6 +40,14 @@ void eraseStoredToken(CredentialStore& store)
     erased.wait(10000);
 }
 
+QStringList classNames(const QList<Screen*>& screens)
+{
+    QStringList names;
+    for (const Screen* screen : screens)
+        names.append(QString::fromLatin1(screen->metaObject()->className()));
+    return names;
+}
+
 bool matchesMessage(const QString& actual, const QString& expected)
 {
     if (!expected.endsWith(QLatin1Char('*')))

@@ -30,9 +30,8 @@ struct RecordingDesktop : DesktopServices {
     QString downloadsFolder() const override { return downloads; }
 };
 
-// The program-wide collaborators of a screen, wired to a fresh fake service; no window.
-struct TestContext {
-    FakeService service;
+// The program-wide collaborators of a screen, trusting a service's certificate; no window.
+struct ServiceClient {
     HttpClient http;
     Navigator navigator;
     MessageLine messages;
@@ -40,23 +39,36 @@ struct TestContext {
     CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
     RecordingDesktop desktop;
 
-    TestContext()
+    ServiceClient(const QString& caFile, const QString& origin)
     {
-        http.addTrustedCertificates(FakeService::caFile());
-        ApiConfig::configure(service.origin());
+        http.addTrustedCertificates(caFile);
+        ApiConfig::configure(origin);
     }
 
     AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
 
+    QStringList messageTexts() const { return messages.requestedTexts(); }
+};
+
+// Made before the client that talks to it.
+struct FakeServiceHolder {
+    FakeService service;
+};
+
+// The program-wide collaborators of a screen, wired to a fresh fake service; no window.
+struct TestContext : FakeServiceHolder, ServiceClient {
+    TestContext() : ServiceClient(FakeService::caFile(), service.origin()) {}
+
     // The path of an endpoint under the API script, as the service sees it.
     static QByteArray api(const QByteArray& path) { return "/api/mobile/api.php" + path; }
-
-    QStringList messageTexts() const { return messages.requestedTexts(); }
 };
 
 // True when `actual` equals `expected`, or, for an expected text ending in "*", when it starts with
 // the text before the "*" and goes on with a description.
 bool matchesMessage(const QString& actual, const QString& expected);
+
+// The class names of screens or dialogs in order, to compare a stack with a list.
+QStringList classNames(const QList<Screen*>& screens);
 
 // Sends one request and waits (spinning the event loop) for its answer.
 HttpResponse sendAndWait(HttpClient& client, const HttpRequest& request, int timeoutMs = 30000);

@@ -12,7 +12,9 @@ Popup {
 
     modal: true
     anchors.centerIn: parent
-    width: Math.min(460, (parent ? parent.width : 460) - 48)
+    // A dialog whose view sets `fillsWindowWidth` spans the window less a margin.
+    width: loader.item && loader.item.fillsWindowWidth === true ? (parent ? parent.width : 460) - 48
+                                                                 : Math.min(460, (parent ? parent.width : 460) - 48)
     padding: 24
     closePolicy: navigator.isDismissible(dialog) ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
     background: Rectangle {

@@ -8,6 +8,8 @@ import Velmor
 ToolBar {
     id: bar
     property string title
+    // A screen that cannot be left hides the arrow.
+    property bool backVisible: true
     default property alias actions: actionRow.data
     signal back()
     Material.background: Theme.surface
@@ -19,12 +21,14 @@ ToolBar {
         anchors.fill: parent
         anchors.leftMargin: 4
         ToolButton {
+            visible: bar.backVisible
             Accessible.name: "Geri"
             contentItem: Icon { name: "arrow_back" }
             onClicked: bar.back()
         }
         Text {
             Layout.fillWidth: true
+            Layout.leftMargin: bar.backVisible ? 0 : 16
             text: bar.title
             color: Theme.text
             font.pixelSize: 20

@@ -204,7 +204,10 @@ void LoginScreen::openHome(const QString& sessionCookie, const QString& username
 
 void LoginScreen::_openRegister()
 {
-    // The registration screen comes with the account-creation work; the entry stays in place.
+    // The links wait while a login runs: its answer would otherwise sign the user in beneath them.
+    if (m_isLoading)
+        return;
+    m_context.navigator->push(routes::create(routes::registerAccount, m_context));
 }
 
 void LoginScreen::_openForgotPassword()

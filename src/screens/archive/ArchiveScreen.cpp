@@ -35,7 +35,7 @@ ShelfScreen::Shelf archiveShelf()
         {QStringLiteral("Arşivden Çıkar"), QStringLiteral("unarchive"), palette::success,
          QStringLiteral("unarchive")},
         {QStringLiteral("Çöp Kutusu"), QStringLiteral("delete"), palette::error, QStringLiteral("delete")},
-        {QStringLiteral("Hatırlatıcı"), QStringLiteral("notifications"), palette::reminderPurple,
+        {QStringLiteral("Hatırlatıcı"), QStringLiteral("notifications"), palette::violet,
          QStringLiteral("reminder")}};
     shelf.dateLine = &ArchiveScreen::dateLine;
     return shelf;

@@ -170,7 +170,7 @@ Page {
                         text: "🪄 Özette"
                         iconName: "summarize"
                         enabled: root.screen.canUseAi
-                        fillColor: enabled ? Theme.aiPurple : Theme.border
+                        fillColor: enabled ? Theme.violet : Theme.border
                         onClicked: root.screen._generateSummary()
                     }
                     IconTextButton {

@@ -221,12 +221,9 @@ void ProfileScreen::_openPlanSelection()
         qDebug() << "Plan selection needs the user's id; the profile has none";
         return;
     }
-    // The plan selection arrives with the billing screens; until then the buttons do nothing.
-    if (!routes::table().contains(routes::planSelection))
-        return;
     const QString username = json::text(*user(), "username").value_or(QString());
     m_context.navigator->push(
-        routes::create(routes::planSelection, m_context, {.username = username, .userId = userId}), this);
+        routes::create(routes::planSelection, m_context, {.username = username, .userId = *userId}), this);
 }
 
 void ProfileScreen::_logout()

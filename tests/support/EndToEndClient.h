@@ -6,19 +6,8 @@
 #include "screens/notes/HomeScreen.h"
 
 // The client's collaborators for end-to-end tests, trusting the running service's certificate.
-struct ServiceClient {
-    HttpClient http;
-    Navigator navigator;
-    MessageLine messages;
-    CredentialStore credentials{QStringLiteral("Velmor tests ") + QCoreApplication::applicationName()};
-    RecordingDesktop desktop;
-
-    explicit ServiceClient(const ServiceProcess& service)
-    {
-        http.addTrustedCertificates(service.caFile());
-        ApiConfig::configure(service.origin());
-    }
-    AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }
+struct EndToEndClient : ServiceClient {
+    explicit EndToEndClient(const ServiceProcess& service) : ServiceClient(service.caFile(), service.origin()) {}
 
     // A new login screen alone on the stack, its fields filled in.
     LoginScreen* openLogin(const QString& user, const QString& password)

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "api/Json.h"
+#include "app/Screen.h"
+
+#include <QStringList>
+
+class Navigator;
+
+// "Hata" with the failure's text and one red "Tamam".
+class PaymentErrorDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the payment dialogs")
+    Q_PROPERTY(QString text MEMBER m_text CONSTANT)
+public:
+    explicit PaymentErrorDialog(QString text, QObject* parent = nullptr);
+    // Opens it over `opener` while that is shown; a click outside closes it.
+    static void open(Navigator& navigator, Screen* opener, const QString& text);
+    QUrl qmlSource() const override;
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// What to transfer where for a recorded payment. Hands back "pending" for "Bekleyen Ödemeler" and
+// "done" for "Tamam".
+class PaymentDetailsDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the payment dialog")
+    Q_PROPERTY(QString title MEMBER m_title CONSTANT)
+    Q_PROPERTY(QString icon MEMBER m_icon CONSTANT)
+    Q_PROPERTY(QString heading MEMBER m_heading CONSTANT)
+    Q_PROPERTY(QStringList lines MEMBER m_lines CONSTANT)
+    Q_PROPERTY(QString address MEMBER m_address CONSTANT)
+    Q_PROPERTY(QString amountLine MEMBER m_amountLine CONSTANT)
+    Q_PROPERTY(QString instructions MEMBER m_instructions CONSTANT)
+    Q_PROPERTY(QStringList notes MEMBER m_notes CONSTANT)
+public:
+    static inline const QString pendingChoice = QStringLiteral("pending");
+    static inline const QString doneChoice = QStringLiteral("done");
+
+    // The bank transfer's details as the service returned them.
+    static PaymentDetailsDialog* forBankTransfer(const Json& details);
+    // A Bitcoin transfer recorded as pending: the address to send to and the amount.
+    static PaymentDetailsDialog* forBitcoin(const Json& details, const QString& address);
+
+    QUrl qmlSource() const override;
+    QString title() const { return m_title; }
+    QStringList lines() const { return m_lines; }
+    QString address() const { return m_address; }
+    QString amountLine() const { return m_amountLine; }
+    QString instructions() const { return m_instructions; }
+    QStringList notes() const { return m_notes; }
+
+private:
+    PaymentDetailsDialog() = default;
+
+    QString m_title;
+    QString m_icon;
+    QString m_heading;
+    QStringList m_lines;
+    QString m_address;
+    QString m_amountLine;
+    QString m_instructions;
+    QStringList m_notes;
+};
+
+// The state of one payment as the service reports it. Hands back true for "Tamam".
+class PaymentStatusDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the pending payments")
+    Q_PROPERTY(QString planLine MEMBER m_planLine CONSTANT)
+    Q_PROPERTY(QString amountLine MEMBER m_amountLine CONSTANT)
+    Q_PROPERTY(QString statusLine MEMBER m_statusLine CONSTANT)
+    Q_PROPERTY(QString message MEMBER m_message CONSTANT)
+    Q_PROPERTY(bool hasAdminNotes READ hasAdminNotes CONSTANT)
+    Q_PROPERTY(QString adminNotes MEMBER m_adminNotes CONSTANT)
+public:
+    explicit PaymentStatusDialog(const Json& details, QObject* parent = nullptr);
+    QUrl qmlSource() const override;
+    QString planLine() const { return m_planLine; }
+    QString amountLine() const { return m_amountLine; }
+    QString statusLine() const { return m_statusLine; }
+    QString message() const { return m_message; }
+    bool hasAdminNotes() const { return m_hasAdminNotes; }
+    QString adminNotes() const { return m_adminNotes; }
+
+private:
+    QString m_planLine;
+    QString m_amountLine;
+    QString m_statusLine;
+    QString m_message;
+    bool m_hasAdminNotes = false;
+    QString m_adminNotes;
+};

@@ -1,0 +1,150 @@
+#include "PendingPaymentsDialog.h"
+
+#include "PaymentDialogs.h"
+#include "PlanRecords.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/Navigator.h"
+#include "screens/notes/NoteRecords.h"
+
+#include <QDebug>
+
+PendingPaymentsDialog::PendingPaymentsDialog(const AppContext& context, qint64 userId, QObject* parent)
+    : Screen(parent), m_context(context), m_userId(userId)
+{
+}
+
+QUrl PendingPaymentsDialog::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/PendingPaymentsDialog.qml"));
+}
+
+void PendingPaymentsDialog::onFirstShown()
+{
+    _loadPendingPayments();
+}
+
+QVariantList PendingPaymentsDialog::paymentRows() const
+{
+    QVariantList rows;
+    for (const Json& payment : m_paymentList) {
+        const plans::StatusLook look = plans::statusLook(payment);
+        rows.append(QVariantMap{{QStringLiteral("icon"), look.icon},
+                                {QStringLiteral("color"), look.color},
+                                {QStringLiteral("checkable"), look.checkable},
+                                {QStringLiteral("planName"),
+                                 notes::fieldText(payment, "plan_name", QStringLiteral("Bilinmeyen Plan"))},
+                                {QStringLiteral("statusLine"),
+                                 QStringLiteral("Durum: ") + notes::fieldText(payment, "status_text", "-")},
+                                {QStringLiteral("amountLine"),
+                                 QStringLiteral("Tutar: ₺") + notes::fieldText(payment, "amount", "-")},
+                                {QStringLiteral("dateLine"),
+                                 QStringLiteral("Tarih: ") + notes::fieldText(payment, "created_at", "-")}});
+    }
+    return rows;
+}
+
+void PendingPaymentsDialog::_loadPendingPayments()
+{
+    const QUrl url = api::url(ApiConfig::serverOrigin(), QStringLiteral("/api/mobile/payment/pending"),
+                              {{QStringLiteral("user_id"), QString::number(m_userId)}});
+    m_context.http->send(api::request("GET", url, ApiConfig::jsonHeader()), this,
+                         [this](const HttpResponse& response) { onListAnswer(response); });
+}
+
+void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
+{
+    // Loads are silent: a failed one leaves the list as it was.
+    try {
+        if (response.failed())
+            throw ReadError(response.transportError);
+        const Json body = api::parseBody(response);
+        if (json::requireBool(body, "success")) {
+            const Json* data = json::member(body, "data");
+            const Json* payments = data ? json::member(*data, "payments") : nullptr;
+            if (!payments || !payments->is_array())
+                throw ReadError(QStringLiteral("data.payments is not a list"));
+            Json records = Json::array();
+            for (const Json& payment : *payments) {
+                if (payment.is_object())
+                    records.push_back(payment);
+            }
+            m_paymentList = std::move(records);
+            emit paymentListChanged();
+        }
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "Error loading pending payments:" << error.description();
+    }
+    if (m_isLoading) {
+        m_isLoading = false;
+        emit isLoadingChanged();
+    }
+}
+
+QUrl PendingPaymentsDialog::statusUrl(const QString& paymentId)
+{
+    // One encoded segment: "/", "?" and "#" inside an id cannot reach another address. A segment of
+    // dots alone (or nothing) would name the folder itself or the one above once the address is
+    // normalised, so such an id has no address.
+    if (paymentId.isEmpty() || paymentId == QLatin1String(".") || paymentId == QLatin1String(".."))
+        return {};
+    return QUrl::fromEncoded(ApiConfig::serverOrigin().toUtf8() + "/api/mobile/payment/status/" +
+                                 QUrl::toPercentEncoding(paymentId),
+                             QUrl::StrictMode);
+}
+
+void PendingPaymentsDialog::_checkPaymentAt(int index)
+{
+    if (index < 0 || std::size_t(index) >= m_paymentList.size())
+        return;
+    const Json* id = json::member(m_paymentList[std::size_t(index)], "payment_id");
+    _checkPaymentStatus(id && !id->is_null() ? notes::textForm(*id) : QString());
+}
+
+void PendingPaymentsDialog::_checkPaymentStatus(const QString& id)
+{
+    const QUrl url = statusUrl(id);
+    if (url.isEmpty()) {
+        _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
+        return;
+    }
+    m_context.http->send(api::request("GET", url, ApiConfig::jsonHeader()), this,
+                         [this](const HttpResponse& response) { onStatusAnswer(response); });
+}
+
+void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
+{
+    try {
+        if (response.failed())
+            throw ReadError(response.transportError);
+        const Json body = api::parseBody(response);
+        if (!json::requireBool(body, "success")) {
+            _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
+            return;
+        }
+        const Json* data = json::member(body, "data");
+        if (!data || !data->is_object())
+            throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'Map' ('data')")
+                                .arg(QString::fromLatin1(data ? data->type_name() : "null")));
+        _showPaymentStatusDialog(*data);
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "Payment status check failed:" << error.description();
+        _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
+    }
+}
+
+void PendingPaymentsDialog::_showPaymentStatusDialog(const Json& details)
+{
+    if (!isShown())
+        return;
+    m_context.navigator->showDialog(new PaymentStatusDialog(details), true, this,
+                                    [this](const QVariant& value) {
+                                        if (value.toBool())
+                                            _loadPendingPayments();
+                                    });
+}
+
+void PendingPaymentsDialog::_showErrorDialog(const QString& text)
+{
+    PaymentErrorDialog::open(*m_context.navigator, this, text);
+}

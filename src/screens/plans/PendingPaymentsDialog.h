@@ -1,0 +1,53 @@
+#pragma once
+
+#include "api/Json.h"
+#include "app/AppContext.h"
+#include "app/Screen.h"
+
+#include <QVariantList>
+
+struct HttpResponse;
+
+// The payments the service holds for a user, such as transfers waiting for approval; a pending
+// one can be checked again.
+class PendingPaymentsDialog : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the payment dialog")
+    Q_PROPERTY(QVariantList paymentRows READ paymentRows NOTIFY paymentListChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+public:
+    PendingPaymentsDialog(const AppContext& context, qint64 userId, QObject* parent = nullptr);
+    QUrl qmlSource() const override;
+
+    const Json& paymentList() const { return m_paymentList; }
+    // One map per payment for drawing: icon, color, checkable, planName, statusLine, amountLine, dateLine.
+    QVariantList paymentRows() const;
+    bool isLoading() const { return m_isLoading; }
+
+    Q_INVOKABLE void _loadPendingPayments();
+    // The check button of the row at `index`.
+    Q_INVOKABLE void _checkPaymentAt(int index);
+    void _checkPaymentStatus(const QString& id);
+    void _showPaymentStatusDialog(const Json& details);
+    void _showErrorDialog(const QString& text);
+
+    // The status address of a payment: the id is one path segment, whatever it holds.
+    static QUrl statusUrl(const QString& paymentId);
+
+signals:
+    void paymentListChanged();
+    void isLoadingChanged();
+
+protected:
+    void onFirstShown() override;
+
+private:
+    void onListAnswer(const HttpResponse& response);
+    void onStatusAnswer(const HttpResponse& response);
+
+    AppContext m_context;
+    const qint64 m_userId;
+    Json m_paymentList = Json::array();
+    bool m_isLoading = true;
+};

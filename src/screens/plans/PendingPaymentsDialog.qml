@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velmor
+
+ColumnLayout {
+    id: content
+    required property PendingPaymentsDialog screen
+    spacing: 12
+
+    RowLayout {
+        spacing: 8
+        Icon {
+            name: "schedule"
+            color: Theme.primary
+        }
+        Text {
+            text: "Bekleyen Ödemeler"
+            color: Theme.text
+            font.pixelSize: 20
+            font.bold: true
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 400
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: content.screen.isLoading
+            running: content.screen.isLoading
+            Material.accent: Theme.primary
+        }
+        ColumnLayout {
+            anchors.centerIn: parent
+            visible: !content.screen.isLoading && content.screen.paymentRows.length === 0
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "inbox"
+                size: 56
+                color: Theme.dimText
+            }
+            Text {
+                text: "Bekleyen ödeme yok"
+                color: Theme.dimText
+            }
+        }
+        ListView {
+            id: list
+            anchors.fill: parent
+            visible: !content.screen.isLoading && content.screen.paymentRows.length > 0
+            clip: true
+            spacing: 8
+            model: content.screen.paymentRows
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                id: row
+                required property var modelData
+                required property int index
+                width: list.width
+                implicitHeight: rowContent.implicitHeight + 20
+                radius: 10
+                color: Theme.fieldFill
+                RowLayout {
+                    id: rowContent
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 10
+                    Icon {
+                        name: row.modelData.icon
+                        color: row.modelData.color
+                        size: 28
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.planName
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.statusLine
+                            textFormat: Text.PlainText
+                            color: Theme.mutedText
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.amountLine
+                            textFormat: Text.PlainText
+                            color: Theme.success
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.dateLine
+                            textFormat: Text.PlainText
+                            color: Theme.dimText
+                            font.pixelSize: Theme.smallSize
+                            elide: Text.ElideRight
+                        }
+                    }
+                    VButton {
+                        visible: row.modelData.checkable
+                        text: "Kontrol Et"
+                        implicitHeight: 36
+                        font.pixelSize: Theme.smallSize
+                        onClicked: content.screen._checkPaymentAt(row.index)
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.alignment: Qt.AlignRight
+        spacing: 8
+        VTextButton {
+            text: "Yenile"
+            onClicked: content.screen._loadPendingPayments()
+        }
+        VTextButton {
+            text: "Kapat"
+            textColor: Theme.mutedText
+            onClicked: content.screen.requestClose()
+        }
+    }
+}

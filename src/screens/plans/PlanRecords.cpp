@@ -1,0 +1,85 @@
+#include "PlanRecords.h"
+
+#include "app/Palette.h"
+#include "screens/notes/NoteRecords.h"
+
+#include <cmath>
+
+namespace plans {
+
+std::optional<qint64> planId(const Json& plan)
+{
+    return json::integer(plan, "id");
+}
+
+QString planName(const Json& plan)
+{
+    return notes::fieldText(plan, "name", QStringLiteral("Plan"));
+}
+
+double planPrice(const Json& plan)
+{
+    const Json* value = json::member(plan, "price");
+    double price = 0;
+    if (value && value->is_number()) {
+        price = value->get<double>();
+    } else if (value && value->is_string()) {
+        bool ok = false;
+        price = json::toQString(*value).trimmed().toDouble(&ok);
+        if (!ok)
+            price = 0;
+    }
+    return std::isfinite(price) ? price : 0;
+}
+
+bool isFree(const Json& plan)
+{
+    return planPrice(plan) <= 0;
+}
+
+QString priceText(double price)
+{
+    if (!(price > 0))
+        return QStringLiteral("Ücretsiz");
+    // Halves round up, as a fixed-point rendering without decimals does.
+    return QString::number(std::round(price), 'f', 0) + QStringLiteral(" TL/ay");
+}
+
+bool isRecommended(const Json& plan)
+{
+    const Json* value = json::member(plan, "is_recommended");
+    if (!value)
+        return false;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_string())
+        return value->get_ref<const std::string&>() == "1";
+    return json::integer(plan, "is_recommended") == 1;
+}
+
+QStringList featureTexts(const Json& plan)
+{
+    QStringList lines;
+    const Json* features = json::member(plan, "features");
+    if (!features || !features->is_array())
+        return lines;
+    for (const Json& feature : *features) {
+        if (feature.is_object())
+            lines.append(notes::fieldText(feature, "name", QStringLiteral("Özellik")));
+        else
+            lines.append(notes::textForm(feature));
+    }
+    return lines;
+}
+
+StatusLook statusLook(const Json& payment)
+{
+    const std::optional<QString> status = json::text(payment, "status");
+    if (status == QLatin1String("pending"))
+        return {QStringLiteral("hourglass_empty"), palette::warning, true};
+    if (status == QLatin1String("approved"))
+        return {QStringLiteral("check_circle"), palette::success, false};
+    return {QStringLiteral("cancel"), palette::error, false};
+}
+
+} // namespace plans

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "api/Json.h"
+
+#include <QColor>
+#include <QStringList>
+
+#include <optional>
+
+// How the plan and payment screens read the service's plan and payment records.
+namespace plans {
+
+// The plan's integer id; nothing when it is missing or of another kind.
+std::optional<qint64> planId(const Json& plan);
+QString planName(const Json& plan);
+// A number, or a text holding a decimal number; anything else (and no finite value) is 0.
+double planPrice(const Json& plan);
+// A plan with a price of 0 or less is free.
+bool isFree(const Json& plan);
+// "49 TL/ay" rounded to a whole lira for a price above 0; "Ücretsiz" otherwise.
+QString priceText(double price);
+// The integer 1, the text "1" or the boolean true.
+bool isRecommended(const Json& plan);
+// One line per feature: a text as it is, a map's `name` (or "Özellik"), other values as text.
+QStringList featureTexts(const Json& plan);
+
+// The record of a payment's state as the pending list draws it.
+struct StatusLook {
+    QString icon;
+    QColor color;
+    bool checkable;
+};
+StatusLook statusLook(const Json& payment);
+
+} // namespace plans

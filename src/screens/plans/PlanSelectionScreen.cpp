@@ -1,0 +1,222 @@
+#include "PlanSelectionScreen.h"
+
+#include "PaymentFormDialog.h"
+#include "PlanRecords.h"
+#include "api/ReadError.h"
+#include "api/Requests.h"
+#include "app/MessageLine.h"
+#include "app/Navigator.h"
+#include "app/Palette.h"
+#include "app/Routes.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+
+PlanSelectionScreen::PlanSelectionScreen(const AppContext& context, qint64 userId, QString username,
+                                         bool registrationStep, QObject* parent)
+    : Screen(parent), m_context(context), m_userId(userId), m_username(std::move(username)),
+      m_registrationStep(registrationStep)
+{
+}
+
+QUrl PlanSelectionScreen::qmlSource() const
+{
+    return QUrl(QStringLiteral("qrc:/Velmor/PlanSelectionScreen.qml"));
+}
+
+void PlanSelectionScreen::onFirstShown()
+{
+    _loadPlans();
+}
+
+QVariantList PlanSelectionScreen::planCards() const
+{
+    QVariantList cards;
+    for (const Json& plan : m_planList) {
+        cards.append(QVariantMap{{QStringLiteral("name"), plans::planName(plan)},
+                                 {QStringLiteral("priceText"), plans::priceText(plans::planPrice(plan))},
+                                 {QStringLiteral("recommended"), plans::isRecommended(plan)},
+                                 {QStringLiteral("features"), plans::featureTexts(plan)}});
+    }
+    return cards;
+}
+
+void PlanSelectionScreen::setLoading(bool value, bool failed)
+{
+    if (value == m_isLoading && failed == m_loadFailed)
+        return;
+    m_isLoading = value;
+    m_loadFailed = failed;
+    emit isLoadingChanged();
+}
+
+void PlanSelectionScreen::setProcessing(bool value)
+{
+    if (value == m_isProcessing)
+        return;
+    m_isProcessing = value;
+    emit isProcessingChanged();
+}
+
+void PlanSelectionScreen::_showMessage(const QString& text, bool success)
+{
+    if (isShown())
+        m_context.messages->show(text, success ? palette::success : palette::error);
+}
+
+void PlanSelectionScreen::_close()
+{
+    // After a registration there is nowhere to go back to but a half-finished sign-up.
+    if (canGoBack())
+        requestClose();
+}
+
+void PlanSelectionScreen::_loadPlans()
+{
+    setLoading(true, false);
+    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/plans")),
+                                      ApiConfig::jsonHeader()),
+                         this, [this](const HttpResponse& response) { onPlansAnswer(response); });
+}
+
+void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
+{
+    try {
+        if (response.failed())
+            throw ReadError(response.transportError);
+        if (response.status != 200) {
+            setLoading(false, true);
+            _showMessage(QStringLiteral("Bağlantı hatası!"), false);
+            return;
+        }
+        const Json body = api::parseBody(response);
+        if (!json::isTrue(body, "success")) {
+            const QString message = json::textOr(body, "message", QStringLiteral("Planlar yüklenemedi"));
+            setLoading(false, true);
+            _showMessage(message, false);
+            return;
+        }
+        const Json* data = json::member(body, "data");
+        const Json* list = data ? json::member(*data, "plans") : nullptr;
+        if (list && !list->is_array())
+            throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'List' ('plans')")
+                                .arg(QString::fromLatin1(list->type_name())));
+        m_planList = list ? *list : Json::array();
+        emit planListChanged();
+        setLoading(false, m_planList.empty());
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "Error loading plans:" << error.description();
+        setLoading(false, true);
+        _showMessage(QStringLiteral("Ağ hatası: ") + error.description(), false);
+    }
+}
+
+Json PlanSelectionScreen::planRecord(qint64 id) const
+{
+    for (const Json& plan : m_planList) {
+        if (plans::planId(plan) == id)
+            return plan;
+    }
+    Json stand = Json::object();
+    stand["id"] = id;
+    stand["name"] = "Bilinmeyen Plan";
+    stand["price"] = 0;
+    return stand;
+}
+
+void PlanSelectionScreen::_selectPlanAt(int index)
+{
+    if (m_isProcessing || index < 0 || std::size_t(index) >= m_planList.size())
+        return;
+    if (const std::optional<qint64> id = plans::planId(m_planList[std::size_t(index)]))
+        _selectPlan(*id);
+}
+
+void PlanSelectionScreen::_selectPlan(qint64 id)
+{
+    if (m_isProcessing)
+        return;
+    m_selectedPlanId = id;
+    const auto plan = std::find_if(m_planList.begin(), m_planList.end(),
+                                   [id](const Json& record) { return plans::planId(record) == id; });
+    if (plan == m_planList.end()) {
+        _showMessage(QStringLiteral("Plan bulunamadı!"), false);
+        return;
+    }
+    if (plans::isFree(*plan))
+        _activateFreePlan(id);
+    else
+        _showPaymentForm();
+}
+
+void PlanSelectionScreen::_activateFreePlan(qint64 id)
+{
+    if (m_isProcessing)
+        return;
+    setProcessing(true);
+    Json body = Json::object();
+    body["user_id"] = m_userId;
+    body["plan_id"] = id;
+    m_context.http->send(api::request("POST",
+                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/choose-plan")),
+                                      ApiConfig::jsonHeader(), body),
+                         this, [this](const HttpResponse& response) {
+                             onActivationAnswer(response);
+                             setProcessing(false);
+                         });
+}
+
+void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)
+{
+    if (response.failed()) {
+        qDebug().noquote() << "Free plan activation failed:" << response.transportError;
+        _showMessage(QStringLiteral("Ağ hatası: ") + response.transportError, false);
+        return;
+    }
+    if (response.status != 200) {
+        _showMessage(QStringLiteral("HTTP Hatası: ") + QString::number(response.status), false);
+        return;
+    }
+    try {
+        const Json body = api::parseBody(response);
+        if (json::isTrue(body, "success")) {
+            _showMessage(QStringLiteral("Ücretsiz plan aktifleştirildi!"), true);
+            backToLogin();
+            return;
+        }
+        _showMessage(json::textOr(body, "message", QStringLiteral("Plan aktifleştirilemedi!")), false);
+    } catch (const ReadError& error) {
+        qDebug().noquote() << "Free plan activation answer unreadable:" << error.description();
+        _showMessage(QStringLiteral("API yanıt formatı hatalı!"), false);
+    }
+}
+
+void PlanSelectionScreen::backToLogin()
+{
+    // Only while this screen is on top: an answer never moves a screen that covers it.
+    if (m_context.navigator->top() == this)
+        m_context.navigator->clearAndShow(routes::create(routes::login, m_context));
+}
+
+void PlanSelectionScreen::_showPaymentForm()
+{
+    QPointer<PlanSelectionScreen> self(this);
+    auto* dialog = new PaymentFormDialog(
+        m_context, {m_selectedPlanId, m_userId, planRecord(m_selectedPlanId)},
+        [self](Screen* payment) {
+            if (!self)
+                return;
+            self->m_context.navigator->closeDialog(payment);
+            self->_showMessage(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz."), true);
+            self->backToLogin();
+        },
+        [self](Screen* payment, const QString& text) {
+            if (!self)
+                return;
+            self->m_context.navigator->closeDialog(payment);
+            self->_showMessage(QStringLiteral("Ödeme başarısız: ") + text, false);
+        });
+    m_context.navigator->showDialog(dialog, false, this);
+}

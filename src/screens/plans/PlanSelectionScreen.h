@@ -1,0 +1,76 @@
+#pragma once
+
+#include "api/Json.h"
+#include "app/AppContext.h"
+#include "app/Screen.h"
+
+#include <QVariantList>
+
+struct HttpResponse;
+
+// The plans the service offers: a free one is activated at once, a paid one opens the payment
+// dialog. After a registration it is the last step and has no way back; opened on top of another
+// screen it can be left.
+class PlanSelectionScreen : public Screen {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by C++")
+    Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(bool canGoBack READ canGoBack CONSTANT)
+    Q_PROPERTY(QVariantList planCards READ planCards NOTIFY planListChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
+public:
+    PlanSelectionScreen(const AppContext& context, qint64 userId, QString username, bool registrationStep,
+                        QObject* parent = nullptr);
+    QUrl qmlSource() const override;
+
+    qint64 userId() const { return m_userId; }
+    QString username() const { return m_username; }
+    bool canGoBack() const { return !m_registrationStep; }
+    const Json& planList() const { return m_planList; }
+    // One map per plan for drawing: name, priceText, recommended, features.
+    QVariantList planCards() const;
+    bool isLoading() const { return m_isLoading; }
+    bool loadFailed() const { return m_loadFailed; }
+    bool isProcessing() const { return m_isProcessing; }
+    qint64 selectedPlanId() const { return m_selectedPlanId; }
+
+    Q_INVOKABLE void _loadPlans();
+    Q_INVOKABLE void _selectPlan(qint64 id);
+    // A tap on the card at `index`: a card without an integer id does nothing.
+    Q_INVOKABLE void _selectPlanAt(int index);
+    Q_INVOKABLE void _activateFreePlan(qint64 id);
+    Q_INVOKABLE void _showPaymentForm();
+    Q_INVOKABLE void _showMessage(const QString& text, bool success);
+    Q_INVOKABLE void _close();
+
+    // The record of the plan `id`, or a stand-in for a plan that is no longer listed.
+    Json planRecord(qint64 id) const;
+
+signals:
+    void planListChanged();
+    void isLoadingChanged();
+    void isProcessingChanged();
+
+protected:
+    void onFirstShown() override;
+
+private:
+    void setLoading(bool value, bool failed);
+    void setProcessing(bool value);
+    void onPlansAnswer(const HttpResponse& response);
+    void onActivationAnswer(const HttpResponse& response);
+    void backToLogin();
+
+    AppContext m_context;
+    const qint64 m_userId;
+    const QString m_username;
+    const bool m_registrationStep;
+    Json m_planList = Json::array();
+    bool m_isLoading = true;
+    bool m_loadFailed = false;
+    bool m_isProcessing = false;
+    qint64 m_selectedPlanId = 0;
+};

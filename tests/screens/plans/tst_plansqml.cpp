@@ -1,0 +1,126 @@
+// The registration, verification, plan and payment views in the real window: each loads with its
+// object without a QML warning and shows its texts.
+#include "QmlProbe.h"
+#include "TestContext.h"
+#include "app/MyApp.h"
+#include "screens/account/EmailVerificationScreen.h"
+#include "screens/account/LoginScreen.h"
+#include "screens/account/RegisterScreen.h"
+#include "screens/plans/PaymentDialogs.h"
+#include "screens/plans/PaymentFormDialog.h"
+#include "screens/plans/PendingPaymentsDialog.h"
+#include "screens/plans/PlanSelectionScreen.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelmorPlugin)
+
+namespace {
+
+bool shows(QQuickWindow* window, const QString& text)
+{
+    return !qmlprobe::itemsWithText(window, text).isEmpty();
+}
+
+} // namespace
+
+class TestPlansQml : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        qInstallMessageHandler(qmlprobe::collect);
+    }
+    void init() { qmlprobe::warnings().clear(); }
+    void cleanup() { QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n'))); }
+    void accountScreensDraw();
+    void planAndPaymentViewsDraw();
+};
+
+void TestPlansQml::accountScreensDraw()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    qobject_cast<LoginScreen*>(app.navigator().top())->_openRegister();
+    for (const char* text : {"Kullanıcı Adı", "E-posta", "Şifre", "Şifre Tekrar"})
+        QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("register"));
+    app.navigator().replace(app.navigator().top(), new EmailVerificationScreen(
+                                                       app.context(), 3, QStringLiteral("ayse@example.org")));
+    for (const char* text : {"Email Doğrulama", "Email Adresinizi Doğrulayın",
+                             "ayse@example.org adresine gönderilen 6 haneli doğrulama kodunu girin.",
+                             "Doğrula", "Kodu Tekrar Gönder"})
+        QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("email-verification"));
+}
+
+void TestPlansQml::planAndPaymentViewsDraw()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin());
+    service.on("GET", TestContext::api("/plans"), FakeAnswer::json(200, R"({"success":true,"data":{"plans":[
+        {"id":1,"name":"Free","price":0,"features":["50 not",{"name":"Etiketler"}],"is_recommended":0},
+        {"id":2,"name":"Premium","price":"49.90","features":[{"x":1}],"is_recommended":"1"}]}})"));
+    service.on(
+        "POST", "/admin/api.php",
+        FakeAnswer::json(
+            200,
+            R"({"success":true,"settings":{"bank_name":"Velmor Bank","iban_number":"TR00","account_holder":"Velmor"}})"));
+    service.on("GET", "/api/mobile/payment/pending",
+               FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        {"payment_id":"PAY-1","plan_name":"Premium","amount":49.9,"status":"pending","status_text":"Onay bekliyor","created_at":"2026-01-05"}]}})"));
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+
+    auto* plans = new PlanSelectionScreen(app.context(), 3, QStringLiteral("ayşe"), true);
+    app.navigator().clearAndShow(plans);
+    for (const char* text : {"Plan Seçimi", "Hoş geldin ayşe!", "Devam etmek için bir plan seçin:",
+                             "Ücretsiz", "50 TL/ay", "ÖNERİLEN", "50 not", "Etiketler", "Özellik"})
+        QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    qmlprobe::screenshot(app.window(), QStringLiteral("plan-selection"));
+
+    plans->_selectPlan(2);
+    auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
+    QVERIFY(payment);
+    for (const char* text : {"Ödeme Seçenekleri", "Kredi Kartı", "Fatura Bilgileri", "Kredi Kartı ile Öde"})
+        QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
+    payment->setSelectedMethod(QStringLiteral("btc"));
+    QTRY_VERIFY(shows(app.window(), ApiConfig::bitcoinAddress()));
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Bitcoin ile Öde")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-bitcoin"));
+    payment->setSelectedMethod(QStringLiteral("iban"));
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("IBAN: TR00")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-transfer"));
+
+    app.navigator().showDialog(
+        PaymentDetailsDialog::forBankTransfer(json::parse(
+            QStringLiteral(R"({"iban":"TR00","bank_name":"B","account_holder":"H","amount":"49.99"})"))),
+        false, payment);
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Tutar: ₺49.99")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("transfer-details"));
+    app.navigator().showDialog(new PaymentErrorDialog(QStringLiteral("HTTP Error: 500 - x")), true, payment);
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("HTTP Error: 500 - x")));
+    auto* pending = new PendingPaymentsDialog(app.context(), 3);
+    app.navigator().showDialog(pending, true, payment);
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Kontrol Et")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments"));
+    app.navigator().showDialog(
+        new PaymentStatusDialog(json::parse(QStringLiteral(
+            R"({"plan_name":"Premium","amount":1,"status_text":"Reddedildi","admin_notes":"Eksik"})"))),
+        true, pending);
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Admin Notu:")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-status"));
+    QTest::qWait(100);
+    ApiConfig::configure(QStringLiteral("https://velmor.app"));
+}
+
+QTEST_MAIN(TestPlansQml)
+#include "tst_plansqml.moc"

@@ -1,0 +1,53 @@
+#include "QmlProbe.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace qmlprobe {
+
+namespace {
+
+void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
+{
+    items.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, items);
+}
+
+} // namespace
+
+QStringList& warnings()
+{
+    static QStringList collected;
+    return collected;
+}
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings().append(text);
+}
+
+QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : items) {
+        if (item->property("text").toString() == text && item->isVisible())
+            found.append(item);
+    }
+    return found;
+}
+
+void screenshot(QQuickWindow* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(100);
+    window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace qmlprobe

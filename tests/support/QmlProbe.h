@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QQuickItem;
+class QQuickWindow;
+
+// Looks into a window shown by a test: the warnings printed meanwhile and the items that show a text.
+namespace qmlprobe {
+
+// Every warning (and worse) printed since the last clear, once collect() is the message handler.
+QStringList& warnings();
+void collect(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+// Visible items showing `text`, through the visual tree (list delegates have no QObject parent).
+QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text);
+
+// Saves the window as NAME.png into the folder VELMOR_SCREENSHOT_DIR names; nothing without it.
+void screenshot(QQuickWindow* window, const QString& name);
+
+} // namespace qmlprobe
