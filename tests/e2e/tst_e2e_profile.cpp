@@ -30,7 +30,7 @@ HomeScreen* signIn(Client& client, const QString& user, const QString& password)
         return nullptr;
     if (!client.navigator.dialogs().isEmpty())
         client.navigator.dialogs().first()->requestClose(true);
-    QTest::qWaitFor([&] { return client.home() != nullptr; }, 30000);
+    (void)QTest::qWaitFor([&] { return client.home() != nullptr; }, 30000);
     return client.home();
 }
 

@@ -90,7 +90,7 @@ private slots:
     void badgeText();
     void servicesTurnBadListsIntoEmptyOnes();
     void welcomeMessageOnlyOnAShownScreen();
-    void logoutReplacesOnlyThisScreen();
+    void logoutLeavesOnlyALoginScreen();
 };
 
 void TestHomeScreen::startUpLoadsEverything()
@@ -323,10 +323,10 @@ void TestHomeScreen::welcomeMessageOnlyOnAShownScreen()
     QVERIFY(gone.t.messageTexts().isEmpty());
 }
 
-void TestHomeScreen::logoutReplacesOnlyThisScreen()
+void TestHomeScreen::logoutLeavesOnlyALoginScreen()
 {
     Fixture f;
-    f.t.navigator.push(new LoginScreen(f.t.context())); // any screen below stays
+    f.t.navigator.push(new LoginScreen(f.t.context()));
     f.t.navigator.close(f.t.navigator.top());
     f.home->_logout();
     QCOMPARE(f.t.navigator.depth(), 1);
