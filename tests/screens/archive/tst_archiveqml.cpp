@@ -1,5 +1,6 @@
 // The archive and trash screens in the real window: their QML loads without a warning and shows
 // the cards, empty states, dialogs and bars of each screen.
+#include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
 #include "app/MyApp.h"
@@ -16,34 +17,6 @@ Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
-QStringList g_warnings;
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(text);
-}
-
-void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
-{
-    items.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, items);
-}
-
-// Visible items showing `text` (or named so for the accessibility tree).
-QList<QQuickItem*> shown(QQuickWindow* window, const QString& text)
-{
-    QList<QQuickItem*> items;
-    collectItems(window->contentItem(), items);
-    QList<QQuickItem*> found;
-    for (QQuickItem* item : items) {
-        if (item->isVisible() && item->property("text").toString() == text)
-            found.append(item);
-    }
-    return found;
-}
-
 const QByteArray notesWithFiles = R"({"success":true,"data":{"notes":[
     {"id":1,"title":"Arşivli not","content":"<p>Bir</p><p>İki</p><p>Üç</p>","archived_at":"2024-03-05 14:30:00",
      "deleted_at":"2024-03-06 10:00:00",
@@ -59,10 +32,10 @@ private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        qInstallMessageHandler(collect);
+        qInstallMessageHandler(qmlprobe::collect);
     }
-    void init() { g_warnings.clear(); }
-    void cleanup() { QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n'))); }
+    void init() { qmlprobe::warnings().clear(); }
+    void cleanup() { QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n'))); }
     void screensDrawTheirCardsAndBars_data();
     void screensDrawTheirCardsAndBars();
     void emptyStatesAndDialogs();
@@ -112,9 +85,9 @@ void TestArchiveQml::screensDrawTheirCardsAndBars()
     app.navigator().clearAndShow(screen);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
     for (const QString& text : texts)
-        QTRY_VERIFY2(!shown(app.window(), text).isEmpty(), qPrintable(text));
+        QTRY_VERIFY2(!qmlprobe::itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
     for (const QString& text : absent)
-        QVERIFY2(shown(app.window(), text).isEmpty(), qPrintable(text));
+        QVERIFY2(qmlprobe::itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
     if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
         app.window()->grabWindow().save(dir + (archive ? "/archive.png" : "/trash.png"));
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
@@ -134,28 +107,28 @@ void TestArchiveQml::emptyStatesAndDialogs()
     auto* archive = new ArchiveScreen(app.context(), "PHPSESSID=x", "ayşe");
     app.navigator().clearAndShow(archive);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Arşivlenmiş not yok")).isEmpty());
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Arşivlenmiş not yok")).isEmpty());
 
     archive->showSearchDialog();
-    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Arşivde Arama")).isEmpty());
-    QVERIFY(!shown(app.window(), QStringLiteral("Temizle")).isEmpty());
-    QVERIFY(!shown(app.window(), QStringLiteral("Kapat")).isEmpty());
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Arşivde Arama")).isEmpty());
+    QVERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Temizle")).isEmpty());
+    QVERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Kapat")).isEmpty());
     app.navigator().dialogs().first()->requestClose();
 
     archive->openOtherShelf();
     auto* trash = qobject_cast<TrashScreen*>(app.navigator().top());
     QVERIFY(trash);
-    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Silindi: Bilinmiyor")).isEmpty());
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Silindi: Bilinmiyor")).isEmpty());
     trash->cardAction(QStringLiteral("permanent"), 0);
-    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Kalıcı Silme")).isEmpty());
-    QVERIFY(!shown(app.window(), QStringLiteral("Sil")).isEmpty());
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Kalıcı Silme")).isEmpty());
+    QVERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Sil")).isEmpty());
     qobject_cast<ConfirmDialog*>(app.navigator().dialogs().first())->requestClose(false);
 
     service.clearAnswers();
     service.on("GET", TestContext::api("/notes/trash"),
                FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
     trash->loadPage(2);
-    QTRY_VERIFY(!shown(app.window(), QStringLiteral("Çöp kutusu boş")).isEmpty());
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Çöp kutusu boş")).isEmpty());
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 

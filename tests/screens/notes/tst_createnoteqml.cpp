@@ -1,6 +1,7 @@
 // What the note creation screen and its AI dialogs draw: every piece loads without a QML warning,
 // the AI buttons follow the body, and every icon the screen names is one glyph of the icon font.
 #include "CreateNoteFixture.h"
+#include "QmlProbe.h"
 #include "app/Theme.h"
 #include "screens/notes/AiDialogs.h"
 
@@ -15,14 +16,6 @@
 Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
-
-QStringList g_warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(text);
-}
 
 // A QML file shown alone in a window of its own, with its object.
 struct Shown {
@@ -81,9 +74,9 @@ private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        qInstallMessageHandler(collectWarnings);
+        qInstallMessageHandler(qmlprobe::collect);
     }
-    void init() { g_warnings.clear(); }
+    void init() { qmlprobe::warnings().clear(); }
     void screenDrawsItsPartsWithoutWarnings();
     void dialogsDrawWithoutWarnings();
     void iconNamesAreGlyphsOfTheIconFont_data();
@@ -119,7 +112,7 @@ void TestCreateNoteQml::screenDrawsItsPartsWithoutWarnings()
     QVERIFY(shown.withText(QStringLiteral("Dosyalar yükleniyor...")).isEmpty());
     if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
         shown.window.grabWindow().save(dir + QStringLiteral("/create-note.png"));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n')));
 }
 
 void TestCreateNoteQml::dialogsDrawWithoutWarnings()
@@ -143,7 +136,7 @@ void TestCreateNoteQml::dialogsDrawWithoutWarnings()
              {QStringLiteral("AI Özet"), QStringLiteral("Özet oluşturulamadı"), QStringLiteral("Kullan")})
             QTRY_VERIFY2(!shown.withText(text).isEmpty(), qPrintable(text));
     }
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n')));
+    QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n')));
 }
 
 void TestCreateNoteQml::iconNamesAreGlyphsOfTheIconFont_data()

@@ -1,5 +1,6 @@
 // The notification list, profile, account information and settings screens and their dialogs in
 // the real window: each loads without a QML warning and shows what its object holds.
+#include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/Clock.h"
 #include "app/ConfirmDialog.h"
@@ -21,26 +22,6 @@ Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
-QStringList g_warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings.append(text);
-}
-
-// Whether a visible item of the window shows exactly `text`.
-bool shows(QQuickItem* item, const QString& text)
-{
-    if (!item->isVisible())
-        return false;
-    if (item->property("text").toString() == text)
-        return true;
-    const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(),
-                       [&](QQuickItem* child) { return shows(child, text); });
-}
-
 const QByteArray profileAnswer = R"({"success":true,"data":{
     "user":{"id":42,"username":"ayşe","email":"ayse@example.org","subscription_type":"premium",
             "subscription_end_date":"2026-03-01 08:00:00","role":"user","is_active":1,"is_premium":true,
@@ -56,8 +37,8 @@ class TestProfileQml : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { g_warnings.clear(); }
-    void cleanup() { QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join('\n'))); }
+    void init() { qmlprobe::warnings().clear(); }
+    void cleanup() { QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n'))); }
     void screensAndDialogsDrawTheirState();
 
 private:
@@ -68,7 +49,7 @@ private:
 void TestProfileQml::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    qInstallMessageHandler(collectWarnings);
+    qInstallMessageHandler(qmlprobe::collect);
     Clock::setNowForTesting(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
 }
 
@@ -84,7 +65,7 @@ void TestProfileQml::screenshot(MyApp& app, const QString& name)
 void TestProfileQml::expect(MyApp& app, const QStringList& texts)
 {
     for (const QString& text : texts) {
-        if (!QTest::qWaitFor([&] { return shows(app.window()->contentItem(), text); }, 5000)) {
+        if (!QTest::qWaitFor([&] { return !qmlprobe::itemsWithText(app.window(), text).isEmpty(); }, 5000)) {
             screenshot(app, QStringLiteral("missing"));
             QFAIL(qPrintable("Not shown: " + text));
         }
