@@ -7,6 +7,7 @@
 #include "screens/notes/AttachmentDownload.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/SearchDialog.h"
+#include "screens/profile/ProfileScreen.h"
 
 using namespace shelf;
 
@@ -564,7 +565,13 @@ void TestArchiveScreen::navigationBetweenTheScreens()
     QCOMPARE(t.navigator.top(), home);
 
     home->_openTrash();
-    QVERIFY(qobject_cast<TrashScreen*>(t.navigator.top()));
+    auto* fromHome = qobject_cast<TrashScreen*>(t.navigator.top());
+    QVERIFY(fromHome);
+    // The user menu's "Profil" opens the profile for the same session.
+    fromHome->openProfile();
+    auto* profile = qobject_cast<ProfileScreen*>(t.navigator.top());
+    QVERIFY(profile);
+    QCOMPARE(profile->property("displayName").toString(), QStringLiteral("ayse"));
 }
 
 void TestArchiveScreen::logoutLeavesOnlyANewLogin_data()

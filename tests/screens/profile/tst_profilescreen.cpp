@@ -5,6 +5,7 @@
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/account/LoginScreen.h"
+#include "screens/plans/PlanSelectionScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsScreen.h"
@@ -230,6 +231,13 @@ void TestProfileScreen::optionsOpenTheirScreens()
     settings->_close();
     QCOMPARE(f.t.service.requestCount(), 1); // coming back does not reload
 
+    // The plan buttons open the plan selection for this account, with a way back.
+    f.profile->_openPlanSelection();
+    auto* plans = qobject_cast<PlanSelectionScreen*>(f.t.navigator.top());
+    QVERIFY(plans);
+    QCOMPARE(plans->userId(), 42);
+    QVERIFY(plans->canGoBack());
+
     // After a failed load the account information opens with no data.
     Fixture failed(FakeAnswer::json(500, "{}"));
     failed.profile->_openAccountInfo();
@@ -237,6 +245,10 @@ void TestProfileScreen::optionsOpenTheirScreens()
     QVERIFY(empty);
     QCOMPARE(empty->userRows().first().toMap().value("value").toString(), QStringLiteral("Belirtilmemiş"));
     QVERIFY(empty->subscriptionRows().isEmpty());
+    empty->_close();
+    // Without the user's id there is no account to choose a plan for.
+    failed.profile->_openPlanSelection();
+    QCOMPARE(failed.t.navigator.top(), failed.profile);
 }
 
 void TestProfileScreen::logoutClearsTheStackAndKeepsWhatIsStored()
