@@ -17,6 +17,8 @@ class ConfirmDialog : public Screen {
     Q_PROPERTY(QString confirmText MEMBER m_confirmText CONSTANT)
     Q_PROPERTY(QColor confirmColor MEMBER m_confirmColor CONSTANT)
     Q_PROPERTY(bool confirmFilled MEMBER m_confirmFilled CONSTANT)
+    Q_PROPERTY(QString titleIcon MEMBER m_titleIcon CONSTANT)
+    Q_PROPERTY(QColor titleIconColor MEMBER m_titleIconColor CONSTANT)
 public:
     struct Texts {
         QString title;
@@ -28,6 +30,9 @@ public:
         QColor textColor = Qt::white;
         // A filled confirm button, or a flat one whose text carries the colour.
         bool confirmFilled = true;
+        // An icon before the title, in its own colour; none when empty.
+        QString titleIcon{};
+        QColor titleIconColor{};
     };
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
@@ -44,4 +49,6 @@ private:
     QString m_confirmText;
     QColor m_confirmColor;
     bool m_confirmFilled;
+    QString m_titleIcon;
+    QColor m_titleIconColor;
 };

@@ -8,20 +8,34 @@ ColumnLayout {
     required property ConfirmDialog screen
     spacing: 18
 
-    Text {
+    RowLayout {
         Layout.fillWidth: true
-        text: content.screen.title
-        color: content.screen.titleColor
-        font.pixelSize: 20
-        font.bold: true
-        wrapMode: Text.Wrap
+        spacing: 8
+        Icon {
+            visible: content.screen.titleIcon.length > 0
+            name: content.screen.titleIcon
+            color: content.screen.titleIconColor
+        }
+        Text {
+            Layout.fillWidth: true
+            text: content.screen.title
+            color: content.screen.titleColor
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
     }
+    // The text may carry a service's words: shown as written, never as markup, and a long one is
+    // cut rather than pushing the buttons off the window.
     Text {
         Layout.fillWidth: true
         text: content.screen.text
+        textFormat: Text.PlainText
         color: content.screen.textColor
         font.pixelSize: Theme.bodySize
-        wrapMode: Text.Wrap
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 30
+        elide: Text.ElideRight
     }
     RowLayout {
         Layout.alignment: Qt.AlignRight

@@ -1,6 +1,7 @@
 #include "PaymentDialogs.h"
 
 #include "app/Navigator.h"
+#include "app/Palette.h"
 #include "screens/notes/NoteRecords.h"
 
 namespace {
@@ -13,20 +14,20 @@ QString shown(const Json& record, const char* key)
 
 } // namespace
 
-PaymentErrorDialog::PaymentErrorDialog(QString text, QObject* parent)
-    : Screen(parent), m_text(std::move(text))
+ConfirmDialog* newPaymentErrorDialog(const QString& text)
 {
+    ConfirmDialog::Texts texts{QStringLiteral("Hata"),  palette::text, text, QString(),
+                               QStringLiteral("Tamam"), palette::error};
+    texts.textColor = palette::text;
+    texts.titleIcon = QStringLiteral("error");
+    texts.titleIconColor = palette::error;
+    return new ConfirmDialog(texts);
 }
 
-void PaymentErrorDialog::open(Navigator& navigator, Screen* opener, const QString& text)
+void openPaymentErrorDialog(Navigator& navigator, Screen* opener, const QString& text)
 {
     if (opener->isShown())
-        navigator.showDialog(new PaymentErrorDialog(text), true, opener);
-}
-
-QUrl PaymentErrorDialog::qmlSource() const
-{
-    return QUrl(QStringLiteral("qrc:/Velmor/PaymentErrorDialog.qml"));
+        navigator.showDialog(newPaymentErrorDialog(text), true, opener);
 }
 
 PaymentDetailsDialog* PaymentDetailsDialog::forBankTransfer(const Json& details)

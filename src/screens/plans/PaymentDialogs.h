@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Json.h"
+#include "app/ConfirmDialog.h"
 #include "app/Screen.h"
 
 #include <QStringList>
@@ -8,21 +9,9 @@
 class Navigator;
 
 // "Hata" with the failure's text and one red "Tamam".
-class PaymentErrorDialog : public Screen {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Created by the payment dialogs")
-    Q_PROPERTY(QString text MEMBER m_text CONSTANT)
-public:
-    explicit PaymentErrorDialog(QString text, QObject* parent = nullptr);
-    // Opens it over `opener` while that is shown; a click outside closes it.
-    static void open(Navigator& navigator, Screen* opener, const QString& text);
-    QUrl qmlSource() const override;
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
+ConfirmDialog* newPaymentErrorDialog(const QString& text);
+// Opens it over `opener` while that is shown; a click outside closes it.
+void openPaymentErrorDialog(Navigator& navigator, Screen* opener, const QString& text);
 
 // What to transfer where for a recorded payment. Hands back "pending" for "Bekleyen Ödemeler" and
 // "done" for "Tamam".

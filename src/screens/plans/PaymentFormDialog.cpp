@@ -228,7 +228,7 @@ void PaymentFormDialog::_createBtcPayment()
 
 void PaymentFormDialog::_showErrorDialog(const QString& text)
 {
-    PaymentErrorDialog::open(*m_context.navigator, this, text);
+    openPaymentErrorDialog(*m_context.navigator, this, text);
 }
 
 void PaymentFormDialog::_showIbanPaymentDetails(const Json& details)

@@ -146,5 +146,5 @@ void PendingPaymentsDialog::_showPaymentStatusDialog(const Json& details)
 
 void PendingPaymentsDialog::_showErrorDialog(const QString& text)
 {
-    PaymentErrorDialog::open(*m_context.navigator, this, text);
+    openPaymentErrorDialog(*m_context.navigator, this, text);
 }

@@ -248,7 +248,7 @@ void TestPayments::transferSendsTheFieldsAsTyped()
             R"({"user_id":7,"plan_id":2,"payment_method":"iban","billing_name":"Mobile User","billing_email":" a@b.c ","billing_phone":""})"));
     f.dialog->setFields(QStringLiteral(" Ali "), QString(), QStringLiteral(" 5 "));
     QTRY_VERIFY(!f.dialog->isProcessing());
-    f.t.navigator.closeDialog(f.topDialog<PaymentErrorDialog>());
+    f.t.navigator.closeDialog(f.topDialog<ConfirmDialog>());
     f.dialog->_createIbanPayment();
     QTRY_COMPARE(f.sentTo(createPath).size(), 2);
     QCOMPARE(
@@ -327,8 +327,8 @@ void TestPayments::transferFailures()
     Fixture f;
     f.t.service.on("POST", createPath, answer);
     f.dialog->_createIbanPayment();
-    QTRY_VERIFY_WITH_TIMEOUT(f.topDialog<PaymentErrorDialog>(), 15000);
-    auto* error = f.topDialog<PaymentErrorDialog>();
+    QTRY_VERIFY_WITH_TIMEOUT(f.topDialog<ConfirmDialog>(), 15000);
+    auto* error = f.topDialog<ConfirmDialog>();
     QVERIFY2(matchesMessage(error->text(), text), qPrintable(error->text()));
     QVERIFY(f.t.navigator.isDismissible(error));
     QVERIFY(!f.dialog->isProcessing());
@@ -373,8 +373,8 @@ void TestPayments::bitcoinFailureKeepsTheDialog()
     f.t.service.on("POST", createPath,
                    FakeAnswer::json(400, R"({"success":false,"message":"Bilinmeyen ödeme yöntemi."})"));
     f.dialog->_createBtcPayment();
-    QTRY_VERIFY(f.topDialog<PaymentErrorDialog>());
-    QVERIFY(f.topDialog<PaymentErrorDialog>()->text().startsWith(QStringLiteral("HTTP Error: 400 - ")));
+    QTRY_VERIFY(f.topDialog<ConfirmDialog>());
+    QVERIFY(f.topDialog<ConfirmDialog>()->text().startsWith(QStringLiteral("HTTP Error: 400 - ")));
     QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener", "PlanSelectionScreen"}));
     QVERIFY(f.t.messageTexts().isEmpty());
 }
@@ -480,7 +480,7 @@ void TestPayments::idsOfDotsAloneAreNeverSent()
     QFETCH(QString, id);
     PendingFixture f(FakeAnswer::json(200, R"({"success":true,"data":{"payments":[]}})"));
     f.dialog->_checkPaymentStatus(id);
-    auto* error = qobject_cast<PaymentErrorDialog*>(f.t.navigator.dialogs().last());
+    auto* error = qobject_cast<ConfirmDialog*>(f.t.navigator.dialogs().last());
     QVERIFY(error);
     QCOMPARE(error->text(), QStringLiteral("Ödeme durumu kontrol edilemedi"));
     QTest::qWait(100);
@@ -542,8 +542,8 @@ void TestPayments::statusFailures()
     PendingFixture f(FakeAnswer::json(200, fourPayments));
     f.t.service.on("GET", "/api/mobile/payment/status/PAY-1", answer);
     f.dialog->_checkPaymentAt(0);
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PaymentErrorDialog*>(f.t.navigator.dialogs().last()), 15000);
-    auto* error = qobject_cast<PaymentErrorDialog*>(f.t.navigator.dialogs().last());
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ConfirmDialog*>(f.t.navigator.dialogs().last()), 15000);
+    auto* error = qobject_cast<ConfirmDialog*>(f.t.navigator.dialogs().last());
     QVERIFY2(matchesMessage(error->text(), text), qPrintable(error->text()));
     QCOMPARE(f.dialog->paymentRows().size(), 4);
 }

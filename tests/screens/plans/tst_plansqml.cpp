@@ -106,7 +106,7 @@ void TestPlansQml::planAndPaymentViewsDraw()
         false, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Tutar: ₺49.99")));
     qmlprobe::screenshot(app.window(), QStringLiteral("transfer-details"));
-    app.navigator().showDialog(new PaymentErrorDialog(QStringLiteral("HTTP Error: 500 - x")), true, payment);
+    app.navigator().showDialog(newPaymentErrorDialog(QStringLiteral("HTTP Error: 500 - x")), true, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("HTTP Error: 500 - x")));
     auto* pending = new PendingPaymentsDialog(app.context(), 3);
     app.navigator().showDialog(pending, true, payment);
