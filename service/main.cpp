@@ -23,10 +23,14 @@ void usage()
 {
     std::puts(
         "Usage:\n"
-        "  velmor-service --data DIR [--port N] [--seed-demo]   serve on https://127.0.0.1:N (0: any free port)\n"
+        "  velmor-service --data DIR [--port N] [--seed-demo]   serve on https://127.0.0.1:N (0: any free "
+        "port)\n"
         "  velmor-service --data DIR approve-payment PAYMENT_ID\n"
         "  velmor-service --data DIR reject-payment PAYMENT_ID [--note TEXT]\n"
-        "The data folder holds the database, the uploaded files, the outbox of mails and the TLS certificate;\n"
+        "  velmor-service --data DIR seed-notes USERNAME COUNT   add COUNT generated notes to an account\n"
+        "                 (made with the demo password when missing), to try large accounts\n"
+        "The data folder holds the database, the uploaded files, the outbox of mails and the TLS "
+        "certificate;\n"
         "clients trust DIR/ca.pem.");
 }
 
@@ -181,7 +185,8 @@ int main(int argc, char* argv[])
     std::filesystem::path dataDir;
     int port = 8443;
     bool seed = false;
-    std::string command, paymentId, note;
+    std::string command, paymentId, note, username;
+    std::int64_t noteCount = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -195,11 +200,21 @@ int main(int argc, char* argv[])
         else if (arg == "--port") port = std::atoi(value().c_str());
         else if (arg == "--seed-demo") seed = true;
         else if (arg == "--note") note = value();
-        else if (arg == "approve-payment" || arg == "reject-payment") { command = arg; paymentId = value(); }
-        else if (arg == "--help" || arg == "-h") { usage(); return 0; }
-        else { usage(); return 2; }
+        else if (arg == "approve-payment" || arg == "reject-payment") { command = arg; paymentId = value();
+        } else if (arg == "seed-notes") {
+            command = arg;
+            username = value();
+            noteCount = std::atoll(value().c_str());
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else {
+            usage();
+            return 2;
+        }
     }
-    if (dataDir.empty() || port < 0 || port > 65535) {
+    if (dataDir.empty() || port < 0 || port > 65535 ||
+        (command == "seed-notes" && (username.empty() || noteCount <= 0))) {
         usage();
         return 2;
     }
@@ -210,6 +225,13 @@ int main(int argc, char* argv[])
     try {
         std::filesystem::create_directories(dataDir);
         Service service(dataDir, "https://127.0.0.1:" + std::to_string(port));
+        const char* demoPassword = std::getenv("VELMOR_DEMO_PASSWORD");
+        const std::string password = demoPassword && *demoPassword ? demoPassword : defaultDemoPassword;
+        if (command == "seed-notes") {
+            seedNotes(service, username, password, noteCount);
+            std::printf("Added %lld notes to %s\n", static_cast<long long>(noteCount), username.c_str());
+            return 0;
+        }
         if (!command.empty()) {
             if (!decidePayment(service, paymentId, command == "approve-payment", note)) {
                 std::fprintf(stderr, "No pending payment %s\n", paymentId.c_str());
@@ -218,10 +240,8 @@ int main(int argc, char* argv[])
             std::printf("Payment %s %s\n", paymentId.c_str(), command == "approve-payment" ? "approved" : "rejected");
             return 0;
         }
-        if (seed) {
-            const char* password = std::getenv("VELMOR_DEMO_PASSWORD");
-            seedDemo(service, password && *password ? password : defaultDemoPassword);
-        }
+        if (seed)
+            seedDemo(service, password);
         return serve(service, dataDir, port);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velmor-service: %s\n", failure.what());

@@ -2,6 +2,7 @@
 
 #include "Security.h"
 
+#include <ctime>
 #include <fstream>
 
 namespace velmor::service {
@@ -108,6 +109,95 @@ void seedDemo(Service& service, const std::string& password)
                "'demo@velmor.local', '', ?)",
                {"PAY-" + security::randomToken(8), userId, at});
     lock.commit();
+    service.refreshSearchText();
+}
+
+namespace {
+
+// Words of the generated notes; a few Turkish ones recur at known rates, so searches for them find a
+// predictable share of an account.
+const std::vector<std::string>& fillerWords()
+{
+    static const std::vector<std::string> words{
+        "toplantı", "rapor",  "plan",  "müşteri", "sürüm",  "liste", "taslak", "hedef", "okuma",
+        "yazılım",  "deneme", "öneri", "bütçe",   "takvim", "görev", "ekip",   "sunum", "özet",
+        "fikir",    "çizim",  "ölçüm", "şablon",  "güncel", "değer", "yorum",  "kayıt", "adım"};
+    return words;
+}
+
+// A timestamp `minutesBefore` minutes before `base`, in the service's format.
+std::string minutesBefore(std::time_t base, std::int64_t minutes)
+{
+    const std::time_t t = base - static_cast<std::time_t>(minutes) * 60;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return buffer;
+}
+
+} // namespace
+
+std::int64_t seedNotes(Service& service, const std::string& username, const std::string& password,
+                       std::int64_t count)
+{
+    Database& db = service.db();
+    std::int64_t userId = 0;
+    if (auto row = db.queryOne("SELECT id FROM users WHERE username = ?", {username})) {
+        userId = row->integer(0);
+    } else {
+        const std::string at = Service::now();
+        userId = db.insert(
+            "INSERT INTO users (username, email, password_hash, is_verified, plan_id, "
+            "subscription_start_date, subscription_end_date, created_at) VALUES (?, ?, ?, 1, 3, ?, ?, ?)",
+            {username, username + "@velmor.local", security::hashPassword(password), at,
+             Service::dateAfterDays(365), at});
+    }
+    std::vector<std::int64_t> categories;
+    for (const Row& row : db.query("SELECT id FROM categories WHERE user_id IS NULL ORDER BY id"))
+        categories.push_back(row.integer(0));
+    const std::vector<std::string>& words = fillerWords();
+    const std::vector<std::string> tagPool{"iş",      "günlük", "ışık",   "proje", "okul",
+                                           "seyahat", "kitap",  "market", "fikir", "toplantı",
+                                           "Çalışma", "hedef",  "tarif",  "spor"};
+    const std::time_t base = std::time(nullptr);
+
+    Database::Lock lock(db, true);
+    for (std::int64_t i = 0; i < count; ++i) {
+        // Every fifth note is archived and every tenth (of the rest) is in the trash; every 40th is
+        // pinned; pairs of neighbours share a time, so equal times meet at page boundaries.
+        const bool archived = i % 5 == 4;
+        const bool trashed = !archived && i % 10 == 3;
+        const bool pinned = i % 40 == 0;
+        const std::string at = minutesBefore(base, (count - i) / 2 * 7);
+        std::string title = words[i % words.size()] + " " + std::to_string(i);
+        if (i % 7 == 0)
+            title += " İstanbul";
+        std::string content = "<p>";
+        for (std::int64_t w = 0; w < 40; ++w)
+            content += words[(i * 7 + w * 3) % words.size()] + (w % 9 == 8 ? ". " : " ");
+        content += "</p><p><b>Not " + std::to_string(i) + "</b>";
+        if (i % 11 == 0)
+            content += " IŞIK ve gölge";
+        if (i % 13 == 0)
+            content += " ÇALIŞMA saatleri";
+        content += "</p>";
+        Json tags = Json::array();
+        for (std::int64_t t = 0; t < i % 4; ++t)
+            tags.push_back(tagPool[(i + t * 5) % tagPool.size()]);
+        const SqlValue category = i % 6 == 5 || categories.empty()
+                                      ? SqlValue(nullptr)
+                                      : SqlValue(categories[i % categories.size()]);
+        db.execute("INSERT INTO notes (user_id, title, content, category_id, tags, is_pinned, is_archived, "
+                   "archived_at, "
+                   "deleted_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {userId, title, content, category, tags.dump(), static_cast<std::int64_t>(pinned),
+                    static_cast<std::int64_t>(archived), archived ? SqlValue(at) : SqlValue(nullptr),
+                    trashed ? SqlValue(at) : SqlValue(nullptr), at, at});
+    }
+    lock.commit();
+    service.refreshSearchText();
+    return userId;
 }
 
 } // namespace velmor::service

@@ -42,6 +42,7 @@ Settings Settings::fromEnvironment()
     read("VELMOR_IDLE_SECONDS", s.idleSeconds, 1);
     read("VELMOR_MIN_BODY_RATE", s.minBodyBytesPerSecond, 1);
     read("VELMOR_MAX_CONNECTIONS", s.maxConnections, 16);
+    read("VELMOR_ANSWER_CACHE_KB", s.answerCacheKilobytes, 0);
     return s;
 }
 

@@ -29,6 +29,7 @@ struct Settings {
     std::int64_t idleSeconds = 5;                    // VELMOR_IDLE_SECONDS (keep-alive)
     std::int64_t minBodyBytesPerSecond = 8 * 1024;   // VELMOR_MIN_BODY_RATE
     std::int64_t maxConnections = 4096;              // VELMOR_MAX_CONNECTIONS
+    std::int64_t answerCacheKilobytes = 16 * 1024;   // VELMOR_ANSWER_CACHE_KB (0: no list answers kept)
 
     static Settings fromEnvironment();
 };

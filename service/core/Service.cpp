@@ -1,6 +1,7 @@
 #include "Service.h"
 
 #include "Security.h"
+#include "TextTools.h"
 
 #include <httplib.h>
 
@@ -18,7 +19,8 @@ Service::Service(const std::filesystem::path& dataDir, std::string origin)
       m_accountFailures(m_settings.loginFreeFailures, m_settings.loginLockSeconds),
       m_clientFailures(m_settings.clientFreeFailures, m_settings.loginLockSeconds),
       m_addressMails(m_settings.mailsPerAddress, m_settings.mailWindowSeconds),
-      m_clientMails(m_settings.mailsPerClient, m_settings.mailWindowSeconds)
+      m_clientMails(m_settings.mailsPerClient, m_settings.mailWindowSeconds),
+      m_answers(static_cast<std::size_t>(m_settings.answerCacheKilobytes) * 1024)
 {
     std::filesystem::create_directories(uploadsDir());
     std::error_code ignored; // an unwritable outbox is reported when a mail cannot be written
@@ -88,6 +90,36 @@ CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
     addColumn("users", "verification_failed_at", "INTEGER");
     m_db.execute("UPDATE sessions SET started_at = CAST(strftime('%s','now') AS INTEGER) WHERE started_at IS NULL");
     m_db.execute("UPDATE sessions SET seen_at = started_at WHERE seen_at IS NULL");
+
+    // Searches look in a folded copy of each note's texts instead of folding every note per query;
+    // the lists page through indexes in their own order (notes_by_user for the notes), so no page
+    // sorts the shelf or reads the table rows it skips.
+    addColumn("notes", "search_text", "BLOB");
+    m_db.executeScript(R"SQL(
+CREATE INDEX IF NOT EXISTS notes_unfolded ON notes(id) WHERE search_text IS NULL;
+CREATE TRIGGER IF NOT EXISTS notes_search_text_stale AFTER UPDATE OF title, content, tags ON notes
+  WHEN NEW.search_text IS OLD.search_text
+   AND (NEW.title IS NOT OLD.title OR NEW.content IS NOT OLD.content OR NEW.tags IS NOT OLD.tags)
+BEGIN UPDATE notes SET search_text = NULL WHERE id = NEW.id; END;
+CREATE INDEX IF NOT EXISTS notes_by_category
+  ON notes(user_id, deleted_at, is_archived, category_id, is_pinned, updated_at);
+CREATE INDEX IF NOT EXISTS notes_by_archive_time ON notes(user_id, deleted_at, is_archived, archived_at);
+CREATE INDEX IF NOT EXISTS notes_by_trash_time ON notes(user_id, deleted_at) WHERE deleted_at IS NOT NULL;
+CREATE INDEX IF NOT EXISTS notes_by_change ON notes(user_id, deleted_at, is_archived, updated_at);
+CREATE INDEX IF NOT EXISTS notes_in_trash_by_change ON notes(user_id, updated_at) WHERE deleted_at IS NOT NULL;
+)SQL");
+    refreshSearchText();
+}
+
+void Service::refreshSearchText()
+{
+    if (!m_db.queryOne("SELECT id FROM notes WHERE search_text IS NULL LIMIT 1"))
+        return;
+    Database::Lock lock(m_db, true);
+    for (const Row& row : m_db.query("SELECT id, title, content, tags FROM notes WHERE search_text IS NULL"))
+        m_db.execute("UPDATE notes SET search_text = CAST(? AS BLOB) WHERE id = ?",
+                     {text::searchText(row.text(1), row.text(2), row.text(3)), row.integer(0)});
+    lock.commit();
 }
 
 void Service::seedReferenceData()
@@ -213,24 +245,12 @@ User Service::requireUser(const httplib::Request& request)
 
 std::optional<std::string> Service::cachedAnswer(std::int64_t userId, const std::string& key)
 {
-    const std::int64_t current = m_db.changeCount();
-    std::lock_guard lock(m_cacheMutex);
-    const auto user = m_answers.find(userId);
-    if (user == m_answers.end())
-        return std::nullopt;
-    const auto answer = user->second.find(key);
-    if (answer == user->second.end() || answer->second.readAtChange != current)
-        return std::nullopt;
-    return answer->second.body;
+    return m_answers.find(userId, key, m_db.changeCount());
 }
 
 void Service::cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body)
 {
-    std::lock_guard lock(m_cacheMutex);
-    auto& answers = m_answers[userId];
-    if (answers.size() >= 64)
-        answers.clear();
-    answers[key] = CachedAnswer{readAtChange, std::move(body)};
+    m_answers.store(userId, key, readAtChange, std::move(body));
 }
 
 User Service::requireBearer(const httplib::Request& request)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AnswerCache.h"
 #include "core/Guards.h"
 #include "store/Database.h"
 
@@ -53,6 +54,10 @@ public:
     // the absolute lifetime of the settings.
     std::string createSession(std::int64_t userId);
     void endSessions(std::int64_t userId);
+    // Folds the searchable text (text::searchText) of every note that has none: notes of databases
+    // made before it was kept, and notes whose texts a writer changed without it (a trigger clears
+    // the folded text then).
+    void refreshSearchText();
 
     const Settings& settings() const { return m_settings; }
     // Argon2id through the gate that bounds the hashes in flight. An empty hash (no such account)
@@ -95,12 +100,7 @@ private:
     FailureThrottle m_clientFailures;
     RateLimit m_addressMails;
     RateLimit m_clientMails;
-    std::mutex m_cacheMutex;
-    struct CachedAnswer {
-        std::int64_t readAtChange;
-        std::string body;
-    };
-    std::unordered_map<std::int64_t, std::unordered_map<std::string, CachedAnswer>> m_answers;
+    AnswerCache m_answers;
 };
 
 // Reading requests and writing answers.
@@ -127,6 +127,11 @@ void registerBillingRoutes(httplib::Server& server, Service& service);
 // (VELMOR_DEMO_PASSWORD) with this default, which the README names.
 constexpr const char* defaultDemoPassword = "Velmor2026!";
 void seedDemo(Service& service, const std::string& password);
+// Adds `count` generated notes (tags, categories, a fifth archived, a tenth in the trash, a few
+// pinned) to the account `username`, made on the largest plan with `password` when missing; for
+// trying the service with large accounts. Returns the account's id.
+std::int64_t seedNotes(Service& service, const std::string& username, const std::string& password,
+                       std::int64_t count);
 bool decidePayment(Service& service, const std::string& paymentId, bool approve, const std::string& note);
 
 constexpr const char* apiPrefix = "/api/mobile/api.php";

@@ -1,5 +1,7 @@
 #include "TextTools.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -542,6 +544,31 @@ bool isValidUtf8(const std::string& text)
         i += len;
     }
     return true;
+}
+
+std::vector<std::string> searchFields(const std::string& title, const std::string& content,
+                                      const std::string& tagsJson)
+{
+    std::vector<std::string> fields{lowerTurkish(title), lowerTurkish(plainText(content))};
+    const nlohmann::json tags = nlohmann::json::parse(tagsJson, nullptr, false);
+    if (tags.is_array()) {
+        for (const auto& tag : tags) {
+            if (tag.is_string())
+                fields.push_back(lowerTurkish(tag.get<std::string>()));
+        }
+    }
+    return fields;
+}
+
+std::string searchText(const std::string& title, const std::string& content, const std::string& tagsJson)
+{
+    const std::vector<std::string> fields = searchFields(title, content, tagsJson);
+    std::string joined = fields.front();
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        joined += '\n';
+        joined += fields[i];
+    }
+    return joined;
 }
 
 } // namespace velmor::service::text

@@ -21,4 +21,13 @@ std::string lowerTurkish(const std::string& text);
 
 bool isValidUtf8(const std::string& text);
 
+// The texts a note search looks in, each lower-cased the Turkish way: the title, the plain text of
+// the body and every tag of `tagsJson` (a JSON list of texts).
+std::vector<std::string> searchFields(const std::string& title, const std::string& content,
+                                      const std::string& tagsJson);
+
+// Those texts joined by line breaks, as kept beside every note: a query without a line break lies
+// within one of the texts exactly when it lies within this.
+std::string searchText(const std::string& title, const std::string& content, const std::string& tagsJson);
+
 } // namespace velmor::service::text

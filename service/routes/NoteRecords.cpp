@@ -117,6 +117,30 @@ std::string shelfCondition(Shelf shelf)
     return "0";
 }
 
+ListStatements listStatements(Shelf shelf, bool byCategory, bool byTag)
+{
+    std::string where = "n.user_id = ? AND " + shelfCondition(shelf);
+    if (byCategory)
+        where += " AND n.category_id = ?";
+    if (byTag)
+        where += " AND EXISTS (SELECT 1 FROM json_each(n.tags) WHERE json_each.value = ?)";
+    const std::string order = shelf == Shelf::Active    ? "n.is_pinned DESC, n.updated_at DESC, n.id DESC"
+                              : shelf == Shelf::Archive ? "n.archived_at DESC, n.id DESC"
+                                                        : "n.deleted_at DESC, n.id DESC";
+    return {"SELECT COUNT(*) FROM notes n WHERE " + where,
+            std::string("SELECT ") + noteColumns + " FROM (SELECT n.id FROM notes n WHERE " + where +
+                " ORDER BY " + order + " LIMIT ? OFFSET ?) AS page CROSS JOIN notes n ON n.id = page.id " +
+                "LEFT JOIN categories c ON c.id = n.category_id ORDER BY " + order};
+}
+
+std::string searchStatement(Shelf shelf, bool filtered, bool limit)
+{
+    return std::string("SELECT ") + noteColumns +
+           " FROM notes n LEFT JOIN categories c ON c.id = n.category_id WHERE n.user_id = ? AND " +
+           shelfCondition(shelf) + (filtered ? " AND instr(n.search_text, CAST(? AS BLOB)) > 0" : "") +
+           " ORDER BY n.updated_at DESC, n.id DESC" + (limit ? " LIMIT ?" : "");
+}
+
 bool Plan::has(const std::string& feature) const
 {
     for (const Json& f : features) {

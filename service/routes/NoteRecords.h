@@ -23,6 +23,19 @@ Json categoryJson(const Row& row, std::size_t first = 0);
 Row requireNote(Service& service, std::int64_t userId, std::int64_t noteId);
 std::string shelfCondition(Shelf shelf);
 
+// The statements of a list page. `count` takes the user id and the filter values; `page` takes
+// the same, then the page size and the number of notes before the page. A page's notes are picked
+// in an index of the shelf's order; only those notes are read.
+struct ListStatements {
+    std::string count;
+    std::string page;
+};
+ListStatements listStatements(Shelf shelf, bool byCategory, bool byTag);
+
+// The search statement: the user id, then (when `filtered`) the folded query, and the cap on the
+// number of notes when `limit` is set. Newest changes first.
+std::string searchStatement(Shelf shelf, bool filtered, bool limit);
+
 // The plan row of a user: features, limits.
 struct Plan {
     std::int64_t id = 1;

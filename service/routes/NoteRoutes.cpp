@@ -91,29 +91,22 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
         response.set_content(std::move(*cached), "application/json; charset=utf-8");
         return;
     }
-    std::string where = "n.user_id = ? AND " + shelfCondition(shelf);
     std::vector<SqlValue> params{user.id};
-    if (shelf == Shelf::Active && request.has_param("category")) {
-        where += " AND n.category_id = ?";
+    const bool byCategory = shelf == Shelf::Active && request.has_param("category");
+    if (byCategory)
         params.emplace_back(queryInteger(request, "category", 0));
-    }
-    if (shelf == Shelf::Active && request.has_param("tag") && !request.get_param_value("tag").empty()) {
-        where += " AND EXISTS (SELECT 1 FROM json_each(n.tags) WHERE json_each.value = ?)";
+    const bool byTag =
+        shelf == Shelf::Active && request.has_param("tag") && !request.get_param_value("tag").empty();
+    if (byTag)
         params.emplace_back(request.get_param_value("tag"));
-    }
-    const std::string order = shelf == Shelf::Active ? "n.is_pinned DESC, n.updated_at DESC, n.id DESC"
-                              : shelf == Shelf::Archive ? "n.archived_at DESC, n.id DESC"
-                                                        : "n.deleted_at DESC, n.id DESC";
+    const ListStatements statements = listStatements(shelf, byCategory, byTag);
     Database::Lock lock(service.db(), false);
     const std::int64_t readAtChange = service.db().changeCount();
-    const std::int64_t total = service.db().queryOne("SELECT COUNT(*) FROM notes n WHERE " + where, params)->integer(0);
+    const std::int64_t total = service.db().queryOne(statements.count, params)->integer(0);
     std::vector<SqlValue> pageParams = params;
     pageParams.emplace_back(pageSize);
     pageParams.emplace_back((page - 1) * pageSize);
-    const auto rows = service.db().query(std::string("SELECT ") + noteColumns +
-                                             " FROM notes n LEFT JOIN categories c ON c.id = n.category_id WHERE " +
-                                             where + " ORDER BY " + order + " LIMIT ? OFFSET ?",
-                                         pageParams);
+    const auto rows = service.db().query(statements.page, pageParams);
     http::ok(response, Json{{"notes", notesJson(service, rows)}, {"pagination", pagination(page, total)}});
     service.cacheAnswer(user.id, cacheKey, readAtChange, response.body);
 }
@@ -122,16 +115,10 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
 // of its tags, letters compared the Turkish way (İ/i, I/ı).
 bool matchesSearch(const Row& row, const std::string& loweredQuery)
 {
-    const auto holds = [&](const std::string& text) {
-        return text::lowerTurkish(text).find(loweredQuery) != std::string::npos;
-    };
-    if (holds(row.text(1)) || holds(text::plainText(row.text(2))))
-        return true;
-    const Json tags = Json::parse(row.text(4), nullptr, false);
-    if (!tags.is_array())
-        return false;
-    return std::any_of(tags.begin(), tags.end(),
-                       [&](const Json& tag) { return tag.is_string() && holds(tag.get<std::string>()); });
+    const std::vector<std::string> fields = text::searchFields(row.text(1), row.text(2), row.text(4));
+    return std::any_of(fields.begin(), fields.end(), [&](const std::string& field) {
+        return field.find(loweredQuery) != std::string::npos;
+    });
 }
 
 void searchNotes(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -143,15 +130,19 @@ void searchNotes(Service& service, const httplib::Request& request, httplib::Res
                                                                        : Shelf::Active;
     const std::string q = request.get_param_value("q");
     checkLength(q, 500, "Arama metni");
-    // SQLite folds only ASCII letters: the user's notes of the shelf are matched here instead.
+    // SQLite folds only ASCII letters: the query is matched against each note's folded texts. They
+    // are kept joined by line breaks, so only a query that holds one needs each text checked apart.
     const std::string lowered = text::lowerTurkish(q);
+    const bool checkFields = lowered.find('\n') != std::string::npos;
+    service.refreshSearchText();
+    std::vector<SqlValue> params{user.id};
+    if (!lowered.empty())
+        params.emplace_back(lowered);
+    if (!checkFields)
+        params.emplace_back(static_cast<std::int64_t>(maxResults));
     std::vector<Row> found;
-    for (Row& row : service.db().query(std::string("SELECT ") + noteColumns +
-                                           " FROM notes n LEFT JOIN categories c ON c.id = n.category_id "
-                                           "WHERE n.user_id = ? AND " +
-                                           shelfCondition(shelf) + " ORDER BY n.updated_at DESC, n.id DESC",
-                                       {user.id})) {
-        if (matchesSearch(row, lowered))
+    for (Row& row : service.db().query(searchStatement(shelf, !lowered.empty(), !checkFields), params)) {
+        if (!checkFields || matchesSearch(row, lowered))
             found.push_back(std::move(row));
         if (found.size() == maxResults)
             break;
@@ -179,9 +170,10 @@ void createNote(Service& service, const httplib::Request& request, httplib::Resp
                                  " not). Daha fazla not için planınızı yükseltin."};
     const std::string at = Service::now();
     const std::int64_t id = service.db().insert(
-        "INSERT INTO notes (user_id, title, content, category_id, tags, created_at, updated_at) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                         {user.id, title, content, category, tags.dump(), at, at});
+        "INSERT INTO notes (user_id, title, content, category_id, tags, created_at, updated_at, search_text) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, CAST(? AS BLOB))",
+        {user.id, title, content, category, tags.dump(), at, at,
+         text::searchText(title, content, tags.dump())});
     lock.commit();
     http::ok(response, Json{{"note", noteJson(service, requireNote(service, user.id, id))}}, "Not oluşturuldu.");
 }
@@ -191,17 +183,22 @@ void updateNote(Service& service, const httplib::Request& request, httplib::Resp
     const User user = service.requireUser(request);
     const std::int64_t id = http::pathId(request);
     const Json body = http::body(request);
-    requireNote(service, user.id, id);
+    // Read and written under one hold, so the folded text is made from the texts that are stored.
+    Database::Lock lock(service.db(), true);
+    const Row before = requireNote(service, user.id, id);
+    std::string title = before.text(1);
+    std::string content = before.text(2);
+    std::string tags = before.text(4);
     std::string sets = "updated_at = ?";
     std::vector<SqlValue> params{Service::now()};
     if (body.contains("title")) {
-        const std::string title = http::text(body, "title", false);
+        title = http::text(body, "title", false);
         checkLength(title, 500, "Başlık");
         sets += ", title = ?";
         params.emplace_back(title);
     }
     if (body.contains("content")) {
-        const std::string content = http::text(body, "content", false);
+        content = http::text(body, "content", false);
         checkLength(content, 1024 * 1024, "Not içeriği");
         sets += ", content = ?";
         params.emplace_back(content);
@@ -211,8 +208,9 @@ void updateNote(Service& service, const httplib::Request& request, httplib::Resp
         params.emplace_back(categoryValue(service, body, user.id));
     }
     if (body.contains("tags")) {
+        tags = tagList(body["tags"]).dump();
         sets += ", tags = ?";
-        params.emplace_back(tagList(body["tags"]).dump());
+        params.emplace_back(tags);
     }
     if (body.contains("is_pinned")) {
         const Json& pinned = body["is_pinned"];
@@ -221,9 +219,12 @@ void updateNote(Service& service, const httplib::Request& request, httplib::Resp
         sets += ", is_pinned = ?";
         params.emplace_back(static_cast<std::int64_t>(pinned.is_boolean() ? pinned.get<bool>() : pinned.get<std::int64_t>() != 0));
     }
+    sets += ", search_text = CAST(? AS BLOB)";
+    params.emplace_back(text::searchText(title, content, tags));
     params.emplace_back(id);
     params.emplace_back(user.id);
     service.db().execute("UPDATE notes SET " + sets + " WHERE id = ? AND user_id = ?", params);
+    lock.commit();
     http::ok(response, Json{{"note", noteJson(service, requireNote(service, user.id, id))}}, "Not güncellendi.");
 }
 

@@ -93,6 +93,9 @@ Database::Database(const std::string& path)
     }
     sqlite3_busy_timeout(m_db, 5000);
     executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    // Pages are read through a memory map and kept in a larger cache than the default 2 MB: a search
+    // looks through a whole shelf, which otherwise costs one read call per page, each time.
+    executeScript("PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;");
 }
 
 Database::~Database()
