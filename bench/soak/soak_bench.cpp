@@ -2,7 +2,8 @@
 // loopback, driven through page loads of the notes home, note openings with an edit and a save, and
 // attachment downloads. Prints the client's and the service's memory after the first tenth of the
 // work and at the end.
-// Usage: soak_bench [PAGE_LOADS]   (default 2000; a quarter as many edits, a tenth as many downloads)
+// Usage: soak_bench [PAGE_LOADS [EDIT_EVERY [DOWNLOAD_EVERY]]]   (default 2000 4 10: a quarter as many
+// edits, a tenth as many downloads; 0 leaves that kind out, to tell which one grows)
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "api/Requests.h"
@@ -255,6 +256,8 @@ double change(long first, long last)
 int main(int argc, char* argv[])
 {
     const int pageLoads = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const int editEvery = argc > 2 ? std::max(0, std::atoi(argv[2])) : 4;
+    const int downloadEvery = argc > 3 ? std::max(0, std::atoi(argv[3])) : 10;
     QTemporaryDir scratch;
     qputenv("XDG_CONFIG_HOME", scratch.filePath("config").toUtf8());
     qputenv("USERPROFILE", scratch.filePath("home").toUtf8());
@@ -287,10 +290,10 @@ int main(int argc, char* argv[])
         int edits = 0, downloads = 0;
         for (int i = 0; i < pageLoads; ++i) {
             soak.loadPage(1 + i % pages);
-            if (i % 4 == 3) {
+            if (editEvery > 0 && i % editEvery == editEvery - 1) {
                 soak.editNote(edits++);
             }
-            if (i % 10 == 9) {
+            if (downloadEvery > 0 && i % downloadEvery == downloadEvery - 1) {
                 soak.download();
                 ++downloads;
             }
