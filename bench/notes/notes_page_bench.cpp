@@ -1,5 +1,6 @@
 // From the bytes of a notes page to the notes home's ready list, beside nlohmann-json's bare parse
-// of the same bytes; and the page search per keystroke over 1,000 notes. Prints medians.
+// of the same bytes, both in each repeat (the median of the per-repeat ratios and its p10-p90 spread);
+// and the page search per keystroke over 1,000 notes.
 #include "api/HttpClient.h"
 #include "api/Requests.h"
 #include "screens/notes/HomeScreen.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -50,17 +53,45 @@ QByteArray makePage(int count)
     return json::serialise(page);
 }
 
-template <typename F> double medianMicroseconds(int runs, F&& run)
+double elapsedMicroseconds(const std::function<void()>& run)
 {
-    std::vector<double> times;
     QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
+    timer.start();
+    run();
+    return timer.nsecsElapsed() / 1000.0;
+}
+
+// The value below which `share` of the sorted values lie.
+double quantile(const std::vector<double>& sorted, double share)
+{
+    return sorted[std::min(sorted.size() - 1, std::size_t(share * double(sorted.size())))];
+}
+
+struct Paired {
+    std::vector<double> bare, ours, ratios;
+};
+
+// Both runs in every repeat, in alternating order, so that a busy machine slows both alike and each
+// repeat gives one ratio.
+Paired runPaired(int repeats, const std::function<void()>& bare, const std::function<void()>& ours)
+{
+    Paired result;
+    for (int i = 0; i < repeats; ++i) {
+        double b = 0, o = 0;
+        if (i % 2 == 0) {
+            b = elapsedMicroseconds(bare);
+            o = elapsedMicroseconds(ours);
+        } else {
+            o = elapsedMicroseconds(ours);
+            b = elapsedMicroseconds(bare);
+        }
+        result.bare.push_back(b);
+        result.ours.push_back(o);
+        result.ratios.push_back(o / b);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (auto* list : {&result.bare, &result.ours, &result.ratios})
+        std::sort(list->begin(), list->end());
+    return result;
 }
 
 } // namespace
@@ -74,26 +105,31 @@ int main(int argc, char* argv[])
         response.status = 200;
         response.headers.insert("content-type", "application/json; charset=utf-8");
         response.body = bytes;
-        const int runs = count == 50 ? 400 : 40;
+        const int repeats = count == 50 ? 400 : 60;
 
-        const double bare = medianMicroseconds(runs, [&] {
-            const Json parsed = Json::parse(bytes.begin(), bytes.end());
-            if (!parsed.is_object())
-                std::abort();
-        });
-        // What the notes home does with a page: parse, read, the card model and the search texts.
         NoteListModel model;
         NoteSearch search;
-        const double ours = medianMicroseconds(runs, [&] {
-            Json body = api::parseBody(response);
-            if (!json::requireBool(body, "success"))
-                std::abort();
-            HomeScreen::Page page = HomeScreen::readNotesPage(std::move(body));
-            search.reset(page.notes);
-            model.setNotes(std::move(page.notes));
-        });
-        std::printf("%4d notes (%7lld bytes): bare parse %8.1f us, ready list %8.1f us, ratio %.2f\n", count,
-                    static_cast<long long>(bytes.size()), bare, ours, ours / bare);
+        const Paired paired = runPaired(
+            repeats,
+            [&] {
+                const Json parsed = Json::parse(bytes.begin(), bytes.end());
+                if (!parsed.is_object())
+                    std::abort();
+            },
+            // What the notes home does with a page: parse, read, the card model and the search texts.
+            [&] {
+                Json body = api::parseBody(response);
+                if (!json::requireBool(body, "success"))
+                    std::abort();
+                HomeScreen::Page page = HomeScreen::readNotesPage(std::move(body));
+                search.reset(page.notes);
+                model.setNotes(std::move(page.notes));
+            });
+        std::printf("%4d notes (%7lld bytes): bare parse %8.1f us, ready list %8.1f us (medians); "
+                    "ratio median %.2f (p10 %.2f, p90 %.2f)\n",
+                    count, static_cast<long long>(bytes.size()), quantile(paired.bare, 0.5),
+                    quantile(paired.ours, 0.5), quantile(paired.ratios, 0.5), quantile(paired.ratios, 0.1),
+                    quantile(paired.ratios, 0.9));
     }
 
     // Typing "sürüm planı" one key at a time over 1,000 notes.
