@@ -54,6 +54,10 @@ public:
             std::abort();
         if (m_written == 0 && m_showStatus)
             std::fprintf(stderr, "%.*s\n", static_cast<int>(std::string_view(ptr, size).find('\r')), ptr);
+        // A refusal closes the connection (its unread body must never be taken for a request).
+        if (m_written == 0 &&
+            std::string_view(ptr, size).find("\r\nConnection: close\r\n") != std::string_view::npos)
+            m_closing = true;
         m_written += size;
         return static_cast<ssize_t>(size);
     }
@@ -70,6 +74,7 @@ public:
     socket_t socket() const override { return INVALID_SOCKET; }
 
     bool exhausted() const { return m_offset >= m_input.size(); }
+    bool closing() const { return m_closing; }
     void nextAnswer() { m_written = 0; }
 
 private:
@@ -77,6 +82,7 @@ private:
     bool m_showStatus;
     std::size_t m_offset = 0;
     std::size_t m_written = 0;
+    bool m_closing = false;
 };
 
 // The service's server without a socket: requests come from a stream.
@@ -88,7 +94,8 @@ public:
         for (int i = 0; i < maxRequests && !stream.exhausted(); ++i) {
             bool closed = false;
             stream.nextAnswer();
-            if (!process_request(stream, false, closed, [](httplib::Request&) {}) || closed)
+            if (!process_request(stream, false, closed, [](httplib::Request&) {}) || closed ||
+                stream.closing())
                 break;
         }
     }
