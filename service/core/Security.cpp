@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -12,11 +13,22 @@ bool initialise()
     return sodium_init() >= 0;
 }
 
+namespace {
+std::atomic<bool> g_lowestCost{false};
+} // namespace
+
+void useLowestHashCost()
+{
+    g_lowestCost = true;
+}
+
 std::string hashPassword(const std::string& password)
 {
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const bool lowest = g_lowestCost;
+    if (crypto_pwhash_str(hash, password.data(), password.size(),
+                          lowest ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          lowest ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return hash;
 }

@@ -9,6 +9,9 @@ bool initialise();
 
 // Argon2id, with libsodium's interactive limits.
 std::string hashPassword(const std::string& password);
+// From now on, new hashes use libsodium's lowest limits. Only for programs that hash thousands of
+// throwaway passwords a second (the fuzz targets); a hash names its own limits, so all still verify.
+void useLowestHashCost();
 bool verifyPassword(const std::string& hash, const std::string& password);
 
 // A random token of `bytes` random bytes, as lower-case hex.

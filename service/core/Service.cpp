@@ -350,7 +350,7 @@ std::optional<std::int64_t> integer(const Json& body, const char* key)
         return it->get<std::int64_t>();
     if (it->is_string()) {
         const std::string s = it->get<std::string>();
-        if (!s.empty() && s.size() < 18 && std::all_of(s.begin(), s.end(), ::isdigit))
+        if (s.size() < 18 && isDigits(s))
             return std::stoll(s);
     }
     throw HttpError{400, std::string("Alan sayı olmalı: ") + key};
@@ -361,6 +361,12 @@ std::int64_t requireInteger(const Json& body, const char* key)
     if (auto value = integer(body, key))
         return *value;
     throw HttpError{400, std::string("Eksik alan: ") + key};
+}
+
+bool isDigits(const std::string& text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::int64_t pathId(const httplib::Request& request, std::size_t index)

@@ -110,6 +110,8 @@ std::string text(const Json& body, const char* key, bool required = true);
 std::optional<std::int64_t> integer(const Json& body, const char* key);
 std::int64_t requireInteger(const Json& body, const char* key);
 std::int64_t pathId(const httplib::Request& request, std::size_t index = 1);
+// Whether a text is one or more ASCII digits (bytes of any value may come in).
+bool isDigits(const std::string& text);
 void send(httplib::Response& response, int status, const Json& body);
 void ok(httplib::Response& response, const Json& data, const std::string& message = {});
 void fail(httplib::Response& response, int status, const std::string& message);

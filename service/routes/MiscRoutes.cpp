@@ -218,7 +218,7 @@ void registerBillingRoutes(httplib::Server& server, Service& service)
     });
     server.Get("/api/mobile/payment/pending", [&](const httplib::Request& rq, httplib::Response& rs) {
         const std::string userText = rq.get_param_value("user_id");
-        if (userText.empty() || userText.size() > 15 || !std::all_of(userText.begin(), userText.end(), ::isdigit))
+        if (userText.size() > 15 || !http::isDigits(userText))
             throw HttpError{400, "user_id gerekli."};
         Json list = Json::array();
         for (const Row& row : service.db().query(

@@ -19,7 +19,7 @@ std::int64_t queryInteger(const httplib::Request& request, const char* name, std
     if (!request.has_param(name))
         return fallback;
     const std::string value = request.get_param_value(name);
-    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit))
+    if (value.size() > 9 || !http::isDigits(value))
         throw HttpError{400, std::string("Geçersiz sorgu değeri: ") + name};
     return std::stoll(value);
 }
