@@ -7,12 +7,6 @@
 #include "api/HttpClient.h"
 #include "api/Requests.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::startApplication(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto [contentType, body] = fuzz::firstLine(fuzz::bytes(data, size));

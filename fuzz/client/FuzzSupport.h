@@ -4,11 +4,9 @@
 
 #include "api/Json.h"
 #include "api/ReadError.h"
-#include "app/Clock.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 
@@ -23,14 +21,6 @@ namespace fuzz {
 inline QDateTime fixedNow()
 {
     return QDateTime(QDate(2025, 3, 14), QTime(9, 26, 53), Qt::UTC);
-}
-
-// Models, screens and converters expect an application object; one lives for the whole run, with
-// the program's clock fixed.
-inline void startApplication(int* argc, char*** argv)
-{
-    static QCoreApplication application(*argc, *argv);
-    Clock::setNowForTesting(fixedNow());
 }
 
 inline QByteArray bytes(const std::uint8_t* data, std::size_t size)

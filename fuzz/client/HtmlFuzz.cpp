@@ -5,12 +5,6 @@
 #include "screens/notes/HtmlSanitizer.h"
 #include "screens/notes/NoteListModel.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::startApplication(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray utf8 = fuzz::bytes(data, size);

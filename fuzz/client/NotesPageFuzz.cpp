@@ -11,12 +11,6 @@
 #include "screens/notes/NoteListModel.h"
 #include "screens/notes/NoteSearch.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::startApplication(argc, argv);
-    return 0;
-}
-
 namespace {
 
 // The record rules the cards and the editor apply beyond the models' roles.
@@ -40,7 +34,8 @@ void readRecord(const Json& note)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto [query, body] = fuzz::firstLine(fuzz::bytes(data, size));
+    const auto [queryLine, body] = fuzz::firstLine(fuzz::bytes(data, size));
+    const QString query = QString::fromUtf8(queryLine);
     const std::optional<Json> answer = fuzz::parsed(body);
     if (!answer)
         return 0;
@@ -57,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         NoteSearch search;
         search.reset(page.notes);
-        (void)search.filter(QString::fromUtf8(query));
+        (void)search.filter(query);
     });
     fuzz::refusing([&] {
         ShelfNoteModel shelf(&ArchiveScreen::dateLine);

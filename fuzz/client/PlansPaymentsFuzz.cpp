@@ -6,12 +6,6 @@
 #include "screens/plans/PaymentDialogs.h"
 #include "screens/plans/PlanRecords.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::startApplication(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::optional<Json> body = fuzz::parsed(fuzz::bytes(data, size));

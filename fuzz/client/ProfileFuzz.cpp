@@ -9,12 +9,6 @@
 #include "screens/profile/PlanRules.h"
 #include "screens/profile/ProfileScreen.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::startApplication(argc, argv);
-    return 0;
-}
-
 namespace {
 
 void applyPlanRules(const Json* profile)

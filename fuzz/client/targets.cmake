@@ -1,21 +1,18 @@
 # The client's readers of outside data; each target links the program's own library and calls the
 # functions the program calls. Corpus: fuzz/corpus/<target>/.
-set(client_fuzz_support ${CMAKE_CURRENT_LIST_DIR}/FuzzSupport.h)
-velmor_fuzz_target(client_body
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/BodyFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_notes_page
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/NotesPageFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_attachments
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/AttachmentsFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_file_name
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileNameFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_categories_tags
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/CategoriesTagsFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_profile
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProfileFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_plans_payments
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PlansPaymentsFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_notifications
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/NotificationsFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
-velmor_fuzz_target(client_html
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/HtmlFuzz.cpp ${client_fuzz_support} LIBRARIES velmor_core)
+function(velmor_client_fuzz_target name source)
+    velmor_fuzz_target(${name}
+        SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FuzzSupport.cpp
+                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/FuzzSupport.h
+        LIBRARIES velmor_core)
+endfunction()
+
+velmor_client_fuzz_target(client_body BodyFuzz.cpp)
+velmor_client_fuzz_target(client_notes_page NotesPageFuzz.cpp)
+velmor_client_fuzz_target(client_attachments AttachmentsFuzz.cpp)
+velmor_client_fuzz_target(client_file_name FileNameFuzz.cpp)
+velmor_client_fuzz_target(client_categories_tags CategoriesTagsFuzz.cpp)
+velmor_client_fuzz_target(client_profile ProfileFuzz.cpp)
+velmor_client_fuzz_target(client_plans_payments PlansPaymentsFuzz.cpp)
+velmor_client_fuzz_target(client_notifications NotificationsFuzz.cpp)
+velmor_client_fuzz_target(client_html HtmlFuzz.cpp)
