@@ -1,6 +1,5 @@
 #include "NoteServices.h"
 
-#include "api/ReadError.h"
 #include "api/Requests.h"
 
 #include <QDebug>
@@ -18,17 +17,8 @@ void fetchList(HttpClient& http, const QUrl& url, const HeaderList& headers, con
         try {
             if (response.failed())
                 throw ReadError(response.transportError);
-            if (response.status == 200) {
-                const Json body = api::parseBody(response);
-                if (json::requireBool(body, "success")) {
-                    const Json* data = json::member(body, "data");
-                    const Json* items = data ? json::member(*data, key) : nullptr;
-                    if (items && items->is_array()) {
-                        for (const Json& item : *items)
-                            list.append(T::fromJson(item));
-                    }
-                }
-            }
+            if (response.status == 200)
+                list = notes::readDataList<T>(api::parseBody(response), key);
         } catch (const ReadError& error) {
             qDebug().noquote() << errorPrefix + error.description();
             list.clear();

@@ -60,16 +60,7 @@ void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
             throw ReadError(response.transportError);
         const Json body = api::parseBody(response);
         if (json::requireBool(body, "success")) {
-            const Json* data = json::member(body, "data");
-            const Json* payments = data ? json::member(*data, "payments") : nullptr;
-            if (!payments || !payments->is_array())
-                throw ReadError(QStringLiteral("data.payments is not a list"));
-            Json records = Json::array();
-            for (const Json& payment : *payments) {
-                if (payment.is_object())
-                    records.push_back(payment);
-            }
-            m_paymentList = std::move(records);
+            m_paymentList = plans::readPendingPayments(body);
             emit paymentListChanged();
         }
     } catch (const ReadError& error) {
@@ -122,11 +113,7 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
             _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
             return;
         }
-        const Json* data = json::member(body, "data");
-        if (!data || !data->is_object())
-            throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'Map' ('data')")
-                                .arg(QString::fromLatin1(data ? data->type_name() : "null")));
-        _showPaymentStatusDialog(*data);
+        _showPaymentStatusDialog(plans::readPaymentStatus(body));
     } catch (const ReadError& error) {
         qDebug().noquote() << "Payment status check failed:" << error.description();
         _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());

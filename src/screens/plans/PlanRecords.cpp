@@ -1,5 +1,6 @@
 #include "PlanRecords.h"
 
+#include "api/ReadError.h"
 #include "app/Palette.h"
 #include "screens/notes/NoteRecords.h"
 
@@ -80,6 +81,39 @@ StatusLook statusLook(const Json& payment)
     if (status == QLatin1String("approved"))
         return {QStringLiteral("check_circle"), palette::success, false};
     return {QStringLiteral("cancel"), palette::error, false};
+}
+
+Json readPlans(const Json& body)
+{
+    const Json* data = json::member(body, "data");
+    const Json* list = data ? json::member(*data, "plans") : nullptr;
+    if (list && !list->is_array())
+        throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'List' ('plans')")
+                            .arg(QString::fromLatin1(list->type_name())));
+    return list ? *list : Json::array();
+}
+
+Json readPendingPayments(const Json& body)
+{
+    const Json* data = json::member(body, "data");
+    const Json* payments = data ? json::member(*data, "payments") : nullptr;
+    if (!payments || !payments->is_array())
+        throw ReadError(QStringLiteral("data.payments is not a list"));
+    Json records = Json::array();
+    for (const Json& payment : *payments) {
+        if (payment.is_object())
+            records.push_back(payment);
+    }
+    return records;
+}
+
+const Json& readPaymentStatus(const Json& body)
+{
+    const Json* data = json::member(body, "data");
+    if (!data || !data->is_object())
+        throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'Map' ('data')")
+                            .arg(QString::fromLatin1(data ? data->type_name() : "null")));
+    return *data;
 }
 
 } // namespace plans

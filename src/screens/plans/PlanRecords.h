@@ -32,4 +32,13 @@ struct StatusLook {
 };
 StatusLook statusLook(const Json& payment);
 
+// Readers of the answers' bodies once their `success` is true; a value of the wrong kind throws
+// ReadError.
+// `data.plans`: the list as it is, or an empty list when missing.
+Json readPlans(const Json& body);
+// `data.payments`: its map records in order (other elements are skipped); it must be a list.
+Json readPendingPayments(const Json& body);
+// `data` of a payment status answer; it must be a map.
+const Json& readPaymentStatus(const Json& body);
+
 } // namespace plans

@@ -98,12 +98,7 @@ void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
             _showMessage(message, false);
             return;
         }
-        const Json* data = json::member(body, "data");
-        const Json* list = data ? json::member(*data, "plans") : nullptr;
-        if (list && !list->is_array())
-            throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'List' ('plans')")
-                                .arg(QString::fromLatin1(list->type_name())));
-        m_planList = list ? *list : Json::array();
+        m_planList = plans::readPlans(body);
         emit planListChanged();
         setLoading(false, m_planList.empty());
     } catch (const ReadError& error) {
