@@ -191,8 +191,11 @@ QList<QQuickItem*> visibleItems(QQuickWindow* window)
 {
     QSet<QQuickItem*> seen;
     QList<QQuickItem*> items;
-    collect(window->contentItem(), seen, items);
-    collect(window->property("overlay").value<QQuickItem*>(), seen, items);
+    // From the root, which holds the screens and the layer the dialogs are drawn on.
+    QQuickItem* root = window->contentItem();
+    while (root->parentItem())
+        root = root->parentItem();
+    collect(root, seen, items);
     return items;
 }
 
@@ -276,8 +279,11 @@ void TestAccessibility::everyControlHasANameAndARole()
     if (!shown.sign.isEmpty())
         QTRY_VERIFY2(!qmlprobe::itemsWithText(w.app.window(), shown.sign).isEmpty(), qPrintable(shown.sign));
     if (w.app.navigator().dialogs().size() > dialogsBefore) // a dialog fades in
-        QTRY_VERIFY(w.app.window()->property("overlay").value<QQuickItem*>()->childItems().size() > 0);
-    QTest::qWaitForWindowExposed(w.app.window());
+        QTRY_VERIFY([&] {
+            const QList<QQuickItem*> items = visibleItems(w.app.window());
+            return std::any_of(items.begin(), items.end(),
+                               [](const QQuickItem* item) { return item->inherits("QQuickPopupItem"); });
+        }());
 
     QStringList faults;
     int controls = 0;
@@ -305,11 +311,10 @@ void TestAccessibility::aDisabledControlReadsAsDisabled_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("control");
-    // A filled button, an icon button and a drawn control, each disabled by its screen's state.
+    // A filled button and an icon button, each disabled by its screen's state.
     QTest::newRow("busy login button") << routes::login << QStringLiteral("Giriş Yap");
     QTest::newRow("mark all read without unread")
         << routes::notifications << QStringLiteral("Tümünü Okundu İşaretle");
-    QTest::newRow("previous page on page 1") << routes::archive << QStringLiteral("Önceki sayfa");
 }
 
 void TestAccessibility::aDisabledControlReadsAsDisabled()

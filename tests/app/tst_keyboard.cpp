@@ -267,7 +267,8 @@ void TestKeyboard::enterInALoginFieldDoesNotLogIn()
         QTest::keyClick(w.app.window(), Qt::Key_Tab);
         QQuickItem* field = w.app.window()->activeFocusItem();
         QVERIFY(field && field->inherits("QQuickTextInput"));
-        QTest::keyClicks(w.app.window(), QString::fromLatin1(text));
+        for (const char* letter = text; *letter; ++letter)
+            QTest::keyClick(w.app.window(), *letter);
         QTest::keyClick(w.app.window(), Qt::Key_Return);
         QTest::keyClick(w.app.window(), Qt::Key_Enter);
         QCOMPARE(w.app.window()->activeFocusItem(), field);
