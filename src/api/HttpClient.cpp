@@ -146,7 +146,8 @@ void HttpClient::cancelAll(QObject* context)
 {
     if (!context)
         return;
-    for (QNetworkReply* reply : context->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+    // The transfers of objects the context owns (a download it follows) go with it.
+    for (QNetworkReply* reply : context->findChildren<QNetworkReply*>()) {
         reply->disconnect();
         reply->abort();
         reply->deleteLater();
@@ -216,6 +217,11 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
                     // Qt ends with a (0, 0) that would read as nothing sent.
                     if (total > 0)
                         progress(sent, total);
+                });
+    if (request.downloadProgress)
+        connect(reply, &QNetworkReply::downloadProgress, reply,
+                [progress = request.downloadProgress](qint64 received, qint64 total) {
+                    progress(received, std::max<qint64>(total, 0));
                 });
 
     exchange->body.clear();

@@ -33,6 +33,8 @@ struct HttpRequest {
     qint64 maxResponseBytes = 32 * 1024 * 1024;
     // Told the bytes of the request body sent so far and their total, as the upload goes on.
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
+    // Told the bytes of the answer's body received so far and their total (0 while unknown).
+    std::function<void(qint64 received, qint64 total)> downloadProgress;
 };
 
 struct HttpResponse {
@@ -69,7 +71,8 @@ public:
 
     void send(const HttpRequest& request, QObject* context, Callback done);
 
-    // Drops every exchange still running for this context; their callbacks will not run.
+    // Drops every exchange still running for this context or an object it owns; their callbacks
+    // will not run.
     static void cancelAll(QObject* context);
 
     static constexpr int maxRedirects = 10;

@@ -10,6 +10,16 @@
 #include <QUrl>
 #include <QWindow>
 
+QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 void SystemDesktopServices::setWindow(QQmlEngine* engine, QWindow* window)
 {
     m_engine = engine;

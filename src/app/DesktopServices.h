@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -26,6 +27,10 @@ public:
     virtual void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) = 0;
     // The current user's Downloads folder as the platform reports it; empty when it has none.
     virtual QString downloadsFolder() const = 0;
+
+    // The paths of the local files among dropped addresses, in their order; other addresses are
+    // left out, so that a drop never fetches anything.
+    static QStringList localFiles(const QList<QUrl>& urls);
 };
 
 class SystemDesktopServices : public DesktopServices {

@@ -1,5 +1,7 @@
 #include "MyApp.h"
 
+#include "AccessibleControl.h"
+#include "ButtonKeys.h"
 #include "Routes.h"
 
 #include <QQuickWindow>
@@ -29,6 +31,8 @@ bool MyApp::start()
     if (m_engine.rootObjects().isEmpty())
         return false;
     m_desktop.setWindow(&m_engine, window());
+    window()->installEventFilter(new ButtonKeys(window()));
+    AccessibleControl::install();
     m_navigator.push(routes::create(routes::login, context()));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "QmlProbe.h"
 
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -16,6 +17,17 @@ void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
 }
 
 } // namespace
+
+void setUp()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    qInstallMessageHandler(collect);
+}
+
+void verifyNoWarnings()
+{
+    QVERIFY2(warnings().isEmpty(), qPrintable(warnings().join(QLatin1Char('\n'))));
+}
 
 QStringList& warnings()
 {

@@ -11,6 +11,11 @@ class QQuickWindow;
 // Looks into a window shown by a test: the warnings printed meanwhile and the items that show a text.
 namespace qmlprobe {
 
+// The windows' style (Material) and collect() as the message handler: the start of a QML test.
+void setUp();
+// Fails the current test when a warning was printed since the last clear.
+void verifyNoWarnings();
+
 // Every warning (and worse) printed since the last clear, once collect() is the message handler.
 QStringList& warnings();
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& text);

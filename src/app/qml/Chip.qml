@@ -20,8 +20,9 @@ Rectangle {
     border.color: borderColor
     border.width: 1
 
-    Accessible.role: interactive ? Accessible.Button : Accessible.StaticText
+    Accessible.role: Accessible.StaticText
     Accessible.name: text
+    Accessible.ignored: interactive
 
     Row {
         id: row
@@ -41,10 +42,12 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    ClickArea {
         anchors.fill: parent
         enabled: chip.interactive
-        cursorShape: chip.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: chip.clicked()
+        visible: chip.interactive
+        name: chip.text
+        ringRadius: chip.radius
+        onActivated: chip.clicked()
     }
 }

@@ -11,6 +11,8 @@ Popup {
     property bool closedByNavigator: false
 
     modal: true
+    // Takes the keyboard's focus, so that Escape reaches it and Tab stays within it.
+    focus: true
     anchors.centerIn: parent
     // A dialog whose view sets `fillsWindowWidth` spans the window less a margin.
     width: loader.item && loader.item.fillsWindowWidth === true ? (parent ? parent.width : 460) - 48

@@ -15,6 +15,8 @@ Button {
         implicitHeight: 36
         radius: 8
         color: button.down ? Qt.darker(button.fillColor, 1.25) : button.fillColor
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.text
     }
     contentItem: RowLayout {
         spacing: 6

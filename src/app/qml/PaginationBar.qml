@@ -33,17 +33,16 @@ Rectangle {
         height: bar.buttonSize
         radius: 8
         color: active && !bar.plain ? Theme.fieldFill : "transparent"
-        Accessible.role: Accessible.Button
-        Accessible.name: label
         Icon {
             anchors.centerIn: parent
             name: chevron.iconName
             color: chevron.active ? Theme.text : Theme.dimText
         }
-        MouseArea {
+        ClickArea {
             anchors.fill: parent
             enabled: chevron.active
-            onClicked: chevron.activated()
+            name: chevron.label
+            onActivated: chevron.activated()
         }
     }
 
@@ -70,8 +69,6 @@ Rectangle {
                     radius: 8
                     color: current ? Theme.primary : bar.plain ? "transparent" : Theme.fieldFill
                     border.color: current ? Theme.primary : Theme.border
-                    Accessible.role: Accessible.Button
-                    Accessible.name: String(modelData)
                     Text {
                         anchors.centerIn: parent
                         text: pageButton.modelData
@@ -79,9 +76,10 @@ Rectangle {
                         font.pixelSize: 14
                         font.bold: pageButton.current
                     }
-                    MouseArea {
+                    ClickArea {
                         anchors.fill: parent
-                        onClicked: bar.pageRequested(pageButton.modelData)
+                        name: String(pageButton.modelData)
+                        onActivated: bar.pageRequested(pageButton.modelData)
                     }
                 }
             }

@@ -20,10 +20,12 @@ ToolBar {
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 4
-        ToolButton {
+        BarButton {
             visible: bar.backVisible
-            Accessible.name: "Geri"
-            contentItem: Icon { name: "arrow_back" }
+            iconName: "arrow_back"
+            tip: "Geri"
+            // Escape closes an open dialog first: a modal popup keeps the window's shortcuts away.
+            shortcuts: ["Esc", "Alt+Left"]
             onClicked: bar.back()
         }
         Text {

@@ -23,6 +23,9 @@ Button {
         color: button.down ? Qt.darker(button.fillColor, 1.25)
                            : button.hovered ? Qt.lighter(button.fillColor, 1.1) : button.fillColor
         opacity: button.enabled || button.busy ? 1 : 0.5
+        // The keyboard's focus shows as a ring.
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.text
     }
 
     contentItem: Item {

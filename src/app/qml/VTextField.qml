@@ -51,7 +51,9 @@ ColumnLayout {
                 passwordCharacter: "•"
                 selectByMouse: true
                 Material.accent: Theme.primary
-                Accessible.name: field.label
+                // A field without a label of its own (the deactivation's password) is named by its
+                // placeholder.
+                Accessible.name: field.label.length > 0 ? field.label : placeholderText
             }
         }
     }

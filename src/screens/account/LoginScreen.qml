@@ -41,6 +41,7 @@ Item {
             Card {
                 id: card
                 anchors.centerIn: parent
+                objectName: "content"
                 width: Math.min(PlatformHelper.maxWidth, parent.width - 80)
                 padding: PlatformHelper.defaultPadding
                 depth: 8

@@ -28,6 +28,7 @@ Page {
             Card {
                 id: card
                 anchors.centerIn: parent
+                objectName: "content"
                 width: Math.min(1200, parent.width - 48)
                 padding: 32
                 depth: 4

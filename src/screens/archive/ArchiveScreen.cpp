@@ -91,7 +91,8 @@ void ArchiveScreen::_setReminder(qint64 id)
 
 void ArchiveScreen::_openAttachment(const QString& address, const std::optional<QString>& fileName)
 {
-    AttachmentDownload::start(m_context, sessionCookie(), address, fileName, this, palette::error);
+    AttachmentDownload::start(m_context, sessionCookie(), address, fileName, this, *download(),
+                              palette::error);
 }
 
 void ArchiveScreen::cardAction(const QString& action, int row)

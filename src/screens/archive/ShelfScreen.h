@@ -3,6 +3,7 @@
 #include "ShelfNoteModel.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
+#include "screens/notes/TransferProgress.h"
 
 #include <QColor>
 
@@ -33,6 +34,8 @@ class ShelfScreen : public Screen {
     Q_PROPERTY(int totalPages READ totalPages NOTIFY pagesChanged)
     Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    // The attachment download of a shelf whose attachments open.
+    Q_PROPERTY(TransferProgress* download READ download CONSTANT)
 public:
     // A button of a card: its text, icon, colour and the action it names to cardAction().
     struct CardButton {
@@ -85,6 +88,7 @@ public:
     int totalPages() const { return m_totalPages; }
     QVariantList pageNumbers() const;
     QString searchText() const { return m_searchText; }
+    TransferProgress* download() { return &m_download; }
 
     // The title bar: search, home (closes this screen), the other shelf, the user menu.
     Q_INVOKABLE void showSearchDialog();
@@ -140,4 +144,5 @@ private:
     // Page loads and searches overlap freely; only the answer to the latest one may change the
     // list, so that a late answer to an older search text never replaces a newer one's.
     quint64 m_latestList = 0;
+    TransferProgress m_download{this};
 };

@@ -12,7 +12,7 @@ Page {
     header: TitleBar {
         title: root.screen.title
         onBack: root.screen.goHome()
-        BarButton { iconName: "search"; tip: "Arama"; onClicked: root.screen.showSearchDialog() }
+        BarButton { iconName: "search"; tip: "Arama"; shortcuts: ["Ctrl+F"]; onClicked: root.screen.showSearchDialog() }
         BarButton { iconName: "home"; tip: "Ana Sayfa"; onClicked: root.screen.goHome() }
         BarButton { iconName: root.screen.otherIcon; tip: root.screen.otherTip; onClicked: root.screen.openOtherShelf() }
         BarButton {
@@ -51,6 +51,12 @@ Page {
         }
     }
 
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: root.visible
+        onActivated: root.screen.loadPage(root.screen.currentPage)
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -67,8 +73,12 @@ Page {
 
             ListView {
                 id: list
-                anchors.fill: parent
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
                 anchors.margins: 16
+                objectName: "content"
+                width: Math.min(PlatformHelper.contentWidth, parent.width - 32)
                 visible: !root.screen.isLoading && count > 0
                 model: root.screen.notes
                 spacing: 16
@@ -103,6 +113,11 @@ Page {
                     font.pixelSize: 18
                 }
             }
+        }
+
+        TransferBar {
+            Layout.fillWidth: true
+            progress: root.screen.download
         }
 
         PaginationBar {

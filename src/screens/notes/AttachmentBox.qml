@@ -39,8 +39,6 @@ Rectangle {
                 objectName: "attachmentRow"
                 Layout.fillWidth: true
                 implicitHeight: rowContent.implicitHeight
-                Accessible.role: Accessible.Link
-                Accessible.name: attachmentRow.modelData.name
                 RowLayout {
                     id: rowContent
                     anchors.fill: parent
@@ -58,10 +56,11 @@ Rectangle {
                     }
                     Text { text: attachmentRow.modelData.size; color: Theme.dimText; font.pixelSize: 12 }
                 }
-                MouseArea {
+                ClickArea {
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: box.rowClicked(attachmentRow.index)
+                    name: attachmentRow.modelData.name
+                    accessibleRole: Accessible.Link
+                    onActivated: box.rowClicked(attachmentRow.index)
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "BackgroundWork.h"
 #include "NoteRecords.h"
+#include "TransferProgress.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
@@ -61,7 +62,7 @@ QString AttachmentDownload::targetFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString AttachmentDownload::writeFile(const QString& path, const QByteArray& bytes)
+QString AttachmentDownload::writeFile(const QString& path, const QByteArray& bytes, WriteGate* gate)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("klasör oluşturulamadı: %1").arg(QFileInfo(path).absolutePath());
@@ -73,34 +74,63 @@ QString AttachmentDownload::writeFile(const QString& path, const QByteArray& byt
         file.cancelWriting();
         return error;
     }
+    std::unique_lock<std::mutex> held;
+    if (gate) {
+        held = std::unique_lock(gate->mutex);
+        if (gate->cancelled) {
+            file.cancelWriting();
+            return QStringLiteral("cancelled");
+        }
+    }
     if (!file.commit())
         return file.errorString();
+    if (gate)
+        gate->committed = true;
     return {};
 }
 
 void AttachmentDownload::writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
-                                           std::function<void(const QString&)> done)
+                                           std::function<void(const QString&)> done,
+                                           std::shared_ptr<WriteGate> gate)
 {
     BackgroundWork::run<QString>(
         context,
-        [path, bytes = QByteArray(bytes)]() mutable { return writeFile(path, std::exchange(bytes, {})); },
-        std::move(done));
+        [path, bytes = QByteArray(bytes), gate]() mutable {
+            return writeFile(path, std::exchange(bytes, {}), gate.get());
+        },
+        [gate, done = std::move(done)](const QString& error) {
+            if (!gate || !gate->isCancelled())
+                done(error);
+        });
 }
 
 void AttachmentDownload::start(const AppContext& app, const QString& sessionCookie, const QString& address,
                                const std::optional<QString>& givenName, QObject* context,
-                               const QColor& failureColor)
+                               TransferProgress& progress, const QColor& failureColor)
 {
     HttpRequest request = api::request(
         "GET", QUrl(address), {{"Cookie", sessionCookie.toUtf8()}, {"User-Agent", QByteArray(userAgent)}});
     // A download is held whole in memory until it is written.
     request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
+    TransferJob* job = progress.begin();
+    request.downloadProgress = [progress = QPointer(&progress), job](qint64 received, qint64 total) {
+        if (progress)
+            progress->update(job, received, total);
+    };
+    // The job is the exchange's context: a cancel drops the transfer with it.
     app.http->send(
-        request, context, [app, address, givenName, context, failureColor](const HttpResponse& response) {
+        request, job,
+        [app, address, givenName, context, failureColor, job,
+         progress = QPointer(&progress)](const HttpResponse& response) {
+            const auto finish = [job, progress] {
+                if (progress)
+                    progress->finish(job);
+            };
             try {
                 if (response.failed())
                     throw ReadError(response.transportError);
                 if (response.status != 200) {
+                    finish();
                     const Json body = api::parseBody(response);
                     app.messages->show(QStringLiteral("Download failed: ") +
                                            json::textOr(body, "message", QStringLiteral("Unknown error")),
@@ -108,6 +138,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
                     return;
                 }
             } catch (const ReadError& error) {
+                finish();
                 qDebug().noquote() << "Download error:" << error.description();
                 app.messages->show(QStringLiteral("Download error: ") + error.description(), failureColor);
                 return;
@@ -121,13 +152,17 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
             const auto notSaved = [app](const QString& error) {
                 app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
             };
+            if (!chosen || folder.isEmpty())
+                finish();
             if (!chosen)
                 return notSaved(chosen.error());
             if (folder.isEmpty())
                 return notSaved(QStringLiteral("indirme klasörü bulunamadı"));
             const QString path = QDir(folder).filePath(*chosen);
             writeInBackground(
-                context, path, response.body, [app, path, folder, notSaved](const QString& error) {
+                context, path, response.body,
+                [app, path, folder, notSaved, finish](const QString& error) {
+                    finish();
                     if (!error.isEmpty())
                         return notSaved(error);
                     Message saved;
@@ -137,7 +172,8 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
                     saved.actionText = QStringLiteral("Klasörü Aç");
                     saved.action = openFolderAction(app.desktop, folder);
                     app.messages->show(saved);
-                });
+                },
+                job->gate);
         });
 }
 

@@ -6,6 +6,8 @@
 #include "app/Palette.h"
 
 class DesktopServices;
+class TransferProgress;
+struct WriteGate;
 
 #include <QColor>
 #include <QObject>
@@ -13,6 +15,7 @@ class DesktopServices;
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The attachment download of the notes home (and the archive): GET of the attachment's address
@@ -23,9 +26,9 @@ public:
 
     // Starts the download; messages go to the window's line. `context` is the screen that asked;
     // a refused or failed download is told in `failureColor` (the notes home's primary, the
-    // archive's red).
+    // archive's red). `progress` follows the transfer and can cancel it.
     static void start(const AppContext& app, const QString& sessionCookie, const QString& address,
-                      const std::optional<QString>& givenName, QObject* context,
+                      const std::optional<QString>& givenName, QObject* context, TransferProgress& progress,
                       const QColor& failureColor = palette::primary);
 
     // What an attachment row of a note card downloads: the record's download_url and its file_name
@@ -47,11 +50,13 @@ public:
     // USERPROFILE followed by its Downloads folder, else the documents folder.
     static QString targetFolder();
     // Writes the whole file through a temporary one, so that a failure leaves nothing under the
-    // final name; replaces a file of the same name. Returns an error text on failure. Blocks: run
-    // it through writeInBackground from the interface thread.
-    static QString writeFile(const QString& path, const QByteArray& bytes);
+    // final name; replaces a file of the same name. Returns an error text on failure. A `gate`
+    // cancelled before the commit leaves nothing written. Blocks: run it through writeInBackground
+    // from the interface thread.
+    static QString writeFile(const QString& path, const QByteArray& bytes, WriteGate* gate = nullptr);
     // writeFile on a worker thread; `done` gets its error text (empty on success) on the interface
-    // thread, unless `context` has gone by then.
+    // thread, unless `context` has gone or `gate` was cancelled by then.
     static void writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
-                                  std::function<void(const QString& error)> done);
+                                  std::function<void(const QString& error)> done,
+                                  std::shared_ptr<WriteGate> gate = {});
 };

@@ -155,51 +155,61 @@ void CreateNoteScreen::_pickFiles()
     if (m_isReadingFiles)
         return;
     m_context.desktop->pickFiles(
-        this, fileDialogFilters(), [this](const QStringList& paths, const QString& error) {
-            if (!error.isEmpty()) {
-                qDebug().noquote() << "File dialog failed:" << error;
+        this, fileDialogFilters(),
+        [this](const QStringList& paths, const QString& error) { takeChosenFiles(paths, error); });
+}
+
+void CreateNoteScreen::_dropFiles(const QList<QUrl>& urls)
+{
+    if (!m_isReadingFiles)
+        takeChosenFiles(DesktopServices::localFiles(urls), {});
+}
+
+void CreateNoteScreen::takeChosenFiles(const QStringList& paths, const QString& error)
+{
+    if (!error.isEmpty()) {
+        qDebug().noquote() << "File dialog failed:" << error;
+        _showMessage(pickFailure);
+        return;
+    }
+    if (paths.isEmpty())
+        return;
+    FileLimits limits;
+    try {
+        limits = fileLimits();
+    } catch (const ReadError&) {
+        _showMessage(pickFailure);
+        return;
+    }
+    setReadingFiles(true);
+    BackgroundWork::run<ReadChoice>(
+        this, [paths, limits] { return readChoice(paths, limits); },
+        [this, limits](ReadChoice read) {
+            setReadingFiles(false);
+            if (!read.error.isEmpty()) {
+                qDebug().noquote() << "Reading the chosen files failed:" << read.error;
                 _showMessage(pickFailure);
                 return;
             }
-            if (paths.isEmpty())
+            const ChoiceCheck check =
+                checkChoice(read.sizes, limits, m_fileSizeLimitText, m_storageLimitText);
+            switch (check.outcome) {
+            case ChoiceCheck::TooMany:
+                _showMessage(check.message);
                 return;
-            FileLimits limits;
-            try {
-                limits = fileLimits();
-            } catch (const ReadError&) {
-                _showMessage(pickFailure);
+            case ChoiceCheck::FileTooLarge:
+            case ChoiceCheck::TotalTooLarge:
+                setSelectedFiles({});
+                _showMessage(check.message);
                 return;
+            case ChoiceCheck::Accepted:
+                break;
             }
-            setReadingFiles(true);
-            BackgroundWork::run<ReadChoice>(
-                this, [paths, limits] { return readChoice(paths, limits); },
-                [this, limits](ReadChoice read) {
-                    setReadingFiles(false);
-                    if (!read.error.isEmpty()) {
-                        qDebug().noquote() << "Reading the chosen files failed:" << read.error;
-                        _showMessage(pickFailure);
-                        return;
-                    }
-                    const ChoiceCheck check =
-                        checkChoice(read.sizes, limits, m_fileSizeLimitText, m_storageLimitText);
-                    switch (check.outcome) {
-                    case ChoiceCheck::TooMany:
-                        _showMessage(check.message);
-                        return;
-                    case ChoiceCheck::FileTooLarge:
-                    case ChoiceCheck::TotalTooLarge:
-                        setSelectedFiles({});
-                        _showMessage(check.message);
-                        return;
-                    case ChoiceCheck::Accepted:
-                        break;
-                    }
-                    setSelectedFiles(std::move(read.files));
-                    Message chosen;
-                    chosen.text = check.message;
-                    chosen.color = palette::success;
-                    m_context.messages->show(chosen);
-                });
+            setSelectedFiles(std::move(read.files));
+            Message chosen;
+            chosen.text = check.message;
+            chosen.color = palette::success;
+            m_context.messages->show(chosen);
         });
 }
 

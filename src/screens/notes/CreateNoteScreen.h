@@ -75,6 +75,10 @@ public:
     Q_INVOKABLE void _submitTagInput();
     Q_INVOKABLE void _addPopularTag(int index);
     Q_INVOKABLE void _pickFiles();
+    // Files dropped on the screen, taken exactly as a choice in the file dialog.
+    Q_INVOKABLE void _dropFiles(const QList<QUrl>& urls);
+    // The outcome of the file dialog (or a drop): read, checked against the limits, then kept.
+    void takeChosenFiles(const QStringList& paths, const QString& error);
     Q_INVOKABLE void _removeFile(int index);
     Q_INVOKABLE void _createNote();
     // Sends every chosen file to the new note in one request; `done` runs when it has ended,

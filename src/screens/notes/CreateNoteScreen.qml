@@ -37,6 +37,7 @@ Page {
             enabled: !root.screen.isBusy
             iconName: "save"
             tip: "Kaydet"
+            shortcuts: ["Ctrl+S"]
             onClicked: root.screen._createNote()
             BusyIndicator {
                 anchors.centerIn: parent
@@ -54,6 +55,11 @@ Page {
         }
     }
 
+    FileDropArea {
+        anchors.fill: parent
+        onFilesDropped: urls => root.screen._dropFiles(urls)
+    }
+
     Flickable {
         id: scroll
         anchors.fill: parent
@@ -64,9 +70,10 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 16
+            x: (scroll.width - width) / 2
             y: 16
-            width: scroll.width - 32
+            objectName: "content"
+            width: Math.min(PlatformHelper.contentWidth, scroll.width - 32)
             spacing: 14
 
             FormLabel { visible: root.screen.categoryOptions.length > 0; text: "Kategori" }

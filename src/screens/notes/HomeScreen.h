@@ -1,8 +1,9 @@
 #pragma once
 
 #include "NoteListModel.h"
-#include "NoteSearch.h"
 #include "NoteRecords.h"
+#include "NoteSearch.h"
+#include "TransferProgress.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
 
@@ -23,6 +24,7 @@ class HomeScreen : public Screen {
     Q_PROPERTY(int totalPages READ totalPages NOTIFY pagesChanged)
     Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    Q_PROPERTY(TransferProgress* download READ download CONSTANT)
 public:
     static constexpr int welcomeDelayMs = 3000;
 
@@ -45,6 +47,7 @@ public:
     int totalPages() const { return m_totalPages; }
     QVariantList pageNumbers() const;
     QString searchText() const { return m_searchText; }
+    TransferProgress* download() { return &m_download; }
 
     Q_INVOKABLE void _loadNotes(int page = 1);
     Q_INVOKABLE void _loadCategories();
@@ -143,4 +146,5 @@ private:
     int m_totalPages = 1;
     QTimer* m_welcomeTimer = nullptr;
     int m_welcomeDelayMs = welcomeDelayMs;
+    TransferProgress m_download{this};
 };

@@ -31,8 +31,8 @@ Page {
                 font.weight: Font.Bold
             }
             Item { Layout.fillWidth: true }
-            BarButton { iconName: "refresh"; tip: "Yenile"; onClicked: root.screen._loadNotes(1) }
-            BarButton { iconName: "search"; tip: "Arama"; onClicked: root.screen._showSearchDialog() }
+            BarButton { iconName: "refresh"; tip: "Yenile"; shortcuts: ["F5", "Ctrl+R"]; onClicked: root.screen._loadNotes(1) }
+            BarButton { iconName: "search"; tip: "Arama"; shortcuts: ["Ctrl+F"]; onClicked: root.screen._showSearchDialog() }
             BarButton { iconName: "filter_list"; tip: "Filtreler"; onClicked: root.screen._showFiltersDialog() }
             BarButton { iconName: "archive"; tip: "Arşiv"; onClicked: root.screen._openArchive() }
             BarButton { iconName: "delete"; tip: "Çöp Kutusu"; onClicked: root.screen._openTrash() }
@@ -108,8 +108,12 @@ Page {
 
             ListView {
                 id: list
-                anchors.fill: parent
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
                 anchors.margins: 16
+                objectName: "content"
+                width: Math.min(PlatformHelper.contentWidth, parent.width - 32)
                 visible: !root.screen.isLoading && count > 0
                 model: root.screen.visibleNotes
                 spacing: 16
@@ -156,6 +160,11 @@ Page {
             }
         }
 
+        TransferBar {
+            Layout.fillWidth: true
+            progress: root.screen.download
+        }
+
         PaginationBar {
             Layout.fillWidth: true
             visible: root.screen.totalPages > 1
@@ -167,31 +176,42 @@ Page {
     }
 
     // The "+" button, floating at the bottom right.
-    Rectangle {
+    AbstractButton {
+        id: newNoteButton
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
         anchors.bottomMargin: root.screen.totalPages > 1 ? 96 : 24
         width: 60
         height: 60
-        radius: 30
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.primary }
-            GradientStop { position: 1; color: Theme.gradientEnd }
-        }
-        Accessible.role: Accessible.Button
+        hoverEnabled: true
         Accessible.name: "Yeni not"
-        Accessible.onPressAction: root.screen._openCreateNote()
-        Icon {
-            anchors.centerIn: parent
-            name: "add"
-            size: 30
+        ToolTip.text: "Yeni not (Ctrl+N)"
+        ToolTip.visible: hovered || visualFocus
+        ToolTip.delay: 500
+        background: Rectangle {
+            radius: 30
+            border.width: newNoteButton.visualFocus ? 2 : 0
+            border.color: Theme.text
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.primary }
+                GradientStop { position: 1; color: Theme.gradientEnd }
+            }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: root.screen._openCreateNote()
+        contentItem: Item {
+            Icon {
+                anchors.centerIn: parent
+                name: "add"
+                size: 30
+            }
+        }
+        onClicked: root.screen._openCreateNote()
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        Shortcut {
+            sequence: "Ctrl+N"
+            enabled: newNoteButton.visible
+            onActivated: newNoteButton.clicked()
         }
     }
 }

@@ -173,5 +173,5 @@ void HomeScreen::_openAttachmentAt(int row, int attachmentIndex)
 
 void HomeScreen::_openAttachment(const QString& address, const std::optional<QString>& fileName)
 {
-    AttachmentDownload::start(m_context, m_sessionCookie, address, fileName, this);
+    AttachmentDownload::start(m_context, m_sessionCookie, address, fileName, this, m_download);
 }

@@ -35,10 +35,11 @@ Rectangle {
     }
 
     // The card itself opens the note; its controls sit above this area.
-    MouseArea {
+    ClickArea {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: card.opened()
+        name: "Notu aç, " + card.createdText
+        ringRadius: card.radius
+        onActivated: card.opened()
     }
 
     ColumnLayout {

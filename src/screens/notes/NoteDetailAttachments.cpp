@@ -101,35 +101,51 @@ void NoteDetailScreen::_pickAndUploadFile()
     if (m_isUploading)
         return;
     m_context.desktop->pickFiles(this, {}, [this](const QStringList& paths, const QString& error) {
-        if (!error.isEmpty()) {
-            setUploading(false);
-            m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + error);
-            return;
-        }
-        if (paths.isEmpty())
-            return;
-        // Held from the reading on, so that the button cannot start a second round meanwhile. The
-        // upload is under way from here: it goes on if the screen closes.
-        setUploading(true);
-        NoteWrites& writes = NoteWrites::of(*m_context.http);
-        BackgroundWork::run<ReadFiles>(
-            &writes, [paths] { return readFiles(paths); },
-            [writes = &writes, base = uploadRequest(),
-             screen = QPointer<NoteDetailScreen>(this)](ReadFiles read) {
-                if (read.error.isEmpty())
-                    return uploadInTurn(*writes, base, screen, std::move(read.files));
-                if (!BackgroundWork::isPresent(screen))
-                    return;
-                screen->setUploading(false);
-                screen->m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + read.error);
-            });
+        uploadChosenFiles(paths, error);
     });
 }
 
-HttpRequest NoteDetailScreen::uploadRequest() const
+void NoteDetailScreen::_dropFiles(const QList<QUrl>& urls)
 {
-    return api::request("POST", noteUrl(QStringLiteral("/attachments")),
-                        {{"Cookie", m_sessionCookie.toUtf8()}});
+    if (!m_isUploading)
+        uploadChosenFiles(DesktopServices::localFiles(urls), {});
+}
+
+void NoteDetailScreen::uploadChosenFiles(const QStringList& paths, const QString& error)
+{
+    if (!error.isEmpty()) {
+        setUploading(false);
+        m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + error);
+        return;
+    }
+    if (paths.isEmpty())
+        return;
+    // Held from the reading on, so that the button cannot start a second round meanwhile. The
+    // upload is under way from here: it goes on if the screen closes.
+    setUploading(true);
+    NoteWrites& writes = NoteWrites::of(*m_context.http);
+    BackgroundWork::run<ReadFiles>(
+        &writes, [paths] { return readFiles(paths); },
+        [writes = &writes, base = uploadRequest(),
+         screen = QPointer<NoteDetailScreen>(this)](ReadFiles read) {
+            if (read.error.isEmpty())
+                return uploadInTurn(*writes, base, screen, std::move(read.files));
+            if (!BackgroundWork::isPresent(screen))
+                return;
+            screen->setUploading(false);
+            screen->m_context.messages->show(QStringLiteral("Dosya seçme hatası: ") + read.error);
+        });
+}
+
+HttpRequest NoteDetailScreen::uploadRequest()
+{
+    HttpRequest request =
+        api::request("POST", noteUrl(QStringLiteral("/attachments")), {{"Cookie", m_sessionCookie.toUtf8()}});
+    request.uploadProgress = [screen = QPointer(this)](qint64 sent, qint64 total) {
+        if (BackgroundWork::isPresent(screen))
+            screen->m_upload.update(sent, total);
+    };
+    return request;
 }
 
 void NoteDetailScreen::uploadInTurn(NoteWrites& writes, const HttpRequest& base,
@@ -194,7 +210,12 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
     HttpRequest request = api::request("GET", address, {});
     // A download is held whole in memory until it is written.
     request.maxResponseBytes = qint64(4) * 1024 * 1024 * 1024;
-    m_context.http->send(request, this, [this, givenName](const HttpResponse& response) {
+    TransferJob* job = m_download.begin();
+    request.downloadProgress = [this, job](qint64 received, qint64 total) {
+        m_download.update(job, received, total);
+    };
+    // The job is the exchange's context: a cancel drops the transfer with it.
+    m_context.http->send(request, job, [this, givenName, job](const HttpResponse& response) {
         try {
             if (response.failed())
                 throw ReadError(response.transportError);
@@ -208,14 +229,18 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             if (!name)
                 throw ReadError(name.error());
             const QString saved = *name;
-            AttachmentDownload::writeInBackground(this, QDir(folder).filePath(saved), response.body,
-                                                  [this, saved, folder](const QString& error) {
-                                                      if (error.isEmpty())
-                                                          downloadSaved(saved, folder);
-                                                      else
-                                                          downloadFailed(error);
-                                                  });
+            AttachmentDownload::writeInBackground(
+                this, QDir(folder).filePath(saved), response.body,
+                [this, saved, folder, job](const QString& error) {
+                    m_download.finish(job);
+                    if (error.isEmpty())
+                        downloadSaved(saved, folder);
+                    else
+                        downloadFailed(error);
+                },
+                job->gate);
         } catch (const ReadError& error) {
+            m_download.finish(job);
             downloadFailed(error.description());
         }
     });

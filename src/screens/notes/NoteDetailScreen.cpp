@@ -21,6 +21,7 @@ NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, Q
     m_autoSaveTimer->setSingleShot(true);
     m_autoSaveTimer->setInterval(autoSaveDelayMs);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &NoteDetailScreen::_autoSave);
+    connect(&m_download, &TransferProgress::cancelled, this, [this] { setBusy(false); });
 
     // Filled before the change listener is registered, so that filling starts no timer.
     m_titleText = fieldText(*m_note, "title");
@@ -144,6 +145,10 @@ void NoteDetailScreen::setUploading(bool value)
     if (value == m_isUploading)
         return;
     m_isUploading = value;
+    if (value)
+        m_upload.begin();
+    else
+        m_upload.finish();
     emit isUploadingChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NoteRecords.h"
+#include "TransferProgress.h"
 #include "api/HttpClient.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
@@ -38,6 +39,9 @@ class NoteDetailScreen : public Screen {
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
     Q_PROPERTY(QStringList tagList READ tagList NOTIFY tagListChanged)
     Q_PROPERTY(QVariantList attachmentRows READ attachmentRows NOTIFY attachmentsChanged)
+    Q_PROPERTY(TransferProgress* download READ download CONSTANT)
+    // The file being sent of a round of uploads.
+    Q_PROPERTY(TransferProgress* upload READ upload CONSTANT)
 public:
     static constexpr int autoSaveDelayMs = 3000;
 
@@ -62,6 +66,8 @@ public:
     void setTagInput(const QString& text);
     bool isEditing() const { return m_isEditing; }
     bool isBusy() const { return m_isBusy; }
+    TransferProgress* download() { return &m_download; }
+    TransferProgress* upload() { return &m_upload; }
     bool isUploading() const { return m_isUploading; }
     bool isPinned() const { return m_isPinned; }
     const QList<Category>& categories() const { return m_categories; }
@@ -97,6 +103,10 @@ public:
     static QString _getFileIcon(const QString& mimeType);
     static QString _formatFileSize(qint64 bytes);
     Q_INVOKABLE void _pickAndUploadFile();
+    // Files dropped on the screen, taken exactly as a choice in the file dialog.
+    Q_INVOKABLE void _dropFiles(const QList<QUrl>& urls);
+    // The outcome of the file dialog (or a drop): read, then sent one by one.
+    void uploadChosenFiles(const QStringList& paths, const QString& error);
     void _uploadSingleFile(const UploadFile& file, std::function<void()> done = {});
     Q_INVOKABLE void _downloadAttachmentAt(int index);
     void _downloadAttachment(const Json& attachment);
@@ -132,7 +142,7 @@ private:
     int findNoteCategory() const;
     // The auto-save's request, with the fields' texts of now.
     void sendAutoSave();
-    HttpRequest uploadRequest() const;
+    HttpRequest uploadRequest();
     static void uploadInTurn(NoteWrites& writes, const HttpRequest& base, QPointer<NoteDetailScreen> screen,
                              QList<UploadFile> files);
     static void sendUpload(NoteWrites& writes, const HttpRequest& request, QPointer<NoteDetailScreen> screen,
@@ -162,4 +172,6 @@ private:
     QString m_lastSavedTitle;
     QString m_lastSavedContent;
     bool m_listening = false;
+    TransferProgress m_download{this};
+    TransferProgress m_upload{this, TransferProgress::Kind::Upload};
 };

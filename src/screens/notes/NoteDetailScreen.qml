@@ -32,6 +32,7 @@ Page {
             enabled: !root.screen.isBusy
             iconName: "save"
             tip: "Kaydet"
+            shortcuts: ["Ctrl+S"]
             onClicked: root.screen._saveNote()
             BusyIndicator {
                 anchors.centerIn: parent
@@ -49,6 +50,17 @@ Page {
         }
     }
 
+    footer: TransferBar {
+        progress: root.screen.download
+    }
+
+    // Files are added in the edit form, where the file dialog is.
+    FileDropArea {
+        anchors.fill: parent
+        enabled: root.screen.isEditing
+        onFilesDropped: urls => root.screen._dropFiles(urls)
+    }
+
     Flickable {
         id: scroll
         anchors.fill: parent
@@ -60,9 +72,9 @@ Page {
         Rectangle {
             id: card
             objectName: "noteCard"
-            x: 16
+            x: (scroll.width - width) / 2
             y: 16
-            width: scroll.width - 32
+            width: Math.min(PlatformHelper.contentWidth, scroll.width - 32)
             height: (root.screen.isEditing ? editForm.implicitHeight : view.implicitHeight) + 40
             radius: Theme.cardRadius
             color: Theme.surface

@@ -93,6 +93,11 @@ ColumnLayout {
             onClicked: form.screen._pickAndUploadFile()
         }
     }
+    TransferBar {
+        Layout.fillWidth: true
+        progress: form.screen.upload
+        label: "Yükleme"
+    }
     Repeater {
         model: form.screen.attachmentRows
         ColumnLayout {

@@ -22,15 +22,11 @@ Rectangle {
             name: "close"
             size: 14
             color: Theme.primary
-            Accessible.role: Accessible.Button
-            Accessible.name: "Etiketi Kaldır " + tagChip.tag
-            Accessible.ignored: false
-            Accessible.onPressAction: tagChip.removeClicked()
-            MouseArea {
+            ClickArea {
                 anchors.fill: parent
                 anchors.margins: -4
-                cursorShape: Qt.PointingHandCursor
-                onClicked: tagChip.removeClicked()
+                name: "Etiketi Kaldır " + tagChip.tag
+                onActivated: tagChip.removeClicked()
             }
         }
     }

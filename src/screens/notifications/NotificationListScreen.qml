@@ -41,6 +41,12 @@ Page {
         }
     }
 
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: root.visible
+        onActivated: root.screen._loadNotifications()
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: root.screen.isLoading
@@ -80,8 +86,12 @@ Page {
 
     ListView {
         id: list
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.margins: 16
+        objectName: "content"
+        width: Math.min(PlatformHelper.contentWidth, parent.width - 32)
         visible: !root.screen.isLoading && count > 0
         model: root.screen.notifications
         spacing: 12
@@ -173,12 +183,11 @@ Page {
                     }
                 }
             }
-            MouseArea {
+            ClickArea {
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                Accessible.role: Accessible.Button
-                Accessible.name: row.title
-                onClicked: root.screen._markAsReadAt(row.index)
+                name: row.title
+                ringRadius: 16
+                onActivated: root.screen._markAsReadAt(row.index)
             }
         }
     }

@@ -26,6 +26,7 @@ Page {
             id: column
             x: (scroll.width - width) / 2
             y: 24
+            objectName: "content"
             width: Math.min(1200, scroll.width - 48)
             spacing: 16
 

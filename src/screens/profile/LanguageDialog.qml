@@ -21,8 +21,6 @@ ColumnLayout {
             required property string modelData
             Layout.fillWidth: true
             implicitHeight: 48
-            Accessible.role: Accessible.Button
-            Accessible.name: modelData
             RowLayout {
                 anchors.fill: parent
                 Text {
@@ -37,10 +35,10 @@ ColumnLayout {
                     color: Theme.primary
                 }
             }
-            MouseArea {
+            ClickArea {
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: content.screen._choose(option.modelData)
+                name: option.modelData
+                onActivated: content.screen._choose(option.modelData)
             }
         }
     }

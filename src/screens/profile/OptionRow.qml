@@ -13,8 +13,6 @@ Item {
     property bool destructive: false
     signal clicked()
     implicitHeight: 64
-    Accessible.role: Accessible.Button
-    Accessible.name: title
 
     RowLayout {
         anchors.fill: parent
@@ -51,9 +49,9 @@ Item {
         }
         Icon { name: "chevron_right"; color: Theme.dimText }
     }
-    MouseArea {
+    ClickArea {
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: option.clicked()
+        name: option.title
+        onActivated: option.clicked()
     }
 }

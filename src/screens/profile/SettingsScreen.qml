@@ -24,9 +24,10 @@ Page {
 
         ColumnLayout {
             id: sections
-            x: 24
+            x: (scroll.width - width) / 2
             y: 24
-            width: scroll.width - 48
+            objectName: "content"
+            width: Math.min(PlatformHelper.contentWidth, scroll.width - 48)
             spacing: 20
 
             SectionCard {

@@ -1,0 +1,308 @@
+// Every shortcut of every screen, pressed in the real window, reaches the operation its control
+// runs; Enter and Return press a focused button; Enter in a login field does not log in.
+#include "QmlProbe.h"
+#include "TestContext.h"
+#include "app/MyApp.h"
+#include "app/Routes.h"
+#include "screens/account/LoginScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
+
+#include <QAccessible>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VelmorPlugin)
+
+namespace {
+
+// What a key press must bring about.
+enum class Outcome {
+    // A request whose method is `method` and whose path ends with `path`, for the `count`-th time.
+    Request,
+    // The screen has left the stack.
+    Closed,
+    // A dialog of the class `className` is open over the screen.
+    Dialog,
+    // A screen of the class `className` is on top.
+    Pushed,
+};
+
+struct Case {
+    const char* name;
+    QString route;
+    QKeyCombination key;
+    Outcome outcome;
+    const char* className = "";
+    QByteArray method{};
+    QByteArray path{};
+    int count = 1;
+    // Brings the screen into the state the shortcut needs.
+    std::function<void(Screen*)> prepare{};
+};
+
+const QList<Case>& cases()
+{
+    const auto editing = [](Screen* screen) { qobject_cast<NoteDetailScreen*>(screen)->_startEditing(); };
+    static const QList<Case> table{
+        {"home: Ctrl+N new note", routes::home, Qt::CTRL | Qt::Key_N, Outcome::Pushed, "CreateNoteScreen"},
+        {"home: Ctrl+F search", routes::home, Qt::CTRL | Qt::Key_F, Outcome::Dialog, "SearchDialog"},
+        {"home: F5 reloads", routes::home, QKeyCombination(Qt::Key_F5), Outcome::Request, "", "GET", "/notes",
+         2},
+        {"home: Ctrl+R reloads", routes::home, Qt::CTRL | Qt::Key_R, Outcome::Request, "", "GET", "/notes",
+         2},
+        {"archive: Ctrl+F search", routes::archive, Qt::CTRL | Qt::Key_F, Outcome::Dialog, "SearchDialog"},
+        {"archive: F5 reloads", routes::archive, QKeyCombination(Qt::Key_F5), Outcome::Request, "", "GET",
+         "/notes/archive", 2},
+        {"archive: Escape goes back", routes::archive, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
+        {"trash: Ctrl+F search", routes::trash, Qt::CTRL | Qt::Key_F, Outcome::Dialog, "SearchDialog"},
+        {"trash: Ctrl+R reloads", routes::trash, Qt::CTRL | Qt::Key_R, Outcome::Request, "", "GET",
+         "/notes/trash", 2},
+        {"trash: Alt+Left goes back", routes::trash, Qt::ALT | Qt::Key_Left, Outcome::Closed},
+        // The home under it asks for its unread count too.
+        {"notifications: F5 reloads", routes::notifications, QKeyCombination(Qt::Key_F5), Outcome::Request,
+         "", "GET", "/notifications", 3},
+        {"notifications: Escape goes back", routes::notifications, QKeyCombination(Qt::Key_Escape),
+         Outcome::Closed},
+        {"editor: Ctrl+S saves", routes::noteDetail, Qt::CTRL | Qt::Key_S, Outcome::Request, "", "PUT",
+         "/notes/7", 1, editing},
+        {"editor: Escape goes back", routes::noteDetail, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
+        {"creation: Ctrl+S saves", routes::createNote, Qt::CTRL | Qt::Key_S, Outcome::Request, "", "POST",
+         "/notes", 1,
+         [](Screen* screen) { screen->setProperty("bodyText", QStringLiteral("Yeni bir not")); }},
+        {"creation: Alt+Left goes back", routes::createNote, Qt::ALT | Qt::Key_Left, Outcome::Closed},
+        {"profile: Escape goes back", routes::profile, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
+        {"account info: Escape goes back", routes::accountInfo, QKeyCombination(Qt::Key_Escape),
+         Outcome::Closed},
+        {"settings: Alt+Left goes back", routes::settings, Qt::ALT | Qt::Key_Left, Outcome::Closed},
+        {"plans: Escape goes back", routes::planSelection, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
+        {"register: Escape goes back", routes::registerAccount, QKeyCombination(Qt::Key_Escape),
+         Outcome::Closed},
+        {"verification: Escape goes back", routes::emailVerification, QKeyCombination(Qt::Key_Escape),
+         Outcome::Closed},
+        {"forgot password: Alt+Left goes back", routes::forgotPassword, Qt::ALT | Qt::Key_Left,
+         Outcome::Closed},
+    };
+    return table;
+}
+
+// The window with its screens, talking to a fake service that refuses whatever it has no answer for.
+struct Window {
+    FakeService service;
+    MyApp app;
+
+    Window()
+    {
+        app.http().addTrustedCertificates(FakeService::caFile());
+        ApiConfig::configure(service.origin());
+        if (!app.start())
+            qWarning("the window did not load");
+        app.window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(app.window()))
+            qWarning("the window did not become active");
+    }
+    ~Window() { ApiConfig::configure(QStringLiteral("https://velmor.app")); }
+
+    RouteArgs args() const
+    {
+        RouteArgs args;
+        args.sessionCookie = QStringLiteral("PHPSESSID=abc");
+        args.username = QStringLiteral("ayşe");
+        args.note = std::make_shared<Json>(Json::parse(R"({"id":7,"title":"Başlık","content":"Gövde"})"));
+        args.categories = std::make_shared<const QList<Category>>();
+        args.popularTags = std::make_shared<const QList<Tag>>();
+        args.profileData = std::make_shared<const Json>(Json::object());
+        args.userId = 5;
+        args.email = QStringLiteral("a@example.com");
+        return args;
+    }
+
+    // The route's screen over a notes home (or the home alone), shown and drawn.
+    Screen* show(const QString& route)
+    {
+        Screen* home = routes::create(routes::home, app.context(), args());
+        app.navigator().clearAndShow(home);
+        if (route == routes::home)
+            return home;
+        Screen* screen = routes::create(route, app.context(), args());
+        app.navigator().push(screen, home);
+        return screen;
+    }
+
+    int requestsTo(const QByteArray& method, const QByteArray& pathEnd) const
+    {
+        const QList<RecordedRequest> all = service.requests();
+        return int(std::count_if(all.begin(), all.end(), [&](const RecordedRequest& request) {
+            return request.method == method && request.path.endsWith(pathEnd);
+        }));
+    }
+};
+
+QStringList classesOf(const QList<Screen*>& screens)
+{
+    QStringList names;
+    for (const Screen* screen : screens)
+        names.append(QString::fromLatin1(screen->metaObject()->className()));
+    return names;
+}
+
+bool isDrawn(QQuickItem* item, const Screen* screen)
+{
+    if (item->isVisible() && item->property("screen").value<QObject*>() == screen)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [screen](QQuickItem* child) { return isDrawn(child, screen); });
+}
+
+// The visible item of this class showing this text.
+QQuickItem* itemOf(QQuickWindow* window, const char* className, const QString& text)
+{
+    for (QQuickItem* item : qmlprobe::itemsWithText(window, text)) {
+        if (item->inherits(className))
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qmlprobe::setUp(); }
+    void init() { qmlprobe::warnings().clear(); }
+    void cleanup() { qmlprobe::verifyNoWarnings(); }
+
+    void shortcutReachesItsOperation_data();
+    void shortcutReachesItsOperation();
+    void escapeClosesTheDialogBeforeTheScreen();
+    void returnAndEnterPressTheFocusedButton();
+    void enterInALoginFieldDoesNotLogIn();
+    void tabReachesEveryControlOfAForm();
+};
+
+void TestKeyboard::shortcutReachesItsOperation_data()
+{
+    QTest::addColumn<int>("row");
+    for (qsizetype i = 0; i < cases().size(); ++i)
+        QTest::newRow(cases()[i].name) << int(i);
+}
+
+void TestKeyboard::shortcutReachesItsOperation()
+{
+    QFETCH(int, row);
+    const Case& c = cases()[row];
+    Window w;
+    QPointer<Screen> screen = w.show(c.route);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), screen));
+    if (c.prepare)
+        c.prepare(screen);
+    if (c.outcome == Outcome::Request && c.count > 1) // the screen's own first load comes first
+        QTRY_COMPARE(w.requestsTo(c.method, c.path), c.count - 1);
+    QTest::keyClick(w.app.window(), c.key.key(), c.key.keyboardModifiers());
+
+    switch (c.outcome) {
+    case Outcome::Request:
+        QTRY_COMPARE(w.requestsTo(c.method, c.path), c.count);
+        QVERIFY(w.app.navigator().screens().contains(screen.data()));
+        break;
+    case Outcome::Closed:
+        QTRY_VERIFY(screen.isNull() || !w.app.navigator().screens().contains(screen.data()));
+        QCOMPARE(w.app.navigator().depth(), 1);
+        break;
+    case Outcome::Dialog:
+        QTRY_COMPARE(classesOf(w.app.navigator().dialogs()), QStringList{QString::fromLatin1(c.className)});
+        QCOMPARE(w.app.navigator().top(), screen.data());
+        break;
+    case Outcome::Pushed:
+        QTRY_COMPARE(QString::fromLatin1(w.app.navigator().top()->metaObject()->className()),
+                     QString::fromLatin1(c.className));
+        break;
+    }
+}
+
+void TestKeyboard::escapeClosesTheDialogBeforeTheScreen()
+{
+    Window w;
+    QPointer<Screen> shelf = w.show(routes::archive);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), shelf));
+    QTest::keyClick(w.app.window(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(w.app.navigator().dialogs().size(), 1);
+
+    QTest::keyClick(w.app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(w.app.navigator().dialogs().isEmpty());
+    QCOMPARE(w.app.navigator().top(), shelf.data());
+    QTest::keyClick(w.app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!w.app.navigator().screens().contains(shelf.data()));
+}
+
+void TestKeyboard::returnAndEnterPressTheFocusedButton()
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        Window w;
+        auto* login = qobject_cast<LoginScreen*>(w.app.navigator().top());
+        QVERIFY(login);
+        QQuickItem* forgot = nullptr;
+        QTRY_VERIFY(
+            (forgot = itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Şifremi Unuttum"))));
+        forgot->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.app.window(), key);
+        QTRY_COMPARE(QString::fromLatin1(w.app.navigator().top()->metaObject()->className()),
+                     QStringLiteral("ForgotPasswordScreen"));
+    }
+}
+
+void TestKeyboard::enterInALoginFieldDoesNotLogIn()
+{
+    Window w;
+    auto* login = qobject_cast<LoginScreen*>(w.app.navigator().top());
+    QVERIFY(login);
+    QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
+    // Both fields filled, so that a login would be sent; Enter and Return in each send nothing.
+    for (const char* text : {"ayse", "gizli-parola"}) {
+        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        QQuickItem* field = w.app.window()->activeFocusItem();
+        QVERIFY(field && field->inherits("QQuickTextInput"));
+        for (const char* letter = text; *letter; ++letter)
+            QTest::keyClick(w.app.window(), *letter);
+        QTest::keyClick(w.app.window(), Qt::Key_Return);
+        QTest::keyClick(w.app.window(), Qt::Key_Enter);
+        QCOMPARE(w.app.window()->activeFocusItem(), field);
+    }
+    // A login starts at once: it would be loading, or would have told what was missing.
+    QCOMPARE(login->property("isLoading").toBool(), false);
+    QCOMPARE(w.app.messages().requestedTexts(), QStringList());
+    QCOMPARE(w.service.requestCount(), 0);
+    QCOMPARE(w.app.navigator().top(), login);
+}
+
+// Tab walks the login form in reading order and comes round again.
+void TestKeyboard::tabReachesEveryControlOfAForm()
+{
+    Window w;
+    QVERIFY(qobject_cast<LoginScreen*>(w.app.navigator().top()));
+    QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
+    QStringList names;
+    QQuickItem* first = nullptr;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        QQuickItem* focused = w.app.window()->activeFocusItem();
+        QVERIFY(focused);
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
+        names.append(accessible ? accessible->text(QAccessible::Name) : QString());
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Kullanıcı Adı"), QStringLiteral("Şifre"),
+                                 QStringLiteral("Giriş Yap"), QStringLiteral("Kayıt Ol"),
+                                 QStringLiteral("Şifremi Unuttum")}));
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
