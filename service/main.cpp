@@ -1,4 +1,5 @@
 // velmor-service: the stand-in Velmor service on loopback.
+#include "cli/CommandLine.h"
 #include "core/ConnectionGuard.h"
 #include "core/Security.h"
 #include "core/Service.h"
@@ -18,17 +19,6 @@ using namespace velmor::service;
 namespace {
 
 httplib::Server* g_server = nullptr;
-
-void usage()
-{
-    std::puts(
-        "Usage:\n"
-        "  velmor-service --data DIR [--port N] [--seed-demo]   serve on https://127.0.0.1:N (0: any free port)\n"
-        "  velmor-service --data DIR approve-payment PAYMENT_ID\n"
-        "  velmor-service --data DIR reject-payment PAYMENT_ID [--note TEXT]\n"
-        "The data folder holds the database, the uploaded files, the outbox of mails and the TLS certificate;\n"
-        "clients trust DIR/ca.pem.");
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& content, bool secret)
 {
@@ -178,51 +168,39 @@ int serve(Service& service, const std::filesystem::path& dataDir, int port)
 
 int main(int argc, char* argv[])
 {
-    std::filesystem::path dataDir;
-    int port = 8443;
-    bool seed = false;
-    std::string command, paymentId, note;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--data") dataDir = value();
-        else if (arg == "--port") port = std::atoi(value().c_str());
-        else if (arg == "--seed-demo") seed = true;
-        else if (arg == "--note") note = value();
-        else if (arg == "approve-payment" || arg == "reject-payment") { command = arg; paymentId = value(); }
-        else if (arg == "--help" || arg == "-h") { usage(); return 0; }
-        else { usage(); return 2; }
-    }
-    if (dataDir.empty() || port < 0 || port > 65535) {
-        usage();
+    const CommandLine options = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    switch (options.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::puts(options.text.c_str());
+        return 0;
+    case CommandLine::Action::Fail:
+        std::fprintf(stderr, "velmor-service: %s\n", options.text.c_str());
         return 2;
+    case CommandLine::Action::Serve:
+    case CommandLine::Action::DecidePayment:
+        break;
     }
     if (!security::initialise()) {
         std::fputs("libsodium could not start\n", stderr);
         return 1;
     }
     try {
-        std::filesystem::create_directories(dataDir);
-        Service service(dataDir, "https://127.0.0.1:" + std::to_string(port));
-        if (!command.empty()) {
-            if (!decidePayment(service, paymentId, command == "approve-payment", note)) {
-                std::fprintf(stderr, "No pending payment %s\n", paymentId.c_str());
+        std::filesystem::create_directories(options.dataDir);
+        Service service(options.dataDir, "https://127.0.0.1:" + std::to_string(options.port));
+        if (options.action == CommandLine::Action::DecidePayment) {
+            if (!decidePayment(service, options.paymentId, options.approve, options.note)) {
+                std::fprintf(stderr, "No pending payment %s\n", options.paymentId.c_str());
                 return 1;
             }
-            std::printf("Payment %s %s\n", paymentId.c_str(), command == "approve-payment" ? "approved" : "rejected");
+            std::printf("Payment %s %s\n", options.paymentId.c_str(), options.approve ? "approved" : "rejected");
             return 0;
         }
-        if (seed) {
+        if (options.seedDemo) {
             const char* password = std::getenv("VELMOR_DEMO_PASSWORD");
             seedDemo(service, password && *password ? password : defaultDemoPassword);
         }
-        return serve(service, dataDir, port);
+        return serve(service, options.dataDir, options.port);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velmor-service: %s\n", failure.what());
         return 1;

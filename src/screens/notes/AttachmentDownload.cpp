@@ -1,5 +1,6 @@
 #include "AttachmentDownload.h"
 
+#include "app/Logging.h"
 #include "BackgroundWork.h"
 #include "NoteRecords.h"
 #include "api/ReadError.h"
@@ -108,7 +109,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
                     return;
                 }
             } catch (const ReadError& error) {
-                qDebug().noquote() << "Download error:" << error.description();
+                qCDebug(lcNotes).noquote() << "Download error:" << error.description();
                 app.messages->show(QStringLiteral("Download error: ") + error.description(), failureColor);
                 return;
             }

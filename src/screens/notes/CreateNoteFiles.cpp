@@ -1,5 +1,6 @@
 // The files of a new note: choosing them within the plan's limits, and their one upload.
 #include "BackgroundWork.h"
+#include "app/Logging.h"
 #include "CreateNoteScreen.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
@@ -157,7 +158,7 @@ void CreateNoteScreen::_pickFiles()
     m_context.desktop->pickFiles(
         this, fileDialogFilters(), [this](const QStringList& paths, const QString& error) {
             if (!error.isEmpty()) {
-                qDebug().noquote() << "File dialog failed:" << error;
+                qCDebug(lcNotes).noquote() << "File dialog failed:" << error;
                 _showMessage(pickFailure);
                 return;
             }
@@ -176,7 +177,7 @@ void CreateNoteScreen::_pickFiles()
                 [this, limits](ReadChoice read) {
                     setReadingFiles(false);
                     if (!read.error.isEmpty()) {
-                        qDebug().noquote() << "Reading the chosen files failed:" << read.error;
+                        qCDebug(lcNotes).noquote() << "Reading the chosen files failed:" << read.error;
                         _showMessage(pickFailure);
                         return;
                     }

@@ -1,5 +1,6 @@
 // The note card actions of the notes home.
 #include "AttachmentDownload.h"
+#include "app/Logging.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
 #include "NoteWrites.h"
@@ -147,7 +148,7 @@ void HomeScreen::_shareNote(const NoteRecord& note)
             try {
                 body = api::parseBody(response);
             } catch (const ReadError& error) {
-                qDebug().noquote() << "Share answer unreadable:" << error.description();
+                qCDebug(lcNotes).noquote() << "Share answer unreadable:" << error.description();
                 m_context.messages->show(QStringLiteral("Sunucu yanıtı işlenirken hata oluştu"));
                 return;
             }

@@ -1,5 +1,6 @@
 // The note's files in the editor: adding, downloading into the Downloads folder and removing.
 #include "AttachmentDownload.h"
+#include "app/Logging.h"
 #include "BackgroundWork.h"
 #include "NoteDetailScreen.h"
 #include "NoteWrites.h"
@@ -234,7 +235,7 @@ void NoteDetailScreen::downloadSaved(const QString& fileName, const QString& fol
 
 void NoteDetailScreen::downloadFailed(const QString& description)
 {
-    qDebug().noquote() << "Download error: " + description;
+    qCDebug(lcNotes).noquote() << "Download error: " + description;
     m_context.messages->show(QStringLiteral("İndirme hatası: ") + description, palette::plainRed);
     setBusy(false);
 }

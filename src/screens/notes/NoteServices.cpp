@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 
@@ -30,7 +31,7 @@ void fetchList(HttpClient& http, const QUrl& url, const HeaderList& headers, con
                 }
             }
         } catch (const ReadError& error) {
-            qDebug().noquote() << errorPrefix + error.description();
+            qCDebug(lcNotes).noquote() << errorPrefix + error.description();
             list.clear();
         }
         done(list);

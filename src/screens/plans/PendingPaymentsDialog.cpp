@@ -1,5 +1,6 @@
 #include "PendingPaymentsDialog.h"
 
+#include "app/Logging.h"
 #include "PaymentDialogs.h"
 #include "PlanRecords.h"
 #include "api/ReadError.h"
@@ -73,7 +74,7 @@ void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
             emit paymentListChanged();
         }
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading pending payments:" << error.description();
+        qCDebug(lcPlans).noquote() << "Error loading pending payments:" << error.description();
     }
     if (m_isLoading) {
         m_isLoading = false;
@@ -128,7 +129,7 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
                                 .arg(QString::fromLatin1(data ? data->type_name() : "null")));
         _showPaymentStatusDialog(*data);
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Payment status check failed:" << error.description();
+        qCDebug(lcPlans).noquote() << "Payment status check failed:" << error.description();
         _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

@@ -1,5 +1,6 @@
 #include "PlanSelectionScreen.h"
 
+#include "app/Logging.h"
 #include "PaymentFormDialog.h"
 #include "PlanRecords.h"
 #include "api/ReadError.h"
@@ -107,7 +108,7 @@ void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
         emit planListChanged();
         setLoading(false, m_planList.empty());
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading plans:" << error.description();
+        qCDebug(lcPlans).noquote() << "Error loading plans:" << error.description();
         setLoading(false, true);
         _showMessage(QStringLiteral("Ağ hatası: ") + error.description(), false);
     }
@@ -171,7 +172,7 @@ void PlanSelectionScreen::_activateFreePlan(qint64 id)
 void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)
 {
     if (response.failed()) {
-        qDebug().noquote() << "Free plan activation failed:" << response.transportError;
+        qCDebug(lcPlans).noquote() << "Free plan activation failed:" << response.transportError;
         _showMessage(QStringLiteral("Ağ hatası: ") + response.transportError, false);
         return;
     }
@@ -188,7 +189,7 @@ void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)
         }
         _showMessage(json::textOr(body, "message", QStringLiteral("Plan aktifleştirilemedi!")), false);
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Free plan activation answer unreadable:" << error.description();
+        qCDebug(lcPlans).noquote() << "Free plan activation answer unreadable:" << error.description();
         _showMessage(QStringLiteral("API yanıt formatı hatalı!"), false);
     }
 }

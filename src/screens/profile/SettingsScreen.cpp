@@ -1,5 +1,6 @@
 #include "SettingsScreen.h"
 
+#include "app/Logging.h"
 #include "SettingsDialogs.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
@@ -141,7 +142,7 @@ void SettingsScreen::onDeactivationAnswer(const HttpResponse& response)
         _showErrorMessage(
             json::textOr(body, "message", QStringLiteral("Hesap deaktif edilirken bir hata oluştu.")));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Account deactivation failed:" << error.description();
+        qCDebug(lcProfile).noquote() << "Account deactivation failed:" << error.description();
         _showErrorMessage(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }
