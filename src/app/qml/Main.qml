@@ -7,7 +7,7 @@ ApplicationWindow {
     required property Navigator navigator
     required property MessageLine messageLine
 
-    title: "Velmor"
+    title: window.navigator.windowTitle
     width: 1100
     height: 760
     minimumWidth: 480

@@ -1,5 +1,6 @@
 #include "NoteDetailScreen.h"
 
+#include "app/Logging.h"
 #include "HtmlSanitizer.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
@@ -21,6 +22,7 @@ NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, Q
     m_autoSaveTimer->setSingleShot(true);
     m_autoSaveTimer->setInterval(autoSaveDelayMs);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &NoteDetailScreen::_autoSave);
+    connect(this, &NoteDetailScreen::noteChanged, this, &Screen::headingChanged);
 
     // Filled before the change listener is registered, so that filling starts no timer.
     m_titleText = fieldText(*m_note, "title");
@@ -200,7 +202,7 @@ int NoteDetailScreen::findNoteCategory() const
         if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id())
             return int(i);
     }
-    qDebug().noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
+    qCDebug(lcNotes).noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
     return -1;
 }
 
@@ -253,7 +255,7 @@ void NoteDetailScreen::sendAutoSave()
     }
     writes.send(request, this, [this, title, body](const HttpResponse& response) {
         if (response.failed()) {
-            qDebug().noquote() << "Auto-save error: " + response.transportError;
+            qCDebug(lcNotes).noquote() << "Auto-save error: " + response.transportError;
             return;
         }
         if (response.status != 200)
