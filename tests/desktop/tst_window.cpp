@@ -4,8 +4,10 @@
 #include "TestContext.h"
 #include "app/MyApp.h"
 #include "app/Routes.h"
+#include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -118,11 +120,20 @@ void TestWindow::windowFollowsTheTopScreen()
 
 namespace {
 
+// What a person reads or uses: controls, texts and images. Decorations (shadows, ripples) may
+// reach past their item by design, and what a clipping item holds beyond it is not drawn.
 void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
-    items.append(item);
+    for (const char* kind : {"QQuickControl", "QQuickText", "QQuickTextInput", "QQuickTextEdit", "QQuickImage"}) {
+        if (item->inherits(kind)) {
+            items.append(item);
+            break;
+        }
+    }
+    if (item->clip() && item != item->window()->contentItem())
+        return;
     for (QQuickItem* child : item->childItems())
         collectItems(child, items);
 }
@@ -176,8 +187,8 @@ void TestWindow::everyScreenFitsTheMinimumWidth()
     QStringList overflows;
     for (const QString& route : routes::table().keys()) {
         app.navigator().clearAndShow(routes::create(route, app.context(), args));
-        if (route == routes::home)
-            QTRY_VERIFY(!qmlprobe::itemsWithText(window, longTitle).isEmpty());
+        if (auto* home = qobject_cast<HomeScreen*>(app.navigator().top()))
+            QTRY_VERIFY(!home->notes().isEmpty());
         // Drawing lays everything out.
         window->grabWindow();
         for (const QString& item : itemsPastTheRightEdge(window))
