@@ -193,7 +193,8 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "No pending payment %s\n", options.paymentId.c_str());
                 return 1;
             }
-            std::printf("Payment %s %s\n", options.paymentId.c_str(), options.approve ? "approved" : "rejected");
+            std::printf("Payment %s %s\n", options.paymentId.c_str(),
+                        options.approve ? "approved" : "rejected");
             return 0;
         }
         if (options.seedDemo) {

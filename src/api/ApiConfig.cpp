@@ -19,7 +19,8 @@ QString ApiConfig::normaliseOrigin(const QString& text)
 
 QString ApiConfig::originRefusal(const QString& origin)
 {
-    return QStringLiteral("The server address must be an https origin such as https://example.org:8443, not \"%1\".")
+    return QStringLiteral(
+               "The server address must be an https origin such as https://example.org:8443, not \"%1\".")
         .arg(origin);
 }
 

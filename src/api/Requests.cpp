@@ -1,8 +1,8 @@
 #include "Requests.h"
 
-#include "app/Logging.h"
 #include "BodyDecoding.h"
 #include "ReadError.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 

@@ -14,14 +14,16 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption serverOption(
         QStringLiteral("server"),
         QStringLiteral("The service's https origin (default: $%1, else %2).")
-            .arg(QLatin1String(ApiConfig::serverOriginVariable), QLatin1String(ApiConfig::defaultServerOrigin)),
+            .arg(QLatin1String(ApiConfig::serverOriginVariable),
+                 QLatin1String(ApiConfig::defaultServerOrigin)),
         QStringLiteral("URL"));
     const QCommandLineOption caOption(QStringLiteral("ca-cert"),
                                       QStringLiteral("Also trust the certificates in this PEM file."),
                                       QStringLiteral("FILE"));
     const QCommandLineOption bitcoinOption(
         QStringLiteral("bitcoin-address"),
-        QStringLiteral("The Bitcoin receiving address shown for payments (default: $%1, else the built-in one).")
+        QStringLiteral(
+            "The Bitcoin receiving address shown for payments (default: $%1, else the built-in one).")
             .arg(QLatin1String(ApiConfig::bitcoinAddressVariable)),
         QStringLiteral("ADDRESS"));
     parser.addOptions({serverOption, caOption, bitcoinOption});
@@ -45,7 +47,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+        return fail(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
     result.server = parser.value(serverOption);
     // An empty value leaves the choice to the environment or the built-in origin, as no option does.
     if (!result.server.isEmpty() && ApiConfig::normaliseOrigin(result.server).isEmpty())

@@ -68,6 +68,17 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
     return app;
 }
 
+std::optional<int> answerWithoutWindow(int argc, char* argv[])
+{
+    const QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(identity::applicationName);
+    const CommandLine options = parseCommandLine(QCoreApplication::arguments());
+    if (options.action != CommandLine::Action::ShowHelp && options.action != CommandLine::Action::ShowVersion)
+        return std::nullopt; // errors are told once the toolkit has taken its own options
+    std::printf("%s\n", qPrintable(options.text));
+    return 0;
+}
+
 int runVelmor(QGuiApplication& application)
 {
     int exitCode = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 class MyApp;
 class QGuiApplication;
@@ -9,6 +10,10 @@ class QGuiApplication;
 // Returns nothing when the program is not to run: after printing the help or version asked for, or
 // why it cannot start; `exitCode` then tells which (0 or 2).
 std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode = nullptr);
+
+// Answers --help and --version before any window system is needed, so that they also work
+// without a display; the exit code when it answered, nothing when the program is to start.
+std::optional<int> answerWithoutWindow(int argc, char* argv[]);
 
 // Starts the program and runs it until the window closes; the exit code.
 int runVelmor(QGuiApplication& application);

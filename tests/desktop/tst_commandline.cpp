@@ -36,12 +36,15 @@ void TestCommandLine::clientOptions_data()
     QTest::addColumn<QString>("text");
 
     const QString origin = QStringLiteral("https://127.0.0.1:8443");
-    QTest::newRow("nothing") << QStringList{} << Action::Run << QString() << QString() << QString() << QString();
-    QTest::newRow("every option") << QStringList{"--server", origin, "--ca-cert", "/d/ca.pem", "--bitcoin-address", "bc1q"}
-                                  << Action::Run << origin << "/d/ca.pem" << "bc1q" << QString();
+    QTest::newRow("nothing") << QStringList{} << Action::Run << QString() << QString() << QString()
+                             << QString();
+    QTest::newRow("every option") << QStringList{"--server",          origin, "--ca-cert", "/d/ca.pem",
+                                                 "--bitcoin-address", "bc1q"}
+                                  << Action::Run << origin << "/d/ca.pem"
+                                  << "bc1q" << QString();
     QTest::newRow("values after =") << QStringList{"--server=https://notes.example.org", "--ca-cert=ca.pem"}
-                                    << Action::Run << "https://notes.example.org" << "ca.pem" << QString()
-                                    << QString();
+                                    << Action::Run << "https://notes.example.org"
+                                    << "ca.pem" << QString() << QString();
     // As without the option: the environment or the built-in origin decides.
     QTest::newRow("empty server") << QStringList{"--server", ""} << Action::Run << QString() << QString()
                                   << QString() << QString();
@@ -51,24 +54,25 @@ void TestCommandLine::clientOptions_data()
                         << "--bitcoin-address <ADDRESS>";
     QTest::newRow("version") << QStringList{"--version"} << Action::ShowVersion << QString() << QString()
                              << QString() << "Velmor " + identity::version;
-    QTest::newRow("-v beside options") << QStringList{"--server", origin, "-v"} << Action::ShowVersion << QString()
-                                       << QString() << QString() << "Velmor " + identity::version;
+    QTest::newRow("-v beside options")
+        << QStringList{"--server", origin, "-v"} << Action::ShowVersion << QString() << QString() << QString()
+        << "Velmor " + identity::version;
 
     const QString refusal = QStringLiteral("must be an https origin");
-    QTest::newRow("http server") << QStringList{"--server", "http://127.0.0.1:8080"} << Action::Fail << QString()
-                                 << QString() << QString() << refusal;
+    QTest::newRow("http server") << QStringList{"--server", "http://127.0.0.1:8080"} << Action::Fail
+                                 << QString() << QString() << QString() << refusal;
     QTest::newRow("server with a path") << QStringList{"--server", "https://x.org/api"} << Action::Fail
                                         << QString() << QString() << QString() << refusal;
     QTest::newRow("server without a scheme") << QStringList{"--server", "notes.example.org"} << Action::Fail
                                              << QString() << QString() << QString() << refusal;
-    QTest::newRow("unknown option") << QStringList{"--servre", origin} << Action::Fail << QString() << QString()
-                                    << QString() << "Unknown option 'servre'.";
+    QTest::newRow("unknown option") << QStringList{"--servre", origin} << Action::Fail << QString()
+                                    << QString() << QString() << "Unknown option 'servre'.";
     QTest::newRow("missing value") << QStringList{"--ca-cert"} << Action::Fail << QString() << QString()
                                    << QString() << "Missing value after '--ca-cert'.";
     QTest::newRow("empty certificate file") << QStringList{"--ca-cert", ""} << Action::Fail << QString()
                                             << QString() << QString() << "--ca-cert needs a file name";
-    QTest::newRow("stray argument") << QStringList{"notes.example.org"} << Action::Fail << QString() << QString()
-                                    << QString() << "Unexpected argument 'notes.example.org'.";
+    QTest::newRow("stray argument") << QStringList{"notes.example.org"} << Action::Fail << QString()
+                                    << QString() << QString() << "Unexpected argument 'notes.example.org'.";
     QTest::newRow("bad option beside help") << QStringList{"--help", "--nope"} << Action::Fail << QString()
                                             << QString() << QString() << "Unknown option 'nope'.";
 }
@@ -92,7 +96,8 @@ void TestCommandLine::clientOptions()
         QVERIFY(parsed.text.isEmpty());
     }
     if (action == Action::Fail)
-        QVERIFY2(parsed.text.endsWith(QLatin1String("Try 'velmor --help' for the options.")), qPrintable(parsed.text));
+        QVERIFY2(parsed.text.endsWith(QLatin1String("Try 'velmor --help' for the options.")),
+                 qPrintable(parsed.text));
 }
 
 void TestCommandLine::serviceOptions_data()
@@ -112,41 +117,44 @@ void TestCommandLine::serviceOptions_data()
     QTest::newRow("serve on any port with demo data")
         << data + QStringList{"--port", "0", "--seed-demo"} << ServiceAction::Serve << 0 << true << false
         << QString() << QString() << QString();
-    QTest::newRow("values after =") << QStringList{"--port=9000", "--data=/srv/v"} << ServiceAction::Serve << 9000
-                                    << false << false << QString() << QString() << QString();
+    QTest::newRow("values after =") << QStringList{"--port=9000", "--data=/srv/v"} << ServiceAction::Serve
+                                    << 9000 << false << false << QString() << QString() << QString();
     QTest::newRow("approve") << data + QStringList{"approve-payment", "PAY-7"} << ServiceAction::DecidePayment
                              << 8443 << false << true << "PAY-7" << QString() << QString();
     QTest::newRow("reject with a note") << data + QStringList{"reject-payment", "12", "--note", "Tutar eksik"}
                                         << ServiceAction::DecidePayment << 8443 << false << false << "12"
                                         << "Tutar eksik" << QString();
-    QTest::newRow("note before the command") << QStringList{"--note", "Geç", "reject-payment", "3", "--data", "d"}
-                                             << ServiceAction::DecidePayment << 8443 << false << false << "3"
-                                             << "Geç" << QString();
+    QTest::newRow("note before the command")
+        << QStringList{"--note", "Geç", "reject-payment", "3", "--data", "d"} << ServiceAction::DecidePayment
+        << 8443 << false << false << "3"
+        << "Geç" << QString();
     QTest::newRow("help") << QStringList{"--help"} << ServiceAction::ShowHelp << 8443 << false << false
                           << QString() << QString() << "reject-payment PAYMENT_ID [--note TEXT]";
-    QTest::newRow("-h without a data folder") << QStringList{"-h"} << ServiceAction::ShowHelp << 8443 << false
-                                              << false << QString() << QString() << "clients trust DIR/ca.pem";
-    QTest::newRow("version") << QStringList{"--version"} << ServiceAction::ShowVersion << 8443 << false << false
-                             << QString() << QString() << "velmor-service " + identity::version;
+    QTest::newRow("-h without a data folder")
+        << QStringList{"-h"} << ServiceAction::ShowHelp << 8443 << false << false << QString() << QString()
+        << "clients trust DIR/ca.pem";
+    QTest::newRow("version") << QStringList{"--version"} << ServiceAction::ShowVersion << 8443 << false
+                             << false << QString() << QString() << "velmor-service " + identity::version;
 
-    QTest::newRow("no data folder") << QStringList{"--port", "0"} << ServiceAction::Fail << 0 << false << false
-                                    << QString() << QString() << "--data DIR";
+    QTest::newRow("no data folder") << QStringList{"--port", "0"} << ServiceAction::Fail << 0 << false
+                                    << false << QString() << QString() << "--data DIR";
     QTest::newRow("port not a number") << data + QStringList{"--port", "https"} << ServiceAction::Fail << 0
                                        << false << false << QString() << QString() << "not \"https\"";
     QTest::newRow("port below 0") << data + QStringList{"--port", "-1"} << ServiceAction::Fail << 0 << false
                                   << false << QString() << QString() << "from 0 to 65535";
     QTest::newRow("port above 65535") << data + QStringList{"--port", "65536"} << ServiceAction::Fail << 0
                                       << false << false << QString() << QString() << "from 0 to 65535";
-    QTest::newRow("command without a payment") << data + QStringList{"approve-payment"} << ServiceAction::Fail
-                                               << 0 << false << false << QString() << QString()
-                                               << "approve-payment needs a PAYMENT_ID";
+    QTest::newRow("command without a payment")
+        << data + QStringList{"approve-payment"} << ServiceAction::Fail << 0 << false << false << QString()
+        << QString() << "approve-payment needs a PAYMENT_ID";
     QTest::newRow("unknown command") << data + QStringList{"delete-payment", "1"} << ServiceAction::Fail << 0
                                      << false << false << QString() << QString()
                                      << "Unexpected argument 'delete-payment'.";
-    QTest::newRow("two payments") << data + QStringList{"approve-payment", "1", "2"} << ServiceAction::Fail << 0
-                                  << false << false << QString() << QString() << "Unexpected argument '2'.";
-    QTest::newRow("unknown option") << data + QStringList{"--seed"} << ServiceAction::Fail << 0 << false << false
-                                    << QString() << QString() << "Unknown option 'seed'.";
+    QTest::newRow("two payments") << data + QStringList{"approve-payment", "1", "2"} << ServiceAction::Fail
+                                  << 0 << false << false << QString() << QString()
+                                  << "Unexpected argument '2'.";
+    QTest::newRow("unknown option") << data + QStringList{"--seed"} << ServiceAction::Fail << 0 << false
+                                    << false << QString() << QString() << "Unknown option 'seed'.";
     QTest::newRow("missing value") << QStringList{"--data"} << ServiceAction::Fail << 0 << false << false
                                    << QString() << QString() << "Missing value after '--data'.";
 }
@@ -179,7 +187,8 @@ void TestCommandLine::serviceOptions()
         QVERIFY(printed.isEmpty());
     }
     if (action == ServiceAction::Fail)
-        QVERIFY2(printed.endsWith(QLatin1String("Try 'velmor-service --help' for the usage.")), qPrintable(printed));
+        QVERIFY2(printed.endsWith(QLatin1String("Try 'velmor-service --help' for the usage.")),
+                 qPrintable(printed));
 }
 
 void TestCommandLine::programsStopWithTheirAnswer_data()
@@ -192,19 +201,22 @@ void TestCommandLine::programsStopWithTheirAnswer_data()
 
     const QString client = QStringLiteral(VELMOR_EXECUTABLE);
     const QString service = QStringLiteral(VELMOR_SERVICE_EXECUTABLE);
-    QTest::newRow("velmor --version") << client << QStringList{"--version"} << 0
-                                      << "Velmor " + identity::version + "\n" << QString();
+    QTest::newRow("velmor --version")
+        << client << QStringList{"--version"} << 0 << "Velmor " + identity::version + "\n"
+        << QString();
     QTest::newRow("velmor --help") << client << QStringList{"--help"} << 0 << "--ca-cert <FILE>" << QString();
-    QTest::newRow("velmor, a bad option") << client << QStringList{"--verbose"} << 2 << QString()
-                                          << "Unknown option 'verbose'.";
+    QTest::newRow("velmor, a bad option")
+        << client << QStringList{"--verbose"} << 2 << QString() << "Unknown option 'verbose'.";
     QTest::newRow("velmor, an http server") << client << QStringList{"--server", "http://127.0.0.1:1"} << 2
                                             << QString() << "must be an https origin";
-    QTest::newRow("velmor-service --version") << service << QStringList{"--version"} << 0
-                                              << "velmor-service " + identity::version + "\n" << QString();
-    QTest::newRow("velmor-service --help") << service << QStringList{"--help"} << 0
-                                           << "approve-payment PAYMENT_ID" << QString();
-    QTest::newRow("velmor-service, a bad port") << service << QStringList{"--data", "/nonexistent", "--port", "x"}
-                                                << 2 << QString() << "velmor-service: The port must be";
+    QTest::newRow("velmor-service --version")
+        << service << QStringList{"--version"} << 0 << "velmor-service " + identity::version + "\n"
+        << QString();
+    QTest::newRow("velmor-service --help")
+        << service << QStringList{"--help"} << 0 << "approve-payment PAYMENT_ID" << QString();
+    QTest::newRow("velmor-service, a bad port")
+        << service << QStringList{"--data", "/nonexistent", "--port", "x"} << 2 << QString()
+        << "velmor-service: The port must be";
 }
 
 void TestCommandLine::programsStopWithTheirAnswer()
@@ -222,7 +234,8 @@ void TestCommandLine::programsStopWithTheirAnswer()
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY2(standardOutput.endsWith(QLatin1Char('\n')) ? out == standardOutput : out.contains(standardOutput),
+    QVERIFY2(standardOutput.endsWith(QLatin1Char('\n')) ? out == standardOutput
+                                                        : out.contains(standardOutput),
              qPrintable(out));
     // The platform may add notes of its own to the error output; what the program says is there.
     QVERIFY2(err.contains(standardError), qPrintable(err));

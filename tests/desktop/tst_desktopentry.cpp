@@ -55,8 +55,8 @@ private slots:
 
 void TestDesktopEntry::entryNamesTheWindowAndTheIcon()
 {
-    const QHash<QString, QString> entry = readEntry(packaging + QLatin1Char('/') + identity::desktopFileName +
-                                                    QStringLiteral(".desktop"));
+    const QHash<QString, QString> entry =
+        readEntry(packaging + QLatin1Char('/') + identity::desktopFileName + QStringLiteral(".desktop"));
     QVERIFY(!entry.isEmpty());
     QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("Velmor"));
@@ -77,7 +77,8 @@ void TestDesktopEntry::iconIsDrawnInEverySize_data()
 void TestDesktopEntry::iconIsDrawnInEverySize()
 {
     QFETCH(int, size);
-    const QImage icon(QStringLiteral("%1/icons/%2x%2/apps/%3.png").arg(packaging).arg(size).arg(identity::desktopFileName));
+    const QImage icon(
+        QStringLiteral("%1/icons/%2x%2/apps/%3.png").arg(packaging).arg(size).arg(identity::desktopFileName));
     QCOMPARE(icon.size(), QSize(size, size));
     QVERIFY(icon.hasAlphaChannel());
     // Drawn, not blank: the middle of the logo is opaque.
@@ -86,7 +87,8 @@ void TestDesktopEntry::iconIsDrawnInEverySize()
 
 void TestDesktopEntry::filesAreValid()
 {
-    const QString entry = packaging + QLatin1Char('/') + identity::desktopFileName + QStringLiteral(".desktop");
+    const QString entry =
+        packaging + QLatin1Char('/') + identity::desktopFileName + QStringLiteral(".desktop");
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is in the package list");
     const QString entryRefusal = refusal(validator, {entry});
@@ -96,8 +98,10 @@ void TestDesktopEntry::filesAreValid()
     const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
     if (appstream.isEmpty())
         QSKIP("appstreamcli is not installed");
-    const QString metainfo = packaging + QLatin1Char('/') + identity::desktopFileName + QStringLiteral(".metainfo.xml");
-    const QString metainfoRefusal = refusal(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    const QString metainfo =
+        packaging + QLatin1Char('/') + identity::desktopFileName + QStringLiteral(".metainfo.xml");
+    const QString metainfoRefusal =
+        refusal(appstream, {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
     QVERIFY2(metainfoRefusal.isEmpty(), qPrintable(metainfoRefusal));
 }
 

@@ -40,8 +40,8 @@ void TestWindow::everyScreenNamesItself_data()
     QTest::newRow("home") << routes::home << none << "Velmor — Notlarım";
     QTest::newRow("note detail") << routes::noteDetail << QByteArray(R"({"id":3,"title":"Alışveriş"})")
                                  << "Velmor — Alışveriş";
-    QTest::newRow("note detail, no title") << routes::noteDetail << QByteArray(R"({"id":3,"content":"x"})")
-                                           << "Velmor — Başlıksız";
+    QTest::newRow("note detail, no title")
+        << routes::noteDetail << QByteArray(R"({"id":3,"content":"x"})") << "Velmor — Başlıksız";
     QTest::newRow("create note") << routes::createNote << none << "Velmor — Yeni Not";
     QTest::newRow("archive") << routes::archive << none << "Velmor — Arşiv";
     QTest::newRow("trash") << routes::trash << none << "Velmor — Çöp Kutusu";
@@ -126,7 +126,8 @@ void collectItems(QQuickItem* item, QList<QQuickItem*>& items)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
-    for (const char* kind : {"QQuickControl", "QQuickText", "QQuickTextInput", "QQuickTextEdit", "QQuickImage"}) {
+    for (const char* kind :
+         {"QQuickControl", "QQuickText", "QQuickTextInput", "QQuickTextEdit", "QQuickImage"}) {
         if (item->inherits(kind)) {
             items.append(item);
             break;
@@ -166,14 +167,16 @@ void TestWindow::everyScreenFitsTheMinimumWidth()
     app.http().addTrustedCertificates(FakeService::caFile());
     ApiConfig::configure(service.origin());
     // Full lists, so that cards, chips and page buttons are drawn too.
-    const QString longTitle = QStringLiteral("Uzun bir başlık, çok uzun, daha da uzun bir başlık ki satıra sığmasın");
+    const QString longTitle =
+        QStringLiteral("Uzun bir başlık, çok uzun, daha da uzun bir başlık ki satıra sığmasın");
     service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[
         {"id":1,"title":")" + longTitle.toUtf8() + R"(","content":"<p>Metin</p>",
          "tags":["iş","toplantı","acil"],"is_pinned":true,"created_at":"2026-01-05 09:05:00",
          "category":{"id":2,"name":"İş","color":"#10b981"},
          "attachments":[{"id":1,"file_name":"çok-uzun-bir-dosya-adı-ki-kartın-genişliğini-aşsın.pdf","file_size":1048576}]}],
         "pagination":{"page":5,"total_pages":9}}})"));
-    service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})"));
+    service.on("GET", TestContext::api("/notifications"),
+               FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})"));
     QVERIFY(app.start());
     QQuickWindow* window = app.window();
     window->resize(window->minimumSize());

@@ -1,11 +1,11 @@
 #include "AttachmentDownload.h"
 
-#include "app/Logging.h"
 #include "BackgroundWork.h"
 #include "NoteRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 

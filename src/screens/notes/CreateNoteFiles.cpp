@@ -1,11 +1,11 @@
 // The files of a new note: choosing them within the plan's limits, and their one upload.
 #include "BackgroundWork.h"
-#include "app/Logging.h"
 #include "CreateNoteScreen.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 

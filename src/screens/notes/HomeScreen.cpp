@@ -1,10 +1,10 @@
 #include "HomeScreen.h"
 
-#include "app/Logging.h"
 #include "HomeDialogs.h"
 #include "NoteServices.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"

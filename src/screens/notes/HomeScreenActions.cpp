@@ -1,6 +1,5 @@
 // The note card actions of the notes home.
 #include "AttachmentDownload.h"
-#include "app/Logging.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
 #include "NoteWrites.h"
@@ -8,6 +7,7 @@
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"

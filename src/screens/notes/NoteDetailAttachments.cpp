@@ -1,12 +1,12 @@
 // The note's files in the editor: adding, downloading into the Downloads folder and removing.
 #include "AttachmentDownload.h"
-#include "app/Logging.h"
 #include "BackgroundWork.h"
 #include "NoteDetailScreen.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 

@@ -1,10 +1,10 @@
 #include "NoteDetailScreen.h"
 
-#include "app/Logging.h"
 #include "HtmlSanitizer.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"

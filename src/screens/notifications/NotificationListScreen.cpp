@@ -1,10 +1,10 @@
 #include "NotificationListScreen.h"
 
-#include "app/Logging.h"
 #include "NotificationRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -95,7 +95,8 @@ void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
         const Json body = api::parseBody(response);
         if (!json::requireBool(body, "success")) {
             // The refusal's message is the service's text for the user, never a credential.
-            qCDebug(lcNotifications).noquote() << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
+            qCDebug(lcNotifications).noquote()
+                << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
             showDemoList();
             return;
         }
@@ -128,7 +129,8 @@ void NotificationListScreen::_markAsRead(qint64 id)
     m_notifications.markReadById(id);
     sendReadMark(QStringLiteral("/notifications/%1/read").arg(id), [](const HttpResponse& response) {
         if (response.failed())
-            qCDebug(lcNotifications).noquote() << "Error marking notification as read:" << response.transportError;
+            qCDebug(lcNotifications).noquote()
+                << "Error marking notification as read:" << response.transportError;
         else if (response.status != 200)
             qCDebug(lcNotifications).noquote() << "Failed to mark notification as read:" << response.status;
     });
@@ -150,9 +152,11 @@ void NotificationListScreen::_markAllAsRead()
     sendReadMark(
         QStringLiteral("/notifications/read-all"), [screen = QPointer(this)](const HttpResponse& response) {
             if (response.failed()) {
-                qCDebug(lcNotifications).noquote() << "Error marking all notifications as read:" << response.transportError;
+                qCDebug(lcNotifications).noquote()
+                    << "Error marking all notifications as read:" << response.transportError;
             } else if (response.status != 200) {
-                qCDebug(lcNotifications).noquote() << "Failed to mark all notifications as read:" << response.status;
+                qCDebug(lcNotifications).noquote()
+                    << "Failed to mark all notifications as read:" << response.status;
             } else if (screen && screen->isShown()) {
                 screen->m_context.messages->show(QStringLiteral("Tüm bildirimler okundu olarak işaretlendi"),
                                                  palette::success);

@@ -1,10 +1,10 @@
 #include "PaymentFormDialog.h"
 
-#include "app/Logging.h"
 #include "PaymentDialogs.h"
 #include "PendingPaymentsDialog.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"

@@ -1,10 +1,10 @@
 #include "PendingPaymentsDialog.h"
 
-#include "app/Logging.h"
 #include "PaymentDialogs.h"
 #include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"
 

@@ -1,10 +1,10 @@
 #include "PlanSelectionScreen.h"
 
-#include "app/Logging.h"
 #include "PaymentFormDialog.h"
 #include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"

@@ -1,10 +1,10 @@
 #include "ProfileScreen.h"
 
-#include "app/Logging.h"
 #include "PlanRules.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
 #include "screens/notes/NoteRecords.h"
@@ -66,7 +66,8 @@ void ProfileScreen::_loadProfile()
                                          << "Error loading profile: the service refused the request";
                                  }
                              } catch (const ReadError& error) {
-                                 qCDebug(lcProfile).noquote() << "Error loading profile:" << error.description();
+                                 qCDebug(lcProfile).noquote()
+                                     << "Error loading profile:" << error.description();
                              }
                              setLoading(false);
                          });

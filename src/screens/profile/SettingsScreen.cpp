@@ -1,10 +1,10 @@
 #include "SettingsScreen.h"
 
-#include "app/Logging.h"
 #include "SettingsDialogs.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
