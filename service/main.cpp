@@ -1,4 +1,5 @@
 // velmor-service: the stand-in Velmor service on loopback.
+#include "cli/CommandLine.h"
 #include "core/ConnectionGuard.h"
 #include "core/Security.h"
 #include "core/ServerSetup.h"
@@ -19,21 +20,6 @@ using namespace velmor::service;
 namespace {
 
 httplib::Server* g_server = nullptr;
-
-void usage()
-{
-    std::puts(
-        "Usage:\n"
-        "  velmor-service --data DIR [--port N] [--seed-demo]   serve on https://127.0.0.1:N (0: any free "
-        "port)\n"
-        "  velmor-service --data DIR approve-payment PAYMENT_ID\n"
-        "  velmor-service --data DIR reject-payment PAYMENT_ID [--note TEXT]\n"
-        "  velmor-service --data DIR seed-notes USERNAME COUNT   add COUNT generated notes to an account\n"
-        "                 (made with the demo password when missing), to try large accounts\n"
-        "The data folder holds the database, the uploaded files, the outbox of mails and the TLS "
-        "certificate;\n"
-        "clients trust DIR/ca.pem.");
-}
 
 void writeFile(const std::filesystem::path& path, const std::string& content, bool secret)
 {
@@ -95,67 +81,47 @@ int serve(Service& service, const std::filesystem::path& dataDir, int port)
 
 int main(int argc, char* argv[])
 {
-    std::filesystem::path dataDir;
-    int port = 8443;
-    bool seed = false;
-    std::string command, paymentId, note, username;
-    std::int64_t noteCount = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--data") dataDir = value();
-        else if (arg == "--port") port = std::atoi(value().c_str());
-        else if (arg == "--seed-demo") seed = true;
-        else if (arg == "--note") note = value();
-        else if (arg == "approve-payment" || arg == "reject-payment") { command = arg; paymentId = value();
-        } else if (arg == "seed-notes") {
-            command = arg;
-            username = value();
-            noteCount = std::atoll(value().c_str());
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            return 0;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    if (dataDir.empty() || port < 0 || port > 65535 ||
-        (command == "seed-notes" && (username.empty() || noteCount <= 0))) {
-        usage();
+    const CommandLine options = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    switch (options.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::puts(options.text.c_str());
+        return 0;
+    case CommandLine::Action::Fail:
+        std::fprintf(stderr, "velmor-service: %s\n", options.text.c_str());
         return 2;
+    case CommandLine::Action::Serve:
+    case CommandLine::Action::DecidePayment:
+    case CommandLine::Action::SeedNotes:
+        break;
     }
     if (!security::initialise()) {
         std::fputs("libsodium could not start\n", stderr);
         return 1;
     }
     try {
-        std::filesystem::create_directories(dataDir);
-        Service service(dataDir, "https://127.0.0.1:" + std::to_string(port));
+        std::filesystem::create_directories(options.dataDir);
+        Service service(options.dataDir, "https://127.0.0.1:" + std::to_string(options.port));
         const char* demoPassword = std::getenv("VELMOR_DEMO_PASSWORD");
         const std::string password = demoPassword && *demoPassword ? demoPassword : defaultDemoPassword;
-        if (command == "seed-notes") {
-            seedNotes(service, username, password, noteCount);
-            std::printf("Added %lld notes to %s\n", static_cast<long long>(noteCount), username.c_str());
+        if (options.action == CommandLine::Action::SeedNotes) {
+            seedNotes(service, options.username, password, options.noteCount);
+            std::printf("Added %lld notes to %s\n", static_cast<long long>(options.noteCount),
+                        options.username.c_str());
             return 0;
         }
-        if (!command.empty()) {
-            if (!decidePayment(service, paymentId, command == "approve-payment", note)) {
-                std::fprintf(stderr, "No pending payment %s\n", paymentId.c_str());
+        if (options.action == CommandLine::Action::DecidePayment) {
+            if (!decidePayment(service, options.paymentId, options.approve, options.note)) {
+                std::fprintf(stderr, "No pending payment %s\n", options.paymentId.c_str());
                 return 1;
             }
-            std::printf("Payment %s %s\n", paymentId.c_str(), command == "approve-payment" ? "approved" : "rejected");
+            std::printf("Payment %s %s\n", options.paymentId.c_str(),
+                        options.approve ? "approved" : "rejected");
             return 0;
         }
-        if (seed)
+        if (options.seedDemo)
             seedDemo(service, password);
-        return serve(service, dataDir, port);
+        return serve(service, options.dataDir, options.port);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "velmor-service: %s\n", failure.what());
         return 1;

@@ -17,6 +17,13 @@ QString ApiConfig::normaliseOrigin(const QString& text)
     return url.adjusted(QUrl::RemovePath).toString(QUrl::FullyEncoded);
 }
 
+QString ApiConfig::originRefusal(const QString& origin)
+{
+    return QStringLiteral(
+               "The server address must be an https origin such as https://example.org:8443, not \"%1\".")
+        .arg(origin);
+}
+
 QString ApiConfig::configure(const QString& originOption, const QString& bitcoinOption)
 {
     QString origin = originOption;
@@ -26,8 +33,7 @@ QString ApiConfig::configure(const QString& originOption, const QString& bitcoin
         origin = QString::fromLatin1(defaultServerOrigin);
     const QString normalised = normaliseOrigin(origin);
     if (normalised.isEmpty())
-        return QStringLiteral("The server address must be an https origin such as https://example.org:8443, not \"%1\".")
-            .arg(origin);
+        return originRefusal(origin);
     g_origin = normalised;
 
     QString bitcoin = bitcoinOption;

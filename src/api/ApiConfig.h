@@ -30,4 +30,6 @@ public:
 
     // Checks that a text names an https origin; returns the normalised origin or an empty text.
     static QString normaliseOrigin(const QString& text);
+    // Why `origin` is refused as the server address.
+    static QString originRefusal(const QString& origin);
 };

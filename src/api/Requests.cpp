@@ -2,6 +2,7 @@
 
 #include "BodyDecoding.h"
 #include "ReadError.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 
@@ -58,7 +59,7 @@ void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObje
                       const Json* data = json::member(body, "data");
                       onData(data ? *data : Json::object());
                   } catch (const ReadError& error) {
-                      qDebug().noquote() << errorPrefix << error.description();
+                      qCDebug(lcApi).noquote() << errorPrefix << error.description();
                       if (onFailure)
                           onFailure();
                   }

@@ -1,6 +1,9 @@
 #include "Navigator.h"
 
-Navigator::Navigator(QObject* parent) : QObject(parent) {}
+Navigator::Navigator(QObject* parent) : QObject(parent)
+{
+    connect(this, &Navigator::stackChanged, this, &Navigator::windowTitleChanged);
+}
 
 Navigator::~Navigator()
 {
@@ -27,6 +30,10 @@ void Navigator::adopt(Screen* screen)
             closeDialog(screen, value);
         else
             close(screen, value);
+    });
+    connect(screen, &Screen::headingChanged, this, [this, screen] {
+        if (top() == screen)
+            emit windowTitleChanged();
     });
 }
 
@@ -193,6 +200,18 @@ QList<Screen*> Navigator::dialogs() const
 Screen* Navigator::top() const
 {
     return m_screens.isEmpty() ? nullptr : m_screens.last().screen;
+}
+
+QString Navigator::windowTitle() const
+{
+    const Screen* screen = top();
+    return windowTitleFor(screen ? screen->heading() : QString());
+}
+
+QString Navigator::windowTitleFor(const QString& heading)
+{
+    static const QString name = QStringLiteral("Velmor");
+    return heading.isEmpty() ? name : name + QStringLiteral(" — ") + heading;
 }
 
 QVariantList Navigator::screenList() const

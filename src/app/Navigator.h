@@ -15,6 +15,7 @@ class Navigator : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
 public:
     // Runs once when the opened screen or dialog closes, with the value it handed back (invalid
     // when it handed back nothing). It does not run once its opener has gone.
@@ -46,8 +47,14 @@ public:
     QList<Screen*> dialogs() const;
     Screen* top() const;
 
+    // The window's title: the program's name and the top screen's heading.
+    QString windowTitle() const;
+    // "Velmor — {heading}", or "Velmor" alone without a heading.
+    static QString windowTitleFor(const QString& heading);
+
 signals:
     void stackChanged();
+    void windowTitleChanged();
     // For the window: what changed on the stack.
     void screenPushed(Screen* screen);
     void screenReplaced(Screen* screen);

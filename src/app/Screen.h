@@ -12,11 +12,16 @@ class Screen : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Screens are created by C++")
     Q_PROPERTY(QUrl qmlSource READ qmlSource CONSTANT)
+    Q_PROPERTY(QString heading READ heading NOTIFY headingChanged)
 public:
     explicit Screen(QObject* parent = nullptr);
 
     // The QML file that draws this screen; it receives the screen as its `screen` property.
     virtual QUrl qmlSource() const = 0;
+
+    // The screen's own heading, which the window title names; empty where the window shows only
+    // the program's name. A screen whose heading changes emits headingChanged.
+    virtual QString heading() const { return {}; }
 
     // True from the moment the navigator shows the screen until it is removed.
     bool isShown() const { return m_shown; }
@@ -30,6 +35,7 @@ public:
 
 signals:
     void closeRequested(const QVariant& value);
+    void headingChanged();
 
 protected:
     // Starts the screen's initial loads; runs once, when it is first shown.

@@ -1,9 +1,11 @@
 #include "Startup.h"
 
+#include "AppIdentity.h"
+#include "CommandLine.h"
+#include "Logging.h"
 #include "MyApp.h"
 #include "prefs/AppSettings.h"
 
-#include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
@@ -11,47 +13,39 @@
 
 #include <cstdio>
 
-namespace {
-
-void printError(const QString& text)
+std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-} // namespace
-
-std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application)
-{
-    QGuiApplication::setApplicationName(QStringLiteral("Velmor"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmor"));
+    logging::installConsoleHandler();
+    QGuiApplication::setApplicationName(identity::applicationName);
+    // No display name: the platform would add it after every window title, which already names
+    // the program.
     QGuiApplication::setOrganizationName(QStringLiteral("Velmor"));
-    QGuiApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+    QGuiApplication::setApplicationVersion(identity::version);
+    QGuiApplication::setDesktopFileName(identity::desktopFileName);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmor: your notes, everywhere."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption serverOption(
-        QStringLiteral("server"),
-        QStringLiteral("The service's https origin (default: $%1, else %2).")
-            .arg(QLatin1String(ApiConfig::serverOriginVariable), QLatin1String(ApiConfig::defaultServerOrigin)),
-        QStringLiteral("URL"));
-    const QCommandLineOption caOption(QStringLiteral("ca-cert"),
-                                      QStringLiteral("Also trust the certificates in this PEM file."),
-                                      QStringLiteral("FILE"));
-    const QCommandLineOption bitcoinOption(
-        QStringLiteral("bitcoin-address"),
-        QStringLiteral("The Bitcoin receiving address shown for payments (default: $%1, else the built-in one).")
-            .arg(QLatin1String(ApiConfig::bitcoinAddressVariable)),
-        QStringLiteral("ADDRESS"));
-    parser.addOptions({serverOption, caOption, bitcoinOption});
-    parser.process(application);
-
-    const QString configError = ApiConfig::configure(parser.value(serverOption), parser.value(bitcoinOption));
-    if (!configError.isEmpty()) {
-        printError(configError);
+    auto refuse = [exitCode](const QString& reason) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        if (exitCode)
+            *exitCode = 2;
         return nullptr;
+    };
+    const CommandLine options = parseCommandLine(application.arguments());
+    switch (options.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::printf("%s\n", qPrintable(options.text));
+        if (exitCode)
+            *exitCode = 0;
+        return nullptr;
+    case CommandLine::Action::Fail:
+        return refuse(options.text);
+    case CommandLine::Action::Run:
+        break;
     }
+
+    const QString configError = ApiConfig::configure(options.server, options.bitcoinAddress);
+    if (!configError.isEmpty())
+        return refuse(configError);
 
     // The preference store is open (or known to be unavailable) before anything is shown.
     AppSettings::init();
@@ -64,24 +58,32 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application)
     QGuiApplication::setFont(font);
 
     auto app = std::make_unique<MyApp>();
-    if (parser.isSet(caOption)) {
-        const QString error = app->http().addTrustedCertificates(parser.value(caOption));
-        if (!error.isEmpty()) {
-            printError(error);
-            return nullptr;
-        }
+    if (!options.caCertificate.isEmpty()) {
+        const QString error = app->http().addTrustedCertificates(options.caCertificate);
+        if (!error.isEmpty())
+            return refuse(error);
     }
-    if (!app->start()) {
-        printError(QStringLiteral("The window could not be loaded."));
-        return nullptr;
-    }
+    if (!app->start())
+        return refuse(QStringLiteral("The window could not be loaded."));
     return app;
+}
+
+std::optional<int> answerWithoutWindow(int argc, char* argv[])
+{
+    const QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(identity::applicationName);
+    const CommandLine options = parseCommandLine(QCoreApplication::arguments());
+    if (options.action != CommandLine::Action::ShowHelp && options.action != CommandLine::Action::ShowVersion)
+        return std::nullopt; // errors are told once the toolkit has taken its own options
+    std::printf("%s\n", qPrintable(options.text));
+    return 0;
 }
 
 int runVelmor(QGuiApplication& application)
 {
-    const std::unique_ptr<MyApp> app = launchVelmor(application);
+    int exitCode = 0;
+    const std::unique_ptr<MyApp> app = launchVelmor(application, &exitCode);
     if (!app)
-        return 2;
+        return exitCode;
     return application.exec();
 }

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 class MyApp;
 class QGuiApplication;
 
 // The program's start: options, preference store, then the window with the login screen.
-// Returns nothing (after printing why) when the program cannot start.
-std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application);
+// Returns nothing when the program is not to run: after printing the help or version asked for, or
+// why it cannot start; `exitCode` then tells which (0 or 2).
+std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode = nullptr);
+
+// Answers --help and --version before any window system is needed, so that they also work
+// without a display; the exit code when it answered, nothing when the program is to start.
+std::optional<int> answerWithoutWindow(int argc, char* argv[]);
 
 // Starts the program and runs it until the window closes; the exit code.
 int runVelmor(QGuiApplication& application);

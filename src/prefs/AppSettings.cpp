@@ -1,5 +1,7 @@
 #include "AppSettings.h"
 
+#include "app/Logging.h"
+
 #include <QDebug>
 #include <QSettings>
 
@@ -28,7 +30,7 @@ bool AppSettings::init(const QString& filePath)
     // Loads the file now, so that a broken store is found before the first screen.
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        qWarning().noquote() << "Preference store could not be opened:" << settings->fileName();
+        qCWarning(lcPrefs).noquote() << "Preference store could not be opened:" << settings->fileName();
         return false;
     }
     g_store = std::move(settings);
@@ -55,7 +57,7 @@ void AppSettings::setAutoSave(bool value)
     g_store->setValue(QLatin1String(autoSaveKey), value);
     g_store->sync();
     if (g_store->status() != QSettings::NoError)
-        qWarning() << "Preference could not be written:" << autoSaveKey;
+        qCWarning(lcPrefs) << "Preference could not be written:" << autoSaveKey;
 }
 
 void AppSettings::eraseAll()

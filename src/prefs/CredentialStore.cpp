@@ -1,5 +1,7 @@
 #include "CredentialStore.h"
 
+#include "app/Logging.h"
+
 #include <QDebug>
 #include <QPointer>
 
@@ -28,7 +30,7 @@ void CredentialStore::storeToken(const QString& token)
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* finished) {
         const bool ok = finished->error() == QKeychain::NoError;
         if (!ok)
-            qWarning().noquote() << "Credential could not be stored:" << finished->errorString();
+            qCWarning(lcPrefs).noquote() << "Credential could not be stored:" << finished->errorString();
         emit tokenWritten(ok);
     });
     job->start();
@@ -44,7 +46,7 @@ void CredentialStore::readToken(QObject* context, std::function<void(std::option
             return;
         }
         if (read->error() != QKeychain::EntryNotFound)
-            qWarning().noquote() << "Credential could not be read:" << read->errorString();
+            qCWarning(lcPrefs).noquote() << "Credential could not be read:" << read->errorString();
         done(std::nullopt);
     });
     job->start();
@@ -56,7 +58,7 @@ void CredentialStore::eraseToken()
     connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job* finished) {
         const bool ok = finished->error() == QKeychain::NoError || finished->error() == QKeychain::EntryNotFound;
         if (!ok)
-            qWarning().noquote() << "Credential could not be erased:" << finished->errorString();
+            qCWarning(lcPrefs).noquote() << "Credential could not be erased:" << finished->errorString();
         emit tokenErased(ok);
     });
     job->start();

@@ -7,10 +7,10 @@ ApplicationWindow {
     required property Navigator navigator
     required property MessageLine messageLine
 
-    title: "Velmor"
+    title: window.navigator.windowTitle
     width: 1100
     height: 760
-    minimumWidth: 480
+    minimumWidth: 540
     minimumHeight: 560
     visible: true
     color: Theme.screenBackground

@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -66,7 +67,7 @@ void EmailVerificationScreen::post(const QString& path, const Json& body,
                     throw ReadError(response.transportError);
                 (this->*onAnswer)(response);
             } catch (const ReadError& error) {
-                qDebug().noquote() << "E-mail verification request failed:" << error.description();
+                qCDebug(lcAccount).noquote() << "E-mail verification request failed:" << error.description();
                 _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
             }
             setLoading(false);

@@ -21,6 +21,7 @@ public:
     EmailVerificationScreen(const AppContext& context, qint64 userId, QString email,
                             QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Email Doğrulama"); }
 
     qint64 userId() const { return m_userId; }
     QString email() const { return m_email; }

@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -75,7 +76,7 @@ void ForgotPasswordScreen::onAnswer(const HttpResponse& response)
         }
         _showMessage(json::textOr(body, "message", QStringLiteral("Bir hata oluştu!")));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Password reset request failed:" << error.description();
+        qCDebug(lcAccount).noquote() << "Password reset request failed:" << error.description();
         _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

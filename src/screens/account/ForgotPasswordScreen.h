@@ -14,6 +14,7 @@ class ForgotPasswordScreen : public Screen {
 public:
     explicit ForgotPasswordScreen(const AppContext& context, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Şifremi Unuttum"); }
 
     QString email() const { return m_email; }
     void setEmail(const QString& value);

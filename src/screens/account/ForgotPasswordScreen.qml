@@ -9,7 +9,7 @@ Page {
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
-        title: "Şifremi Unuttum"
+        title: root.screen.heading
         onBack: root.screen._close()
     }
 

@@ -3,6 +3,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -87,7 +88,7 @@ void LoginScreen::_login()
 void LoginScreen::onLoginAnswer(const HttpResponse& response)
 {
     if (response.failed()) {
-        qDebug().noquote() << "Login request failed:" << response.transportError;
+        qCDebug(lcAccount).noquote() << "Login request failed:" << response.transportError;
         _showMessage(QStringLiteral("Bağlantı hatası: Web sunucusuna erişilemiyor"));
         return;
     }
@@ -191,7 +192,7 @@ void LoginScreen::onReactivationAnswer(const HttpResponse& response)
         m_context.credentials->storeToken(*token);
         openHome(*token, *username);
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Reactivation failed:" << error.description();
+        qCDebug(lcAccount).noquote() << "Reactivation failed:" << error.description();
         _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -122,7 +123,7 @@ void RegisterScreen::onAnswer(const HttpResponse& response)
         m_context.navigator->replace(this, routes::create(routes::emailVerification, m_context,
                                                           {.userId = *userId, .email = m_email}));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Kayıt hatası detayı:" << error.description();
+        qCDebug(lcAccount).noquote() << "Kayıt hatası detayı:" << error.description();
         _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

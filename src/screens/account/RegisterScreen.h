@@ -21,6 +21,7 @@ public:
 
     explicit RegisterScreen(const AppContext& context, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Kayıt Ol"); }
 
     QString username() const { return m_username; }
     void setUsername(const QString& value);

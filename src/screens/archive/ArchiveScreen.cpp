@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
@@ -83,7 +84,7 @@ void ArchiveScreen::_setReminder(qint64 id)
                       if (json::requireBool(api::parseBody(response), "success"))
                           m_context.messages->show(QStringLiteral("Hatırlatıcı ayarlandı!"));
                   } catch (const ReadError& error) {
-                      qDebug().noquote() << "Error setting reminder:" << error.description();
+                      qCDebug(lcArchive).noquote() << "Error setting reminder:" << error.description();
                       m_context.messages->show(QStringLiteral("Hatırlatıcı özelliği yakında eklenecek!"));
                   }
               });

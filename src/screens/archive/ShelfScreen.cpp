@@ -2,6 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
@@ -121,7 +122,7 @@ void ShelfScreen::applyList(const HttpResponse& response, int page, int totalPag
         m_totalPages = totalPages;
         emit pagesChanged();
     } catch (const ReadError& error) {
-        qDebug().noquote() << errorPrefix << error.description();
+        qCDebug(lcArchive).noquote() << errorPrefix << error.description();
     }
 }
 
@@ -141,7 +142,7 @@ void ShelfScreen::changeNote(const QByteArray& method, qint64 id, const QString&
                       loadPage(1);
                       m_context.messages->show(successText);
                   } catch (const ReadError& error) {
-                      qDebug().noquote() << errorPrefix << error.description();
+                      qCDebug(lcArchive).noquote() << errorPrefix << error.description();
                   }
               });
 }

@@ -69,6 +69,7 @@ public:
     ShelfScreen(const AppContext& context, QString sessionCookie, QString username, Shelf shelf,
                 QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return m_shelf.title; }
 
     QString sessionCookie() const { return m_sessionCookie; }
     QString username() const { return m_username; }

@@ -6,6 +6,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 
@@ -139,7 +140,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
                 }
             } catch (const ReadError& error) {
                 finish();
-                qDebug().noquote() << "Download error:" << error.description();
+                qCDebug(lcNotes).noquote() << "Download error:" << error.description();
                 app.messages->show(QStringLiteral("Download error: ") + error.description(), failureColor);
                 return;
             }

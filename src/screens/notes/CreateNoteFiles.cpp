@@ -5,6 +5,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 
@@ -168,7 +169,7 @@ void CreateNoteScreen::_dropFiles(const QList<QUrl>& urls)
 void CreateNoteScreen::takeChosenFiles(const QStringList& paths, const QString& error)
 {
     if (!error.isEmpty()) {
-        qDebug().noquote() << "File dialog failed:" << error;
+        qCDebug(lcNotes).noquote() << "File dialog failed:" << error;
         _showMessage(pickFailure);
         return;
     }
@@ -187,7 +188,7 @@ void CreateNoteScreen::takeChosenFiles(const QStringList& paths, const QString& 
         [this, limits](ReadChoice read) {
             setReadingFiles(false);
             if (!read.error.isEmpty()) {
-                qDebug().noquote() << "Reading the chosen files failed:" << read.error;
+                qCDebug(lcNotes).noquote() << "Reading the chosen files failed:" << read.error;
                 _showMessage(pickFailure);
                 return;
             }

@@ -40,6 +40,7 @@ public:
     CreateNoteScreen(const AppContext& context, QString sessionCookie, QList<Category> categories,
                      QList<Tag> popularTags, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Yeni Not"); }
 
     QString bodyText() const { return m_bodyText; }
     void setBodyText(const QString& text);

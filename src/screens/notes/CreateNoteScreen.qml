@@ -30,7 +30,7 @@ Page {
     }
 
     header: TitleBar {
-        title: "Yeni Not"
+        title: root.screen.heading
         onBack: root.screen.requestClose()
 
         BarButton {

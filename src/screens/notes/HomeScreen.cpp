@@ -4,6 +4,7 @@
 #include "NoteServices.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -126,7 +127,7 @@ HomeScreen::Page HomeScreen::readNotesPage(Json body)
 void HomeScreen::onNotesAnswer(const HttpResponse& response)
 {
     if (response.failed()) {
-        qDebug().noquote() << "Error loading notes:" << response.transportError;
+        qCDebug(lcNotes).noquote() << "Error loading notes:" << response.transportError;
         setNotes(sampleNotes(QDateTime::currentDateTime()));
         return;
     }
@@ -144,7 +145,7 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response)
         m_totalPages = page.totalPages;
         emit pagesChanged();
     } catch (const ReadError& error) {
-        qDebug().noquote() << "JSON decode error:" << error.description();
+        qCDebug(lcNotes).noquote() << "JSON decode error:" << error.description();
         _showMessage(QStringLiteral("API JSON hatası: ") + error.description());
     }
 }
@@ -217,7 +218,7 @@ void HomeScreen::_loadUserSubscription()
 
 void HomeScreen::_initializePushNotifications()
 {
-    qDebug() << "In-app notifications initialized";
+    qCDebug(lcNotes) << "In-app notifications initialized";
     m_welcomeTimer->start(m_welcomeDelayMs);
 }
 

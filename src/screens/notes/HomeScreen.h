@@ -30,6 +30,7 @@ public:
 
     HomeScreen(const AppContext& context, QString sessionCookie, QString username, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Notlarım"); }
 
     QString sessionCookie() const { return m_sessionCookie; }
     QString username() const { return m_username; }

@@ -7,6 +7,7 @@
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -147,7 +148,7 @@ void HomeScreen::_shareNote(const NoteRecord& note)
             try {
                 body = api::parseBody(response);
             } catch (const ReadError& error) {
-                qDebug().noquote() << "Share answer unreadable:" << error.description();
+                qCDebug(lcNotes).noquote() << "Share answer unreadable:" << error.description();
                 m_context.messages->show(QStringLiteral("Sunucu yanıtı işlenirken hata oluştu"));
                 return;
             }

@@ -6,6 +6,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 
@@ -259,7 +260,7 @@ void NoteDetailScreen::downloadSaved(const QString& fileName, const QString& fol
 
 void NoteDetailScreen::downloadFailed(const QString& description)
 {
-    qDebug().noquote() << "Download error: " + description;
+    qCDebug(lcNotes).noquote() << "Download error: " + description;
     m_context.messages->show(QStringLiteral("İndirme hatası: ") + description, palette::plainRed);
     setBusy(false);
 }

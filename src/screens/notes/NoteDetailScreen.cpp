@@ -4,6 +4,7 @@
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"
@@ -22,6 +23,7 @@ NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, Q
     m_autoSaveTimer->setInterval(autoSaveDelayMs);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &NoteDetailScreen::_autoSave);
     connect(&m_download, &TransferProgress::cancelled, this, [this] { setBusy(false); });
+    connect(this, &NoteDetailScreen::noteChanged, this, &Screen::headingChanged);
 
     // Filled before the change listener is registered, so that filling starts no timer.
     m_titleText = fieldText(*m_note, "title");
@@ -205,7 +207,7 @@ int NoteDetailScreen::findNoteCategory() const
         if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id())
             return int(i);
     }
-    qDebug().noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
+    qCDebug(lcNotes).noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
     return -1;
 }
 
@@ -258,7 +260,7 @@ void NoteDetailScreen::sendAutoSave()
     }
     writes.send(request, this, [this, title, body](const HttpResponse& response) {
         if (response.failed()) {
-            qDebug().noquote() << "Auto-save error: " + response.transportError;
+            qCDebug(lcNotes).noquote() << "Auto-save error: " + response.transportError;
             return;
         }
         if (response.status != 200)

@@ -48,6 +48,8 @@ public:
     NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
                      QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    // The note's title, as the view shows it.
+    QString heading() const override { return noteTitle(); }
 
     const NoteRecord& note() const { return m_note; }
     QString noteTitle() const;

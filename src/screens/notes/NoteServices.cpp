@@ -1,6 +1,7 @@
 #include "NoteServices.h"
 
 #include "api/Requests.h"
+#include "app/Logging.h"
 
 #include <QDebug>
 
@@ -20,7 +21,7 @@ void fetchList(HttpClient& http, const QUrl& url, const HeaderList& headers, con
             if (response.status == 200)
                 list = notes::readDataList<T>(api::parseBody(response), key);
         } catch (const ReadError& error) {
-            qDebug().noquote() << errorPrefix + error.description();
+            qCDebug(lcNotes).noquote() << errorPrefix + error.description();
             list.clear();
         }
         done(list);

@@ -4,6 +4,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -40,7 +41,7 @@ void NotificationListScreen::setLoading(bool value)
 
 void NotificationListScreen::_initializePushNotifications()
 {
-    qDebug() << "In-app notification system active";
+    qCDebug(lcNotifications) << "In-app notification system active";
 }
 
 void NotificationListScreen::_loadNotifications()
@@ -87,14 +88,15 @@ void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
         if (response.failed())
             throw ReadError(response.transportError);
         if (response.status != 200) {
-            qDebug().noquote() << "HTTP Error:" << response.status;
+            qCDebug(lcNotifications).noquote() << "HTTP Error:" << response.status;
             showDemoList();
             return;
         }
         const Json body = api::parseBody(response);
         if (!json::requireBool(body, "success")) {
             // The refusal's message is the service's text for the user, never a credential.
-            qDebug().noquote() << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
+            qCDebug(lcNotifications).noquote()
+                << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
             showDemoList();
             return;
         }
@@ -103,7 +105,7 @@ void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
             throw ReadError(QStringLiteral("data is missing"));
         m_notifications.setRecords(readNotifications(*data));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading notifications:" << error.description();
+        qCDebug(lcNotifications).noquote() << "Error loading notifications:" << error.description();
         showDemoList();
     }
 }
@@ -127,9 +129,10 @@ void NotificationListScreen::_markAsRead(qint64 id)
     m_notifications.markReadById(id);
     sendReadMark(QStringLiteral("/notifications/%1/read").arg(id), [](const HttpResponse& response) {
         if (response.failed())
-            qDebug().noquote() << "Error marking notification as read:" << response.transportError;
+            qCDebug(lcNotifications).noquote()
+                << "Error marking notification as read:" << response.transportError;
         else if (response.status != 200)
-            qDebug().noquote() << "Failed to mark notification as read:" << response.status;
+            qCDebug(lcNotifications).noquote() << "Failed to mark notification as read:" << response.status;
     });
 }
 
@@ -149,9 +152,11 @@ void NotificationListScreen::_markAllAsRead()
     sendReadMark(
         QStringLiteral("/notifications/read-all"), [screen = QPointer(this)](const HttpResponse& response) {
             if (response.failed()) {
-                qDebug().noquote() << "Error marking all notifications as read:" << response.transportError;
+                qCDebug(lcNotifications).noquote()
+                    << "Error marking all notifications as read:" << response.transportError;
             } else if (response.status != 200) {
-                qDebug().noquote() << "Failed to mark all notifications as read:" << response.status;
+                qCDebug(lcNotifications).noquote()
+                    << "Failed to mark all notifications as read:" << response.status;
             } else if (screen && screen->isShown()) {
                 screen->m_context.messages->show(QStringLiteral("Tüm bildirimler okundu olarak işaretlendi"),
                                                  palette::success);
@@ -199,7 +204,7 @@ void NotificationListScreen::_sendTestNotification()
 
 void NotificationListScreen::onTestFailed(const QString& description)
 {
-    qDebug().noquote() << "Error creating test notification:" << description;
+    qCDebug(lcNotifications).noquote() << "Error creating test notification:" << description;
     m_notifications.prepend(notifications::localTestNotification(Clock::now()));
     Message local;
     local.text = QStringLiteral("Test bildirimi oluşturuldu (Local) - API: ") + description;

@@ -20,6 +20,7 @@ class NotificationListScreen : public Screen {
 public:
     NotificationListScreen(const AppContext& context, QString sessionCookie, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Bildirimler"); }
 
     NotificationListModel* notifications() { return &m_notifications; }
     bool isLoading() const { return m_isLoading; }

@@ -9,7 +9,7 @@ Page {
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
-        title: "Bildirimler"
+        title: root.screen.heading
         onBack: root.screen._close()
         Rectangle {
             visible: root.screen.unreadCount > 0

@@ -4,6 +4,7 @@
 #include "PendingPaymentsDialog.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"
@@ -101,7 +102,7 @@ void PaymentFormDialog::onIbanSettingsAnswer(const HttpResponse& response)
                                 .arg(QString::fromLatin1(settings->type_name())));
         m_ibanSettings = settings && settings->is_object() ? *settings : Json::object();
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading bank details:" << error.description();
+        qCDebug(lcPlans).noquote() << "Error loading bank details:" << error.description();
         m_ibanSettings = Json{{"bank_name", "Banka bilgisi mevcut değil"},
                               {"iban_number", "IBAN mevcut değil"},
                               {"account_holder", "Hesap sahibi mevcut değil"}};
@@ -153,7 +154,7 @@ void PaymentFormDialog::onPaytrAnswer(const HttpResponse& response)
             failure = json::textOr(body, "message", QStringLiteral("Ödeme oluşturulamadı"));
         }
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Card payment failed:" << error.description();
+        qCDebug(lcPlans).noquote() << "Card payment failed:" << error.description();
         failure = QStringLiteral("Ağ hatası: ") + error.description();
     }
     m_onPaymentError(this, failure);
@@ -209,7 +210,7 @@ void PaymentFormDialog::onPendingPaymentAnswer(const HttpResponse& response,
                                 .arg(QString::fromLatin1(data ? data->type_name() : "null")));
         onCreated(*data);
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Payment record failed:" << error.description();
+        qCDebug(lcPlans).noquote() << "Payment record failed:" << error.description();
         _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

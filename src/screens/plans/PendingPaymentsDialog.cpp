@@ -4,6 +4,7 @@
 #include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"
 
@@ -64,7 +65,7 @@ void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
             emit paymentListChanged();
         }
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading pending payments:" << error.description();
+        qCDebug(lcPlans).noquote() << "Error loading pending payments:" << error.description();
     }
     if (m_isLoading) {
         m_isLoading = false;
@@ -115,7 +116,7 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
         }
         _showPaymentStatusDialog(plans::readPaymentStatus(body));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Payment status check failed:" << error.description();
+        qCDebug(lcPlans).noquote() << "Payment status check failed:" << error.description();
         _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

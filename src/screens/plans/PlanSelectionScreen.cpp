@@ -4,6 +4,7 @@
 #include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -102,7 +103,7 @@ void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
         emit planListChanged();
         setLoading(false, m_planList.empty());
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Error loading plans:" << error.description();
+        qCDebug(lcPlans).noquote() << "Error loading plans:" << error.description();
         setLoading(false, true);
         _showMessage(QStringLiteral("Ağ hatası: ") + error.description(), false);
     }
@@ -166,7 +167,7 @@ void PlanSelectionScreen::_activateFreePlan(qint64 id)
 void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)
 {
     if (response.failed()) {
-        qDebug().noquote() << "Free plan activation failed:" << response.transportError;
+        qCDebug(lcPlans).noquote() << "Free plan activation failed:" << response.transportError;
         _showMessage(QStringLiteral("Ağ hatası: ") + response.transportError, false);
         return;
     }
@@ -183,7 +184,7 @@ void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)
         }
         _showMessage(json::textOr(body, "message", QStringLiteral("Plan aktifleştirilemedi!")), false);
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Free plan activation answer unreadable:" << error.description();
+        qCDebug(lcPlans).noquote() << "Free plan activation answer unreadable:" << error.description();
         _showMessage(QStringLiteral("API yanıt formatı hatalı!"), false);
     }
 }

@@ -25,6 +25,7 @@ public:
     PlanSelectionScreen(const AppContext& context, qint64 userId, QString username, bool registrationStep,
                         QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Plan Seçimi"); }
 
     qint64 userId() const { return m_userId; }
     QString username() const { return m_username; }

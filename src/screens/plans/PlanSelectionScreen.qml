@@ -9,7 +9,7 @@ Page {
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
-        title: "Plan Seçimi"
+        title: root.screen.heading
         backVisible: root.screen.canGoBack
         onBack: root.screen._close()
     }

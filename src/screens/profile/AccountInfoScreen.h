@@ -21,6 +21,7 @@ public:
     AccountInfoScreen(const AppContext& context, std::shared_ptr<const Json> profileData,
                       QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Hesap Bilgileri"); }
 
     // Label and value of each row, in order; no subscription rows without a subscription object.
     QVariantList userRows() const;

@@ -4,6 +4,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
 #include "screens/notes/NoteRecords.h"
@@ -61,11 +62,12 @@ void ProfileScreen::_loadProfile()
                                      m_profileData = std::make_shared<const Json>(std::move(*data));
                                      emit profileChanged();
                                  } else {
-                                     qDebug().noquote()
+                                     qCDebug(lcProfile).noquote()
                                          << "Error loading profile: the service refused the request";
                                  }
                              } catch (const ReadError& error) {
-                                 qDebug().noquote() << "Error loading profile:" << error.description();
+                                 qCDebug(lcProfile).noquote()
+                                     << "Error loading profile:" << error.description();
                              }
                              setLoading(false);
                          });
@@ -218,7 +220,7 @@ void ProfileScreen::_openPlanSelection()
 {
     const std::optional<qint64> userId = user() ? json::integer(*user(), "id") : std::nullopt;
     if (!userId) {
-        qDebug() << "Plan selection needs the user's id; the profile has none";
+        qCDebug(lcProfile) << "Plan selection needs the user's id; the profile has none";
         return;
     }
     const QString username = json::text(*user(), "username").value_or(QString());

@@ -42,6 +42,7 @@ public:
     ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
                   QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Profil"); }
 
     // The `data` object of the last successful load; empty until one succeeds.
     const std::shared_ptr<const Json>& profileData() const { return m_profileData; }

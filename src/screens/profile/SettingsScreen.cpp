@@ -4,6 +4,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
+#include "app/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -141,7 +142,7 @@ void SettingsScreen::onDeactivationAnswer(const HttpResponse& response)
         _showErrorMessage(
             json::textOr(body, "message", QStringLiteral("Hesap deaktif edilirken bir hata oluştu.")));
     } catch (const ReadError& error) {
-        qDebug().noquote() << "Account deactivation failed:" << error.description();
+        qCDebug(lcProfile).noquote() << "Account deactivation failed:" << error.description();
         _showErrorMessage(QStringLiteral("Ağ hatası: ") + error.description());
     }
 }

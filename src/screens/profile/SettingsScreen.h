@@ -25,6 +25,7 @@ public:
 
     explicit SettingsScreen(const AppContext& context, QObject* parent = nullptr);
     QUrl qmlSource() const override;
+    QString heading() const override { return QStringLiteral("Ayarlar"); }
 
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     void setNotificationsEnabled(bool value);

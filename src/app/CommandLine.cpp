@@ -1,0 +1,61 @@
+#include "CommandLine.h"
+
+#include "AppIdentity.h"
+#include "api/ApiConfig.h"
+
+#include <QCommandLineParser>
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velmor: your notes, everywhere."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("The service's https origin (default: $%1, else %2).")
+            .arg(QLatin1String(ApiConfig::serverOriginVariable),
+                 QLatin1String(ApiConfig::defaultServerOrigin)),
+        QStringLiteral("URL"));
+    const QCommandLineOption caOption(QStringLiteral("ca-cert"),
+                                      QStringLiteral("Also trust the certificates in this PEM file."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption bitcoinOption(
+        QStringLiteral("bitcoin-address"),
+        QStringLiteral(
+            "The Bitcoin receiving address shown for payments (default: $%1, else the built-in one).")
+            .arg(QLatin1String(ApiConfig::bitcoinAddressVariable)),
+        QStringLiteral("ADDRESS"));
+    parser.addOptions({serverOption, caOption, bitcoinOption});
+
+    CommandLine result;
+    auto fail = [&result](const QString& reason) {
+        result.action = CommandLine::Action::Fail;
+        result.text = reason + QStringLiteral("\nTry 'velmor --help' for the options.");
+        return result;
+    };
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
+        result.action = CommandLine::Action::ShowHelp;
+        result.text = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.action = CommandLine::Action::ShowVersion;
+        result.text = identity::applicationName + QLatin1Char(' ') + identity::version;
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
+    result.server = parser.value(serverOption);
+    // An empty value leaves the choice to the environment or the built-in origin, as no option does.
+    if (!result.server.isEmpty() && ApiConfig::normaliseOrigin(result.server).isEmpty())
+        return fail(ApiConfig::originRefusal(result.server));
+    result.caCertificate = parser.value(caOption);
+    if (parser.isSet(caOption) && result.caCertificate.isEmpty())
+        return fail(QStringLiteral("The option --ca-cert needs a file name."));
+    result.bitcoinAddress = parser.value(bitcoinOption);
+    return result;
+}
