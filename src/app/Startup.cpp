@@ -70,9 +70,11 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
 
 std::optional<int> answerWithoutWindow(int argc, char* argv[])
 {
-    const QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationName(identity::applicationName);
-    const CommandLine options = parseCommandLine(QCoreApplication::arguments());
+    // Read from argv directly: an application object here would cost every start-up its set-up.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine options = parseCommandLine(arguments);
     if (options.action != CommandLine::Action::ShowHelp && options.action != CommandLine::Action::ShowVersion)
         return std::nullopt; // errors are told once the toolkit has taken its own options
     std::printf("%s\n", qPrintable(options.text));
