@@ -5,6 +5,7 @@
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "screens/notes/AttachmentDownload.h"
+#include "screens/notes/TransferProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,10 +28,12 @@ int main(int argc, char* argv[])
     MessageLine messages;
     AppContext context{&http, &navigator, &messages, nullptr, nullptr};
     QObject screen;
+    TransferProgress progress(&screen);
     QElapsedTimer timer;
     timer.start();
     AttachmentDownload::start(context, QStringLiteral("PHPSESSID=bench"), QString::fromLocal8Bit(argv[1]),
-                              QStringLiteral("bench.bin"), &screen);
+                              QStringLiteral("bench.bin"), &screen,
+                              progress);
     QObject::connect(&messages, &MessageLine::currentChanged, &app, [&] {
         if (messages.showing())
             app.quit();

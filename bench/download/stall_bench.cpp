@@ -9,6 +9,7 @@
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "screens/notes/AttachmentDownload.h"
+#include "screens/notes/TransferProgress.h"
 #include "screens/notes/NoteDetailScreen.h"
 
 #include <QCoreApplication>
@@ -90,9 +91,11 @@ int main(int argc, char* argv[])
     AppContext context{&http, &navigator, &messages, nullptr, &desktop};
 
     QObject home;
+    TransferProgress homeProgress(&home);
     const auto [homeStall, homeText] = measure(messages, [&] {
         AttachmentDownload::start(context, QStringLiteral("PHPSESSID=bench"),
-                                  origin + QStringLiteral("/file.bin"), QStringLiteral("bench.bin"), &home);
+                                  origin + QStringLiteral("/file.bin"), QStringLiteral("bench.bin"), &home,
+                                  homeProgress);
     });
     std::printf("home:   largest stall %.1f ms (%s)\n", homeStall, qPrintable(homeText));
 
