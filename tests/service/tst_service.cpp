@@ -976,7 +976,13 @@ void TestService::requestSizesAreBounded()
         QVERIFY2(reply.body.is_object() && reply.body["message"].is_string() == (c.status != 200), c.what);
         CHECK_STATUS(client.get(api + "/plans"), 200); // the service goes on serving
     }
-    CHECK_STATUS(demo.chunked(api + "/notes", "{\"content\":\"parça parça\"}"), 411);
+    // The service refuses before reading the body and closes at once; a client still writing its
+    // chunks can have the connection reset before it reads the answer (there is no lingering
+    // close). Only a lost connection is tried again: any answer but 411 fails.
+    Reply lengthless;
+    for (int attempt = 0; attempt < 5 && lengthless.status == 0; ++attempt)
+        lengthless = demo.chunked(api + "/notes", "{\"content\":\"parça parça\"}");
+    CHECK_STATUS(lengthless, 411);
     const QByteArray cookie = QByteArray::fromStdString(demo.cookie);
     const QByteArray notePath = QByteArray::fromStdString(api + "/notes/" + std::to_string(note));
     const QByteArray multipart = "multipart/form-data; boundary=sinir";
