@@ -14,12 +14,12 @@ namespace {
 constexpr qint64 MB = 1048576;
 
 // The files of a choice, each "name=size"; a negative size names a file that does not exist.
-QStringList makeFiles(CreateFixture& f, const QStringList& specs)
+QStringList makeFiles(CreateFixture& f, const QStringList& namesAndSizes)
 {
     QStringList paths;
-    for (const QString& spec : specs) {
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
-        const qint64 size = spec.section(QLatin1Char('='), 1).toLongLong();
+    for (const QString& file : namesAndSizes) {
+        const QString name = file.section(QLatin1Char('='), 0, 0);
+        const qint64 size = file.section(QLatin1Char('='), 1).toLongLong();
         paths.append(size < 0 ? f.files.filePath(name) : f.makeFile(name, size));
     }
     return paths;
