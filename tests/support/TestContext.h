@@ -12,6 +12,15 @@
 #include <QCoreApplication>
 #include <QString>
 
+// Answers a confirmation dialog as a user can: 0 cancels, 1 clicks outside it, 2 confirms.
+inline void answerConfirmation(Navigator& navigator, Screen* dialog, int choice)
+{
+    if (choice == 1)
+        navigator.dismissDialog(dialog);
+    else
+        dialog->requestClose(choice == 2);
+}
+
 // Records what the program asks of the desktop; the file dialog answers with `filesToPick` (or
 // fails with `pickError`) from the event loop.
 struct RecordingDesktop : DesktopServices {

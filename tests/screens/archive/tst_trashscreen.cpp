@@ -92,12 +92,7 @@ void TestTrashScreen::permanentDeleteAsksFirst()
     QVERIFY(f.t.navigator.isDismissible(dialog));
     QTest::qWait(100);
     QCOMPARE(f.t.service.requestCount(), 0); // nothing before the answer
-    if (choice == 0)
-        dialog->requestClose(false);
-    else if (choice == 1)
-        f.t.navigator.dismissDialog(dialog);
-    else
-        dialog->requestClose(true);
+    answerConfirmation(f.t.navigator, dialog, choice);
     QVERIFY(f.t.navigator.dialogs().isEmpty());
     if (choice < 2) {
         QTest::qWait(200);

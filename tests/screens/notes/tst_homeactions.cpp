@@ -145,12 +145,7 @@ void TestHomeActions::deleteAsksFirst()
     QCOMPARE(dialog->title(), QStringLiteral("Not Sil"));
     QCOMPARE(dialog->text(), QStringLiteral("Bu notu çöp kutusuna taşımak istediğinizden emin misiniz?"));
     QCOMPARE(dialog->property("confirmText").toString(), QStringLiteral("Sil"));
-    if (choice == 0)
-        dialog->requestClose(false);
-    else if (choice == 1)
-        f.t.navigator.dismissDialog(dialog);
-    else
-        dialog->requestClose(true);
+    answerConfirmation(f.t.navigator, dialog, choice);
     QVERIFY(f.t.navigator.dialogs().isEmpty());
     if (choice < 2) {
         QTest::qWait(200);
