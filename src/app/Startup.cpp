@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QQuickStyle>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 
 namespace {
@@ -16,6 +18,25 @@ namespace {
 void printError(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The icon font is installed as TTF, WOFF and WOFF2 under one family name, and the system picks the
+// WOFF2 face, which has to be decompressed before its first glyph. Leaving the web copies out of
+// this process's font set makes the TTF the face used: the same glyphs, read directly.
+void preferPlainIconFont()
+{
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return;
+    static const char rejectWebCopies[] =
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+        "<fontconfig><selectfont><rejectfont>"
+        "<glob>/usr/share/fonts/woff/material-design-icons-iconfont/*</glob>"
+        "</rejectfont></selectfont></fontconfig>";
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rejectWebCopies), FcFalse) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
 }
 
 } // namespace
@@ -59,6 +80,7 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application)
     // The toolkit's own texts (the text selection menu and the like) are in US English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    preferPlainIconFont();
     QFont font(QStringLiteral("Noto Sans"));
     font.setCapitalization(QFont::MixedCase);
     QGuiApplication::setFont(font);
