@@ -11,7 +11,32 @@
 #include <QLocale>
 #include <QQuickStyle>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
+
+namespace {
+
+// The icon font is installed as TTF, WOFF and WOFF2 under one family name, and the system picks the
+// WOFF2 face, which has to be decompressed before its first glyph. Leaving the web copies out of
+// this process's font set makes the TTF the face used: the same glyphs, read directly.
+void preferPlainIconFont()
+{
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return;
+    static const char rejectWebCopies[] =
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+        "<fontconfig><selectfont><rejectfont>"
+        "<glob>/usr/share/fonts/woff/material-design-icons-iconfont/*</glob>"
+        "</rejectfont></selectfont></fontconfig>";
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rejectWebCopies), FcFalse) &&
+        FcConfigBuildFonts(config))
+        FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+}
+
+} // namespace
 
 std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
 {
@@ -53,6 +78,7 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
     // The toolkit's own texts (the text selection menu and the like) are in US English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    preferPlainIconFont();
     QFont font(QStringLiteral("Noto Sans"));
     font.setCapitalization(QFont::MixedCase);
     QGuiApplication::setFont(font);

@@ -37,6 +37,7 @@ private slots:
     void buttonTextsAreNotUpperCased();
     void dialogsFollowTheNavigator();
     void logoFallbackIsDrawnWhenTheImageIsMissing();
+    void buttonSpinnerExistsOnlyWhileBusy();
     void fileDialogOpensAndCancels();
     void coloursComeFromThePalette();
 
@@ -199,6 +200,31 @@ void TestQmlScreens::logoFallbackIsDrawnWhenTheImageIsMissing()
     QTRY_VERIFY(std::any_of(images.begin(), images.end(), [](QQuickItem* item) {
         return item->inherits("QQuickImage") && item->isVisible();
     }));
+}
+
+void TestQmlScreens::buttonSpinnerExistsOnlyWhileBusy()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import Velmor\nVButton { text: \"Giriş Yap\" }", QUrl());
+    std::unique_ptr<QObject> button(component.create());
+    QVERIFY2(button, qPrintable(component.errorString()));
+    const auto spinners = [&] {
+        QList<QQuickItem*> found;
+        for (QQuickItem* item : button->findChildren<QQuickItem*>())
+            if (item->inherits("QQuickBusyIndicator"))
+                found.append(item);
+        return found;
+    };
+    // An idle button carries no spinner at all; a busy one runs exactly one, gone again once idle.
+    QVERIFY(spinners().isEmpty());
+    button->setProperty("busy", true);
+    QTRY_COMPARE(spinners().size(), 1);
+    QVERIFY(spinners().first()->isVisible());
+    QVERIFY(spinners().first()->property("running").toBool());
+    button->setProperty("busy", false);
+    QTRY_VERIFY(spinners().isEmpty());
 }
 
 void TestQmlScreens::fileDialogOpensAndCancels()

@@ -40,13 +40,16 @@ Button {
             color: Theme.text
             opacity: button.enabled ? 1 : 0.6
         }
-        BusyIndicator {
+        // Made only while busy: an idle button does not carry a spinner.
+        Loader {
             anchors.centerIn: parent
-            visible: button.busy
-            running: button.busy
-            width: 26
-            height: 26
-            Material.accent: Theme.text
+            active: button.busy
+            sourceComponent: BusyIndicator {
+                running: true
+                width: 26
+                height: 26
+                Material.accent: Theme.text
+            }
         }
     }
 }
