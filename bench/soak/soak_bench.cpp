@@ -47,7 +47,8 @@ constexpr int seededNotes = 60;
     std::exit(1);
 }
 
-// Runs the event loop (deferred deletions included) until `done` holds.
+// Runs the event loop until `done` holds. Objects let go (deleteLater) by the caller's own code
+// are not deleted in this nested loop: see Soak::endOfEvent.
 void waitUntil(const std::function<bool()>& done, const char* what, int timeoutMs = 30000)
 {
     if (done())
@@ -211,13 +212,18 @@ public:
 
     Snapshot measure()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        endOfEvent();
         waitForFrame();
         const struct mallinfo2 heap = mallinfo2();
         return {residentKiB("self"), long(heap.uordblks / 1024), residentKiB(m_servicePid)};
     }
 
     HomeScreen* home() const { return qobject_cast<HomeScreen*>(m_app.navigator().top()); }
+
+    // The whole soak runs inside one event of the main loop, so what it lets go (a closed
+    // editor's screen and its view) would wait for the end of the run; a person's clicks each
+    // return to the main loop, which deletes them at once.
+    static void endOfEvent() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private:
     // A person reads a message or lets it time out before the next one; the soak goes faster.
@@ -290,12 +296,15 @@ int main(int argc, char* argv[])
         int edits = 0, downloads = 0;
         for (int i = 0; i < pageLoads; ++i) {
             soak.loadPage(1 + i % pages);
+            Soak::endOfEvent();
             if (editEvery > 0 && i % editEvery == editEvery - 1) {
                 soak.editNote(edits++);
+                Soak::endOfEvent();
             }
             if (downloadEvery > 0 && i % downloadEvery == downloadEvery - 1) {
                 soak.download();
                 ++downloads;
+                Soak::endOfEvent();
             }
             if (i + 1 == pageLoads / 10) {
                 first = soak.measure();

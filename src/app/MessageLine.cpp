@@ -8,6 +8,8 @@ MessageLine::MessageLine(QObject* parent) : QObject(parent)
 
 void MessageLine::show(Message message)
 {
+    if (m_requested.size() == historyLimit)
+        m_requested.removeFirst();
     m_requested.append(message);
     m_queue.append(std::move(message));
     if (!m_showing)

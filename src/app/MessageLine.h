@@ -35,6 +35,8 @@ class MessageLine : public QObject {
     Q_PROPERTY(QString icon READ icon NOTIFY currentChanged)
 public:
     static constexpr int defaultDurationMs = 4000;
+    // How many of the latest messages the history keeps: a window open all day must not grow.
+    static constexpr qsizetype historyLimit = 100;
 
     explicit MessageLine(QObject* parent = nullptr);
 
@@ -55,7 +57,7 @@ public:
 
     const Message& current() const { return m_current; }
     const QList<Message>& queued() const { return m_queue; }
-    // Every message asked for since the start, in order (what a test reads).
+    // The latest messages asked for (at most `historyLimit`), oldest first (what a test reads).
     const QList<Message>& requested() const { return m_requested; }
     QStringList requestedTexts() const;
 

@@ -54,6 +54,8 @@ private slots:
     void messagesQueueInOrderWithTheirDurations();
     void messageOutlivesAScreenChange();
     void actionRunsOnceAndEndsTheMessage();
+    void historyKeepsOnlyTheLatestMessages_data();
+    void historyKeepsOnlyTheLatestMessages();
 };
 
 void TestNavigation::pushRunsTheFollowUpOnceOnClose()
@@ -320,6 +322,38 @@ void TestNavigation::actionRunsOnceAndEndsTheMessage()
     line.triggerAction();
     QCOMPARE(runs, 1);
     QVERIFY(!line.showing());
+}
+
+void TestNavigation::historyKeepsOnlyTheLatestMessages_data()
+{
+    constexpr int limit = int(MessageLine::historyLimit);
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("oldestKept");
+    QTest::newRow("none") << 0 << 0 << -1;
+    QTest::newRow("one") << 1 << 1 << 0;
+    QTest::newRow("one below the limit") << limit - 1 << limit - 1 << 0;
+    QTest::newRow("at the limit") << limit << limit << 0;
+    QTest::newRow("one over") << limit + 1 << limit << 1;
+    QTest::newRow("a working day") << 25 * limit + 7 << limit << 24 * limit + 7;
+}
+
+void TestNavigation::historyKeepsOnlyTheLatestMessages()
+{
+    QFETCH(int, shown);
+    QFETCH(int, kept);
+    QFETCH(int, oldestKept);
+    MessageLine line;
+    for (int i = 0; i < shown; ++i)
+        line.show(QString::number(i), {}, 1);
+    // The queue is what is still to be shown: the bound is on the history only.
+    QCOMPARE(line.queued().size(), qMax(0, shown - 1));
+    const QStringList texts = line.requestedTexts();
+    QCOMPARE(texts.size(), kept);
+    if (kept == 0)
+        return;
+    QCOMPARE(texts.first(), QString::number(oldestKept));
+    QCOMPARE(texts.last(), QString::number(shown - 1));
 }
 
 QTEST_GUILESS_MAIN(TestNavigation)
