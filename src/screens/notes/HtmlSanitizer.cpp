@@ -248,9 +248,22 @@ QString sanitizeRichHtml(const QString& html)
         bool unframed = false;
     };
     QList<Open> open;
+    // Where the block elements among them stand, and how many of each name are open: a note of
+    // thousands of unclosed tags must not cost a walk down the whole list for every tag.
+    QList<qsizetype> blocks;
+    QHash<QString, int> openCount;
+    const auto push = [&open, &blocks, &openCount](Open element) {
+        if (isBlock(element.name))
+            blocks.append(open.size());
+        ++openCount[element.name];
+        open.append(std::move(element));
+    };
     int framed = 0;
-    const auto closeLast = [&out, &open, &framed] {
+    const auto closeLast = [&out, &open, &blocks, &openCount, &framed] {
         const Open last = open.takeLast();
+        if (!blocks.isEmpty() && blocks.last() == open.size())
+            blocks.removeLast();
+        --openCount[last.name];
         if (last.unframed) {
             out += unframedForm(last.name).close;
             return;
@@ -271,13 +284,11 @@ QString sanitizeRichHtml(const QString& html)
             closeLast();
         out += QLatin1String("</div>");
     };
-    const auto beginText = [&out, &open, &wrapping, &wrapDepth] {
+    const auto beginText = [&out, &open, &blocks, &wrapping, &wrapDepth] {
         if (wrapping)
             return;
-        const auto innerBlock =
-            std::find_if(open.rbegin(), open.rend(), [](const Open& o) { return isBlock(o.name); });
         // At the top, or after a block inside the innermost one.
-        if (innerBlock == open.rend() || innerBlock->hadBlock) {
+        if (blocks.isEmpty() || open[blocks.last()].hadBlock) {
             out += QLatin1String("<div style=\"line-height:150%;\">");
             wrapping = true;
             wrapDepth = open.size();
@@ -306,25 +317,21 @@ QString sanitizeRichHtml(const QString& html)
             }
             const auto form = richForms().constFind(name);
             if (!closing) {
-                if (block) {
-                    for (qsizetype i = open.size() - 1; i >= 0; --i) {
-                        if (isBlock(open[i].name)) {
-                            open[i].hadBlock = true;
-                            break;
-                        }
-                    }
-                }
+                if (block && !blocks.isEmpty())
+                    open[blocks.last()].hadBlock = true;
                 if (isFramed(name) && framed >= maxFramedNesting) {
-                    open.append({name, false, true});
+                    push({name, false, true});
                     out += unframedForm(name).open;
                     return;
                 }
                 if (isFramed(name))
                     ++framed;
-                open.append({name});
+                push({name});
                 out += form != richForms().cend() ? form->open : QLatin1Char('<') + name + QLatin1Char('>');
                 return;
             }
+            if (openCount.value(name) == 0)
+                return;
             qsizetype at = -1;
             for (qsizetype i = open.size() - 1; i >= 0 && at < 0; --i) {
                 if (open[i].name == name)
