@@ -430,7 +430,9 @@ void TestService::pagesFiltersAndLookups()
     QCOMPARE(second["pagination"]["page"], 2);
     QCOMPARE(first["pagination"]["total"].get<int>(), 20 + int(second["notes"].size()));
 
-    for (const Json& n : demo.get(api + "/notes?page=1&category=2").body["data"]["notes"])
+    const Json inCategory = demo.get(api + "/notes?page=1&category=2").body["data"]["notes"];
+    QVERIFY(!inCategory.empty());
+    for (const Json& n : inCategory)
         QCOMPARE(n["category"]["id"], 2);
     const Json tagged = demo.get(api + "/notes?page=1&tag=g%C3%BCnl%C3%BCk").body["data"]["notes"];
     QVERIFY(!tagged.empty());

@@ -134,7 +134,8 @@ void TestServiceProfile::notificationsBelongToTheirOwner()
     QCOMPARE(top["type"], "test"); // the newest at the top
     QCOMPARE(top["is_read"], false);
     QCOMPARE(secondList["unread_count"], 2);
-    for (const Json& record : first.data("GET", "/notifications")["notifications"])
+    const Json firstList = first.data("GET", "/notifications");
+    for (const Json& record : firstList["notifications"])
         QVERIFY(record["id"] != top["id"]);
 
     // Another user can neither mark it nor clear it.

@@ -4,6 +4,7 @@
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
 
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -27,8 +28,10 @@ struct Fixture {
         QSignalSpy busy(screen, &ForgotPasswordScreen::isLoadingChanged);
         screen->_resetPassword();
         QVERIFY(screen->isLoading());
+        // A success may close the screen: what is left of it must be idle.
+        const QPointer<ForgotPasswordScreen> alive(screen);
         QVERIFY(QTest::qWaitFor([&] { return busy.count() >= 2; }, 15000));
-        QVERIFY(!screen->isLoading());
+        QVERIFY(!alive || !alive->isLoading());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
 
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -32,8 +33,10 @@ struct Fixture {
         QSignalSpy busy(screen, &LoginScreen::isLoadingChanged);
         (screen->*operation)();
         QVERIFY(screen->isLoading());
+        // A success may close the screen: what is left of it must be idle.
+        const QPointer<LoginScreen> alive(screen);
         QVERIFY(QTest::qWaitFor([&] { return busy.count() >= 2; }, 15000));
-        QVERIFY(!screen->isLoading());
+        QVERIFY(!alive || !alive->isLoading());
     }
 
     HomeScreen* home() const { return qobject_cast<HomeScreen*>(t.navigator.top()); }
