@@ -37,7 +37,11 @@ QStringList& warnings()
 
 void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg)
+    // Qt's HTTP reply reports this when an error from its network thread reaches a transfer that
+    // was cancelled a moment before (a screen closed while loading); nothing of the view's own.
+    static const QString cancelledTransferRace = QStringLiteral(
+        "QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once.");
+    if (type != QtDebugMsg && type != QtInfoMsg && text != cancelledTransferRace)
         warnings().append(text);
 }
 
