@@ -975,7 +975,9 @@ void TestService::requestSizesAreBounded()
         client.cookie = demo.cookie;
         const Reply reply = client.send(c.method, c.path, c.headers, c.body, "application/json");
         QVERIFY2(reply.status == c.status, (std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.raw).c_str());
-        QVERIFY2(reply.body.is_object() && reply.body["message"].is_string() == (c.status != 200), c.what);
+        const bool hasMessage =
+            reply.body.is_object() && reply.body.contains("message") && reply.body["message"].is_string();
+        QVERIFY2(reply.body.is_object() && hasMessage == (c.status != 200), c.what);
         CHECK_STATUS(client.get(api + "/plans"), 200); // the service goes on serving
     }
     // The service refuses before reading the body and closes at once; a client still writing its
