@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include <functional>
-
 namespace {
 
 const QSet<QString>& keptTags()
@@ -28,37 +26,39 @@ const QSet<QString>& droppedWithContents()
     return tags;
 }
 
-QString escapeText(QStringView text)
+// Appends text with "<" and ">" written as entities.
+void appendEscaped(QString& out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QLatin1Char('<'))
-            out += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>'))
-            out += QLatin1String("&gt;");
-        else
-            out += c;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('<') && c != QLatin1Char('>'))
+            continue;
+        out += text.mid(from, i - from);
+        out += c == QLatin1Char('<') ? QLatin1String("&lt;") : QLatin1String("&gt;");
+        from = i + 1;
     }
-    return out;
+    out += text.mid(from);
 }
 
-// Walks the markup: text runs (already escaped) go to `onText`, each known tag to `onTag` with its
-// lower-case name and whether it closes. Comments, declarations and unknown tags are skipped.
-void walkHtml(const QString& html, const std::function<void(const QString&)>& onText,
-              const std::function<void(const QString&, bool)>& onTag)
+// Walks the markup: text runs (as written, not yet escaped) go to `onText`, each known tag to
+// `onTag` with its lower-case name and whether it closes. Comments, declarations and unknown tags
+// are skipped. A note can hold tens of thousands of tags: nothing here allocates per tag, and the
+// name handed on is the kept list's own shared string.
+template <typename OnText, typename OnTag> void walkHtml(const QString& html, OnText&& onText, OnTag&& onTag)
 {
     qsizetype i = 0;
     const qsizetype n = html.size();
+    QString name; // reused for every tag
     while (i < n) {
         const qsizetype open = html.indexOf(QLatin1Char('<'), i);
         if (open < 0) {
-            onText(escapeText(QStringView(html).mid(i)));
+            onText(QStringView(html).mid(i));
             break;
         }
         if (open > i)
-            onText(escapeText(QStringView(html).mid(i, open - i)));
-        if (html.mid(open, 4) == QLatin1String("<!--")) {
+            onText(QStringView(html).mid(i, open - i));
+        if (QStringView(html).mid(open, 4) == QLatin1String("<!--")) {
             const qsizetype end = html.indexOf(QLatin1String("-->"), open + 4);
             i = end < 0 ? n : end + 3;
             continue;
@@ -69,13 +69,13 @@ void walkHtml(const QString& html, const std::function<void(const QString&)>& on
             nameStart < n && (html[nameStart].isLetter() || html[nameStart] == QLatin1Char('!') ||
                               html[nameStart] == QLatin1Char('?'));
         if (!opensTag) {
-            onText(QStringLiteral("&lt;"));
+            onText(QStringView(html).mid(open, 1));
             i = open + 1;
             continue;
         }
         const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
         if (close < 0) {
-            onText(escapeText(QStringView(html).mid(open)));
+            onText(QStringView(html).mid(open));
             break;
         }
         QStringView tag = QStringView(html).mid(open + 1, close - open - 1).trimmed();
@@ -85,7 +85,10 @@ void walkHtml(const QString& html, const std::function<void(const QString&)>& on
         qsizetype nameEnd = 0;
         while (nameEnd < tag.size() && (tag[nameEnd].isLetterOrNumber()))
             ++nameEnd;
-        const QString name = tag.left(nameEnd).toString().toLower();
+        name.resize(0);
+        // Tag names are matched without regard to ASCII case, as browsers do.
+        for (QChar c : tag.left(nameEnd))
+            name += c.unicode() < 0x80 ? c.toLower() : c;
         i = close + 1;
         if (name.isEmpty())
             continue; // "<!doctype ...>", "<?xml ...?>"
@@ -95,8 +98,9 @@ void walkHtml(const QString& html, const std::function<void(const QString&)>& on
             i = endClose < 0 ? n : endClose + 1;
             continue;
         }
-        if (keptTags().contains(name))
-            onTag(name, closing);
+        const auto kept = keptTags().constFind(name);
+        if (kept != keptTags().cend())
+            onTag(*kept, closing);
     }
 }
 
@@ -113,7 +117,7 @@ QString sanitizeStyledHtml(const QString& html)
     QString out;
     out.reserve(html.size());
     walkHtml(
-        html, [&out](const QString& text) { out += text; },
+        html, [&out](QStringView text) { appendEscaped(out, text); },
         [&out](const QString& name, bool closing) {
             if (name == QLatin1String("a"))
                 // Drawn like a link, going nowhere.
@@ -227,7 +231,7 @@ const RichForm& unframedForm(const QString& name)
     return name == QLatin1String("pre") ? code : quote;
 }
 
-bool isBlank(const QString& text)
+bool isBlank(QStringView text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
@@ -296,14 +300,14 @@ QString sanitizeRichHtml(const QString& html)
     };
     walkHtml(
         html,
-        [&out, &wrapping, &beginText](const QString& text) {
+        [&out, &wrapping, &beginText](QStringView text) {
             // Blanks between blocks are no text of their own.
             if (!wrapping && isBlank(text)) {
                 out += text;
                 return;
             }
             beginText();
-            out += text;
+            appendEscaped(out, text);
         },
         [&](const QString& name, bool closing) {
             const bool block = isBlock(name);
