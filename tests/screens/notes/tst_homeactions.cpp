@@ -110,9 +110,16 @@ void TestHomeActions::changeOutcomes()
     QCOMPARE(sent.body, QByteArray());
     QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
-    QTest::qWait(200);
-    const bool reloaded = f.t.service.requestCount() == 2 && f.t.service.lastRequest().rawQuery == "page=1";
-    QCOMPARE(reloaded, reloads);
+    const auto reloaded = [&f] {
+        return f.t.service.requestCount() == 2 && f.t.service.lastRequest().rawQuery == "page=1";
+    };
+    // A reload is waited for (a slow machine may take a while); its absence is checked after a pause.
+    if (reloads) {
+        QTRY_VERIFY(reloaded());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(!reloaded());
+    }
     QCOMPARE(f.t.messages.requested().first().color.isValid(), false);
 }
 
