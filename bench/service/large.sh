@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A large account under wrk: 10,000 generated notes (tags, categories, a fifth archived, a tenth in
-# the trash; 7,000 notes, 350 pages, stay in the list), then page 1, the last page (350) and page
-# 400 (past the end) of the notes, an archive search for "İstanbul", a trash search
-# for "ışık" and a search that finds nothing (the whole shelf is looked through). The pages are
+# the trash; 7,000 notes, 350 pages, stay in the list), then page 1, the middle page (175, the
+# farthest from either end), the last page (350) and page 400 (past the end) of the notes, an
+# archive search for "İstanbul", a trash search for "ışık" and a search that finds nothing (the
+# whole shelf is looked through). The pages are
 # measured twice: as served (repeated pages come from the answer cache) and with the answer cache
 # off, which is what a page costs after every change. Prints p50, p99 and requests/s per case.
 # Usage: bench/service/large.sh [BUILD_DIR] [SECONDS] [CONNECTIONS]
@@ -57,10 +58,12 @@ measure() {
 echo "wrk: 2 threads, $connections connections, ${seconds} s per case; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 serve 16384
 measure "page 1" "/notes?page=1"
+measure "page 175 (the middle)" "/notes?page=175"
 measure "page 350 (the last)" "/notes?page=350"
 measure "page 400 (past the end)" "/notes?page=400"
 serve 0
 measure "page 1 (no answer cache)" "/notes?page=1"
+measure "page 175 (no answer cache)" "/notes?page=175"
 measure "page 350 (no answer cache)" "/notes?page=350"
 measure "page 400 (no answer cache)" "/notes?page=400"
 measure "archive search İstanbul" "/notes/search?q=%C4%B0stanbul&archive=true"

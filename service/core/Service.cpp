@@ -1,4 +1,5 @@
 #include "Service.h"
+#include "JsonText.h"
 
 #include "Security.h"
 #include "TextTools.h"
@@ -108,7 +109,46 @@ CREATE INDEX IF NOT EXISTS notes_by_trash_time ON notes(user_id, deleted_at) WHE
 CREATE INDEX IF NOT EXISTS notes_by_change ON notes(user_id, deleted_at, is_archived, updated_at);
 CREATE INDEX IF NOT EXISTS notes_in_trash_by_change ON notes(user_id, updated_at) WHERE deleted_at IS NOT NULL;
 )SQL");
+
+    // The number of notes on each shelf (0 the notes, 1 the archive, 2 the trash) and in each
+    // category (-1 for none), kept by triggers in the same transaction as every change, so a list
+    // page knows its total without counting the shelf. Recounted at every start.
+    m_db.executeScript(R"SQL(
+CREATE TABLE IF NOT EXISTS note_counts (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, shelf INTEGER NOT NULL,
+  category INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (user_id, shelf, category)) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS note_counts_insert AFTER INSERT ON notes BEGIN
+  INSERT INTO note_counts (user_id, shelf, category, count)
+    VALUES (NEW.user_id, CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(NEW.category_id, -1), 1)
+    ON CONFLICT (user_id, shelf, category) DO UPDATE SET count = count + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS note_counts_delete AFTER DELETE ON notes BEGIN
+  UPDATE note_counts SET count = count - 1
+    WHERE user_id = OLD.user_id AND shelf = CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END AND category = COALESCE(OLD.category_id, -1);
+END;
+CREATE TRIGGER IF NOT EXISTS note_counts_update AFTER UPDATE OF user_id, deleted_at, is_archived, category_id ON notes
+  WHEN OLD.user_id IS NOT NEW.user_id OR OLD.category_id IS NOT NEW.category_id OR CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END IS NOT CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END
+BEGIN
+  UPDATE note_counts SET count = count - 1
+    WHERE user_id = OLD.user_id AND shelf = CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END AND category = COALESCE(OLD.category_id, -1);
+  INSERT INTO note_counts (user_id, shelf, category, count)
+    VALUES (NEW.user_id, CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(NEW.category_id, -1), 1)
+    ON CONFLICT (user_id, shelf, category) DO UPDATE SET count = count + 1;
+END;
+)SQL");
+    recountNotes();
     refreshSearchText();
+}
+
+void Service::recountNotes()
+{
+    Database::Lock lock(m_db, true);
+    m_db.execute("DELETE FROM note_counts");
+    m_db.execute("INSERT INTO note_counts (user_id, shelf, category, count) "
+                 "SELECT user_id, CASE WHEN n.deleted_at IS NOT NULL THEN 2 WHEN n.is_archived = 1 THEN 1 "
+                 "WHEN n.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(category_id, -1), COUNT(*) FROM notes n "
+                 "GROUP BY 1, 2, 3");
+    lock.commit();
 }
 
 void Service::refreshSearchText()
@@ -385,12 +425,22 @@ void send(httplib::Response& response, int status, const Json& body)
 
 void ok(httplib::Response& response, const Json& data, const std::string& message)
 {
-    Json body = Json::object();
-    body["success"] = true;
-    if (!message.empty())
-        body["message"] = message;
-    body["data"] = data;
-    send(response, 200, body);
+    okText(response, data.dump(-1, ' ', false, Json::error_handler_t::replace), message);
+}
+
+void okText(httplib::Response& response, std::string_view data, const std::string& message)
+{
+    std::string body = "{\"success\":true";
+    body.reserve(data.size() + message.size() + 64);
+    if (!message.empty()) {
+        json::appendKey(body += ',', "message");
+        json::appendString(body, message);
+    }
+    json::appendKey(body += ',', "data");
+    body += data;
+    body += '}';
+    response.status = 200;
+    response.set_content(std::move(body), "application/json; charset=utf-8");
 }
 
 void fail(httplib::Response& response, int status, const std::string& message)

@@ -8,9 +8,10 @@
 
 #include <filesystem>
 #include <mutex>
-#include <unordered_map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace httplib {
 struct Request;
@@ -87,6 +88,8 @@ public:
 
 private:
     void createSchema();
+    // Rebuilds the note counts of every user and shelf from the notes themselves.
+    void recountNotes();
     void addColumn(const std::string& table, const std::string& column, const std::string& declaration);
     void seedReferenceData();
 
@@ -114,6 +117,8 @@ std::int64_t pathId(const httplib::Request& request, std::size_t index = 1);
 bool isDigits(const std::string& text);
 void send(httplib::Response& response, int status, const Json& body);
 void ok(httplib::Response& response, const Json& data, const std::string& message = {});
+// The same answer with `data` given as JSON text (written by the caller, not parsed again).
+void okText(httplib::Response& response, std::string_view data, const std::string& message = {});
 void fail(httplib::Response& response, int status, const std::string& message);
 } // namespace http
 

@@ -1,5 +1,7 @@
 #include "NoteRecords.h"
 
+#include "core/JsonText.h"
+
 #include <cmath>
 #include <map>
 
@@ -9,91 +11,162 @@ const char* const noteColumns =
     "n.id, n.title, n.content, n.category_id, n.tags, n.is_pinned, n.created_at, n.updated_at, "
     "n.archived_at, n.deleted_at, c.id, c.name, c.color, c.created_at";
 
-Json attachmentJson(Service& service, const Row& row)
+namespace {
+
+void appendText(std::string& out, const Row& row, std::size_t column)
 {
-    // id, file_name, stored_name, mime_type, file_size, created_at
-    Json a = Json::object();
-    a["id"] = row.integer(0);
-    a["file_name"] = row.text(1);
-    a["file_size"] = row.integer(4);
-    a["mime_type"] = row.text(3);
-    a["download_url"] = service.origin() + apiPrefix + "/attachments/" + std::to_string(row.integer(0)) + "/download";
-    a["file_path"] = row.text(2);
-    a["created_at"] = row.text(5);
-    return a;
+    if (const auto* text = std::get_if<std::string>(&row.values.at(column)))
+        json::appendString(out, *text);
+    else
+        json::appendString(out, row.text(column));
 }
 
-// The attachments of several notes in one query, by note id.
-Json categoryJson(const Row& row, std::size_t first)
+void appendInteger(std::string& out, std::int64_t value)
 {
-    return Json{{"id", row.integer(first)},
-                {"name", row.text(first + 1)},
-                {"color", row.text(first + 2)},
-                {"created_at", row.text(first + 3)}};
+    out += std::to_string(value);
 }
 
-static std::map<std::int64_t, Json> attachmentsOf(Service& service, const std::vector<std::int64_t>& noteIds)
+// id, file_name, stored_name, mime_type, file_size, created_at
+void appendAttachment(std::string& out, Service& service, const Row& row)
 {
-    std::map<std::int64_t, Json> byNote;
-    if (noteIds.empty())
+    json::appendKey(out += '{', "id");
+    appendInteger(out, row.integer(0));
+    json::appendKey(out += ',', "file_name");
+    appendText(out, row, 1);
+    json::appendKey(out += ',', "file_size");
+    appendInteger(out, row.integer(4));
+    json::appendKey(out += ',', "mime_type");
+    appendText(out, row, 3);
+    json::appendKey(out += ',', "download_url");
+    json::appendString(out, service.origin() + apiPrefix + "/attachments/" + std::to_string(row.integer(0)) +
+                                "/download");
+    json::appendKey(out += ',', "file_path");
+    appendText(out, row, 2);
+    json::appendKey(out += ',', "created_at");
+    appendText(out, row, 5);
+    out += '}';
+}
+
+void appendCategory(std::string& out, const Row& row, std::size_t first)
+{
+    json::appendKey(out += '{', "id");
+    appendInteger(out, row.integer(first));
+    json::appendKey(out += ',', "name");
+    appendText(out, row, first + 1);
+    json::appendKey(out += ',', "color");
+    appendText(out, row, first + 2);
+    json::appendKey(out += ',', "created_at");
+    appendText(out, row, first + 3);
+    out += '}';
+}
+
+// The attachments of several notes in one query: by note id, the members of its JSON list.
+std::map<std::int64_t, std::string> attachmentsOf(Service& service, const std::vector<Row>& notes)
+{
+    std::map<std::int64_t, std::string> byNote;
+    if (notes.empty())
         return byNote;
     std::string placeholders;
     std::vector<SqlValue> params;
-    for (std::int64_t id : noteIds) {
+    for (const Row& note : notes) {
         placeholders += placeholders.empty() ? "?" : ", ?";
-        params.emplace_back(id);
+        params.emplace_back(note.integer(0));
     }
     for (const Row& row : service.db().query("SELECT id, file_name, stored_name, mime_type, file_size, created_at, note_id "
                                              "FROM attachments WHERE note_id IN (" + placeholders + ") ORDER BY id",
                                              params)) {
-        Json& list = byNote[row.integer(6)];
-        if (list.is_null())
-            list = Json::array();
-        list.push_back(attachmentJson(service, row));
+        std::string& list = byNote[row.integer(6)];
+        if (!list.empty())
+            list += ',';
+        appendAttachment(list, service, row);
     }
     return byNote;
 }
 
-static Json noteJson(const Row& row, Json attachments)
+// A note row (noteColumns) with the members of its attachment list.
+void appendNote(std::string& out, const Row& row, const std::string& attachments)
 {
-    Json note = Json::object();
-    note["id"] = row.integer(0);
-    note["title"] = row.text(1);
-    note["content"] = row.text(2);
-    if (row.isNull(10)) {
-        note["category"] = nullptr;
+    json::appendKey(out += '{', "id");
+    appendInteger(out, row.integer(0));
+    json::appendKey(out += ',', "title");
+    appendText(out, row, 1);
+    json::appendKey(out += ',', "content");
+    appendText(out, row, 2);
+    json::appendKey(out += ',', "category");
+    if (row.isNull(10))
+        out += "null";
+    else
+        appendCategory(out, row, 10);
+    json::appendKey(out += ',', "category_id");
+    if (row.isNull(10))
+        out += "null";
+    else
+        appendInteger(out, row.integer(10));
+    // Tags are stored as a JSON list; anything else reads as no tags.
+    json::appendKey(out += ',', "tags");
+    const std::string storedTags = row.text(4);
+    if (storedTags == "[]") {
+        out += "[]";
     } else {
-        note["category"] = categoryJson(row, 10);
+        const Json tags = Json::parse(storedTags, nullptr, false);
+        out += tags.is_array() ? tags.dump(-1, ' ', false, Json::error_handler_t::replace) : "[]";
     }
-    note["category_id"] = row.isNull(10) ? Json(nullptr) : Json(row.integer(10));
-    Json tags = Json::parse(row.text(4), nullptr, false);
-    note["tags"] = tags.is_array() ? tags : Json::array();
-    note["is_pinned"] = row.integer(5) != 0;
-    note["created_at"] = row.text(6);
-    note["updated_at"] = row.text(7);
-    if (!row.isNull(8))
-        note["archived_at"] = row.text(8);
-    if (!row.isNull(9))
-        note["deleted_at"] = row.text(9);
-    note["attachments"] = attachments.is_array() ? std::move(attachments) : Json::array();
-    return note;
+    json::appendKey(out += ',', "is_pinned");
+    out += row.integer(5) != 0 ? "true" : "false";
+    json::appendKey(out += ',', "created_at");
+    appendText(out, row, 6);
+    json::appendKey(out += ',', "updated_at");
+    appendText(out, row, 7);
+    if (!row.isNull(8)) {
+        json::appendKey(out += ',', "archived_at");
+        appendText(out, row, 8);
+    }
+    if (!row.isNull(9)) {
+        json::appendKey(out += ',', "deleted_at");
+        appendText(out, row, 9);
+    }
+    json::appendKey(out += ',', "attachments");
+    out += '[';
+    out += attachments;
+    out += "]}";
 }
 
-Json noteJson(Service& service, const Row& row)
+} // namespace
+
+Json attachmentJson(Service& service, const Row& row)
 {
-    return notesJson(service, {row}).front();
+    std::string text;
+    appendAttachment(text, service, row);
+    return Json::parse(text);
 }
 
-Json notesJson(Service& service, const std::vector<Row>& rows)
+Json categoryJson(const Row& row, std::size_t first)
 {
-    std::vector<std::int64_t> ids;
-    for (const Row& row : rows)
-        ids.push_back(row.integer(0));
-    std::map<std::int64_t, Json> attachments = attachmentsOf(service, ids);
-    Json list = Json::array();
-    for (const Row& row : rows)
-        list.push_back(noteJson(row, std::move(attachments[row.integer(0)])));
-    return list;
+    std::string text;
+    appendCategory(text, row, first);
+    return Json::parse(text);
+}
+
+std::string noteText(Service& service, const Row& row)
+{
+    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, {row});
+    std::string out;
+    appendNote(out, row, attachments[row.integer(0)]);
+    return out;
+}
+
+std::string notesText(Service& service, const std::vector<Row>& rows)
+{
+    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, rows);
+    std::string out = "[";
+    out.reserve(rows.size() * 1024);
+    for (const Row& row : rows) {
+        if (out.size() > 1)
+            out += ',';
+        appendNote(out, row, attachments[row.integer(0)]);
+    }
+    out += ']';
+    return out;
 }
 
 Row requireNote(Service& service, std::int64_t userId, std::int64_t noteId)
@@ -127,17 +200,28 @@ ListStatements listStatements(Shelf shelf, bool byCategory, bool byTag)
     const std::string order = shelf == Shelf::Active    ? "n.is_pinned DESC, n.updated_at DESC, n.id DESC"
                               : shelf == Shelf::Archive ? "n.archived_at DESC, n.id DESC"
                                                         : "n.deleted_at DESC, n.id DESC";
-    return {"SELECT COUNT(*) FROM notes n WHERE " + where,
-            std::string("SELECT ") + noteColumns + " FROM (SELECT n.id FROM notes n WHERE " + where +
-                " ORDER BY " + order + " LIMIT ? OFFSET ?) AS page CROSS JOIN notes n ON n.id = page.id " +
-                "LEFT JOIN categories c ON c.id = n.category_id ORDER BY " + order};
+    std::string reversed = order;
+    for (std::size_t at = reversed.find("DESC"); at != std::string::npos; at = reversed.find("DESC", at))
+        reversed.replace(at, 4, "ASC");
+    const auto page = [&](const std::string& pickOrder) {
+        return std::string("SELECT ") + noteColumns + " FROM (SELECT n.id FROM notes n WHERE " + where +
+               " ORDER BY " + pickOrder + " LIMIT ? OFFSET ?) AS page CROSS JOIN notes n ON n.id = page.id " +
+               "LEFT JOIN categories c ON c.id = n.category_id ORDER BY " + order;
+    };
+    const int shelfNumber = shelf == Shelf::Active ? 0 : shelf == Shelf::Archive ? 1 : 2;
+    // Notes with a tag are counted; every other total is kept in note_counts.
+    std::string count =
+        byTag ? "SELECT COUNT(*) FROM notes n WHERE " + where
+              : "SELECT COALESCE(SUM(count), 0) FROM note_counts WHERE user_id = ? AND shelf = " +
+                    std::to_string(shelfNumber) + (byCategory ? " AND category = ?" : "");
+    return {std::move(count), page(order), page(reversed)};
 }
 
 std::string searchStatement(Shelf shelf, bool filtered, bool limit)
 {
     return std::string("SELECT ") + noteColumns +
            " FROM notes n LEFT JOIN categories c ON c.id = n.category_id WHERE n.user_id = ? AND " +
-           shelfCondition(shelf) + (filtered ? " AND instr(n.search_text, CAST(? AS BLOB)) > 0" : "") +
+           shelfCondition(shelf) + (filtered ? " AND contains_bytes(n.search_text, CAST(? AS BLOB))" : "") +
            " ORDER BY n.updated_at DESC, n.id DESC" + (limit ? " LIMIT ?" : "");
 }
 

@@ -6,15 +6,17 @@
 
 namespace velmor::service::notes {
 
-// Columns of every note query, in the order noteJson reads them.
+// Columns of every note query, in the order noteText reads them.
 extern const char* const noteColumns;
 
 // Which of a user's notes a list holds.
 enum class Shelf { Active, Archive, Trash };
 
-Json noteJson(Service& service, const Row& row);
-// A JSON list of notes, their attachments read in one query.
-Json notesJson(Service& service, const std::vector<Row>& rows);
+// The JSON text of a note row (noteColumns) with its attachments.
+std::string noteText(Service& service, const Row& row);
+// The JSON text of a list of notes, their attachments read in one query. Written straight from the
+// rows, byte for byte as Json::dump would write the same records.
+std::string notesText(Service& service, const std::vector<Row>& rows);
 Json attachmentJson(Service& service, const Row& row);
 // A category from four columns of a row (id, name, color, created_at), starting at `first`.
 Json categoryJson(const Row& row, std::size_t first = 0);
@@ -25,10 +27,13 @@ std::string shelfCondition(Shelf shelf);
 
 // The statements of a list page. `count` takes the user id and the filter values; `page` takes
 // the same, then the page size and the number of notes before the page. A page's notes are picked
-// in an index of the shelf's order; only those notes are read.
+// in an index of the shelf's order; only those notes are read. `pageFromEnd` picks in the reverse
+// order (its last value is the number of notes after the page) and returns them in the shelf's
+// order, so no page steps over more than half of the shelf.
 struct ListStatements {
     std::string count;
     std::string page;
+    std::string pageFromEnd;
 };
 ListStatements listStatements(Shelf shelf, bool byCategory, bool byTag);
 

@@ -103,11 +103,25 @@ void listNotes(Service& service, const httplib::Request& request, httplib::Respo
     Database::Lock lock(service.db(), false);
     const std::int64_t readAtChange = service.db().changeCount();
     const std::int64_t total = service.db().queryOne(statements.count, params)->integer(0);
-    std::vector<SqlValue> pageParams = params;
-    pageParams.emplace_back(pageSize);
-    pageParams.emplace_back((page - 1) * pageSize);
-    const auto rows = service.db().query(statements.page, pageParams);
-    http::ok(response, Json{{"notes", notesJson(service, rows)}, {"pagination", pagination(page, total)}});
+    // A page past the end is empty without a look at the notes; a page in the back half is picked
+    // from the end of the shelf.
+    const std::int64_t before = (page - 1) * pageSize;
+    const std::int64_t after = total - before - pageSize;
+    const bool fromStart = before <= std::max<std::int64_t>(0, after);
+    std::vector<Row> rows;
+    if (before < total) {
+        std::vector<SqlValue> pageParams = params;
+        if (fromStart) {
+            pageParams.emplace_back(pageSize);
+            pageParams.emplace_back(before);
+        } else {
+            pageParams.emplace_back(pageSize + std::min<std::int64_t>(0, after));
+            pageParams.emplace_back(std::max<std::int64_t>(0, after));
+        }
+        rows = service.db().query(fromStart ? statements.page : statements.pageFromEnd, pageParams);
+    }
+    http::okText(response, "{\"notes\":" + notesText(service, rows) +
+                               ",\"pagination\":" + pagination(page, total).dump() + '}');
     service.cacheAnswer(user.id, cacheKey, readAtChange, response.body);
 }
 
@@ -147,7 +161,7 @@ void searchNotes(Service& service, const httplib::Request& request, httplib::Res
         if (found.size() == maxResults)
             break;
     }
-    http::ok(response, Json{{"notes", notesJson(service, found)}});
+    http::okText(response, "{\"notes\":" + notesText(service, found) + '}');
 }
 
 void createNote(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -175,7 +189,8 @@ void createNote(Service& service, const httplib::Request& request, httplib::Resp
         {user.id, title, content, category, tags.dump(), at, at,
          text::searchText(title, content, tags.dump())});
     lock.commit();
-    http::ok(response, Json{{"note", noteJson(service, requireNote(service, user.id, id))}}, "Not oluşturuldu.");
+    http::okText(response, "{\"note\":" + noteText(service, requireNote(service, user.id, id)) + '}',
+                 "Not oluşturuldu.");
 }
 
 void updateNote(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -225,7 +240,8 @@ void updateNote(Service& service, const httplib::Request& request, httplib::Resp
     params.emplace_back(user.id);
     service.db().execute("UPDATE notes SET " + sets + " WHERE id = ? AND user_id = ?", params);
     lock.commit();
-    http::ok(response, Json{{"note", noteJson(service, requireNote(service, user.id, id))}}, "Not güncellendi.");
+    http::okText(response, "{\"note\":" + noteText(service, requireNote(service, user.id, id)) + '}',
+                 "Not güncellendi.");
 }
 
 // A one-statement change of a note of the user; 404 when nothing matched.

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <cstring>
+
 namespace velmor::service {
 
 namespace {
@@ -82,10 +84,31 @@ std::optional<std::string> Row::optionalText(std::size_t column) const
     return text(column);
 }
 
+// contains_bytes(haystack, needle): 1 when the needle's bytes occur in the haystack's, 0 when not,
+// NULL when either is NULL. instr() does the same a byte at a time; searches look through whole
+// shelves with this one.
+static void containsBytes(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void* haystack = sqlite3_value_blob(values[0]);
+    const int haystackSize = sqlite3_value_bytes(values[0]);
+    const void* needle = sqlite3_value_blob(values[1]);
+    const int needleSize = sqlite3_value_bytes(values[1]);
+    const bool found = needleSize == 0 || (haystack && needle &&
+                                           memmem(haystack, static_cast<std::size_t>(haystackSize), needle,
+                                                  static_cast<std::size_t>(needleSize)) != nullptr);
+    sqlite3_result_int(context, found ? 1 : 0);
+}
+
 Database::Database(const std::string& path)
 {
+    // Every call on the connection is made under m_mutex: SQLite's own lock around each call (one
+    // per column read) would only be taken a second time.
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
@@ -96,6 +119,11 @@ Database::Database(const std::string& path)
     // Pages are read through a memory map and kept in a larger cache than the default 2 MB: a search
     // looks through a whole shelf, which otherwise costs one read call per page, each time.
     executeScript("PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384;");
+    check(m_db,
+          sqlite3_create_function_v2(m_db, "contains_bytes", 2,
+                                     SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                     containsBytes, nullptr, nullptr, nullptr),
+          "create function");
 }
 
 Database::~Database()

@@ -4,6 +4,7 @@
 // search statements use, and the answer cache that stays within its budget.
 // The service's headers come before Qt's, whose `slots` keyword they would not survive.
 #include "core/AnswerCache.h"
+#include "core/JsonText.h"
 #include "core/Security.h"
 #include "core/Service.h"
 #include "routes/NoteRecords.h"
@@ -103,6 +104,10 @@ private slots:
     void pagesKeepTheShelfOrderAcrossBoundaries();
     void searchMatchesFoldedTextsOfEveryNote_data();
     void searchMatchesFoldedTextsOfEveryNote();
+    void totalsFollowEveryChange();
+    void stringsAreWrittenAsTheLibraryDumpsThem_data();
+    void stringsAreWrittenAsTheLibraryDumpsThem();
+    void notesOfAnotherWriterAreAnsweredAsJson();
     void statementsUseTheirIndexes_data();
     void statementsUseTheirIndexes();
     void answerCacheKeepsFreshAnswersWithinItsBudget_data();
@@ -280,6 +285,144 @@ void TestServiceScale::searchMatchesFoldedTextsOfEveryNote()
     QCOMPARE(titles, found);
 }
 
+// Totals come from counts kept beside the notes; after each change they must still equal the notes
+// of each list, and every page must still be filled from either end.
+void TestServiceScale::totalsFollowEveryChange()
+{
+    service::Database db((m_service.dataDir() + "/velmor.db").toStdString());
+    const std::int64_t user = db.queryOne("SELECT id FROM users WHERE username = 'sayfa'")->integer(0);
+    const auto counted = [&](const std::string& condition) {
+        return db.queryOne("SELECT COUNT(*) FROM notes n WHERE user_id = ? AND " + condition, {user})
+            ->integer(0);
+    };
+    const auto check = [&](const char* step) {
+        const std::vector<std::pair<std::string, std::string>> lists{
+            {"/notes", "deleted_at IS NULL AND is_archived = 0"},
+            {"/notes?category=2&", "deleted_at IS NULL AND is_archived = 0 AND category_id = 2"},
+            {"/notes?category=3&", "deleted_at IS NULL AND is_archived = 0 AND category_id = 3"},
+            {"/notes/archive", "deleted_at IS NULL AND is_archived = 1"},
+            {"/notes/trash", "deleted_at IS NOT NULL"}};
+        for (const auto& [path, condition] : lists) {
+            const std::int64_t expected = counted(condition);
+            const std::string base = path + (path.find('?') == std::string::npos ? "?page=" : "page=");
+            const Json first = m_client->data("GET", base + "1");
+            if (!first.is_object() || first["pagination"]["total"] != expected) {
+                QTest::qFail(
+                    qPrintable(QString("%1: %2 total %3, %4 notes")
+                                   .arg(step, path.c_str(),
+                                        first.is_object() ? first["pagination"]["total"].dump().c_str() : "-")
+                                   .arg(expected)),
+                    __FILE__, __LINE__);
+                return false;
+            }
+            // The last page, picked from the end, holds the rest.
+            const std::int64_t pages = first["pagination"]["total_pages"];
+            const Json last = m_client->data("GET", base + std::to_string(pages));
+            const std::int64_t rest = expected - 20 * (pages - 1);
+            if (!last.is_object() || std::int64_t(last["notes"].size()) != std::max<std::int64_t>(0, rest)) {
+                QTest::qFail(qPrintable(QString("%1: %2 last page").arg(step, path.c_str())), __FILE__,
+                             __LINE__);
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(check("at the start"));
+    const Json made =
+        m_client->data("POST", "/notes", {{"title", "sayılan"}, {"content", ""}, {"category_id", 2}});
+    QVERIFY(made.is_object());
+    const std::string note = "/notes/" + std::to_string(made["note"]["id"].get<std::int64_t>());
+    QVERIFY(check("made"));
+    const std::vector<std::tuple<const char*, std::string, std::string, Json>> steps{
+        {"moved to another category", "PUT", note, {{"category_id", 3}}},
+        {"category taken off", "PUT", note, {{"category_id", nullptr}}},
+        {"archived", "PUT", note + "/archive", Json::object()},
+        {"trashed from the archive", "DELETE", note, Json::object()},
+        {"restored", "POST", note + "/restore", Json::object()},
+        {"back in a category", "PUT", note, {{"category_id", 2}}},
+        {"trashed", "DELETE", note, Json::object()},
+        {"deleted for good", "DELETE", note + "/permanent", Json::object()},
+    };
+    for (const auto& [step, method, path, body] : steps) {
+        QVERIFY2(!m_client->data(method, path, body).is_null(), step);
+        QVERIFY(check(step));
+    }
+}
+
+void TestServiceScale::stringsAreWrittenAsTheLibraryDumpsThem_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QByteArray ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii += char(c);
+    QTest::newRow("every ASCII byte") << ascii;
+    QTest::newRow("Turkish letters, emoji") << QByteArray("İstanbul'da ışık, ğüşöç ÇĞÜŞÖ \xF0\x9F\x93\x9D");
+    QTest::newRow("largest code point") << QByteArray("\xF4\x8F\xBF\xBF");
+    QTest::newRow("a lone byte 0xFF") << QByteArray("a\xFF"
+                                                    "b");
+    QTest::newRow("cut sequence at the end") << QByteArray("not \xC3");
+    QTest::newRow("cut sequence inside") << QByteArray("\xE2\x82 x");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF and \xE0\x80\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("stray continuation") << QByteArray("\x80\"quote\"\\");
+}
+
+void TestServiceScale::stringsAreWrittenAsTheLibraryDumpsThem()
+{
+    QFETCH(QByteArray, text);
+    std::string written = "x";
+    service::json::appendString(written, text.toStdString());
+    QCOMPARE(written, "x" + Json(text.toStdString()).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+// Notes that another tool wrote (texts that are not UTF-8, control characters, tags in any JSON
+// layout or none) come out in the same bytes as the library would write them.
+void TestServiceScale::notesOfAnotherWriterAreAnsweredAsJson()
+{
+    QVERIFY(runSql(
+        m_service.dataDir() + "/velmor.db",
+        "INSERT INTO notes (user_id, title, content, tags, category_id, is_pinned, created_at, updated_at) "
+        "SELECT id, 'yabancı \"tırnak\" ' || char(9) || char(1), CAST(X'61FF62C0AF' AS TEXT), "
+        "'[ \"a\" , 1, {\"b\": null} ]', 4, 7, '2026-03-01 10:00:00', '2026-03-01 10:00:00' "
+        "FROM users WHERE username = 'sayfa';"
+        "INSERT INTO notes (user_id, title, content, tags, created_at, updated_at) "
+        "SELECT id, 'yabancı ikinci', '', 'etiket değil', '2026-03-01 09:00:00', "
+        "'2026-03-01 09:00:00' FROM users WHERE username = 'sayfa';"));
+    httplib::SSLClient raw("127.0.0.1", m_service.port());
+    raw.set_ca_cert_path(m_service.caFile().toStdString().c_str());
+    raw.enable_server_certificate_verification(true);
+    httplib::Headers headers;
+    {
+        // The client keeps its cookie to itself: sign in once more for the raw bytes.
+        const auto reply =
+            raw.Post((api + "/auth/login").c_str(),
+                     Json{{"username", "sayfa"}, {"password", "Velmor2026!"}}.dump(), "application/json");
+        QVERIFY(reply && reply->status == 200);
+        const std::string setCookie = reply->get_header_value("Set-Cookie");
+        headers = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
+    }
+    const auto reply = raw.Get((api + "/notes/search?q=yabanc%C4%B1").c_str(), headers);
+    QVERIFY(reply && reply->status == 200);
+    const Json answer = Json::parse(reply->body, nullptr, false);
+    QVERIFY2(answer.is_object(), reply->body.c_str());
+    QCOMPARE(reply->body, answer.dump());
+    const Json& notes = answer["data"]["notes"];
+    QCOMPARE(notes.size(), std::size_t(2));
+    QCOMPARE(notes[0]["title"], "yabancı \"tırnak\" \t\x01");
+    QCOMPARE(notes[0]["content"], Json::parse(Json(std::string("a\xFF"
+                                                               "b\xC0\xAF"))
+                                                  .dump(-1, ' ', false, Json::error_handler_t::replace)));
+    QCOMPARE(notes[0]["tags"], Json::parse(R"(["a", 1, {"b": null}])"));
+    QCOMPARE(notes[0]["is_pinned"], true);
+    QCOMPARE(notes[0]["category_id"], 4);
+    QCOMPARE(notes[0]["category"]["id"], 4);
+    QCOMPARE(notes[0]["attachments"], Json::array());
+    QCOMPARE(notes[1]["tags"], Json::array());
+    QCOMPARE(notes[1]["category"], nullptr);
+    QVERIFY(!notes[1].contains("deleted_at"));
+}
+
 void TestServiceScale::statementsUseTheirIndexes_data()
 {
     using service::notes::Shelf;
@@ -289,27 +432,34 @@ void TestServiceScale::statementsUseTheirIndexes_data()
         return service::notes::listStatements(shelf, byCategory, byTag);
     };
     const auto search = [](Shelf shelf) { return service::notes::searchStatement(shelf, true, true); };
-    // Counted in any index that starts with the shelf's columns, without reading the table.
-    const QString shelfCount =
-        "^SEARCH n USING COVERING INDEX notes_by_\\w+ \\(user_id=\\? AND deleted_at=\\? AND "
-        "is_archived=\\?\\)$";
+    // Totals are kept per shelf and category: a shelf's total is a few rows of note_counts.
+    const QString shelfCount = "^SEARCH note_counts USING PRIMARY KEY \\(user_id=\\? AND shelf=\\?\\)$";
     const auto row = [](const char* name, const std::string& sql, const QString& step) {
         QTest::newRow(name) << QString::fromStdString(sql) << step;
     };
     row("notes: count", list(Shelf::Active, false, false).count, shelfCount);
     row("notes: page", list(Shelf::Active, false, false).page,
         "^SEARCH n USING COVERING INDEX notes_by_user \\(");
+    row("notes: page from the end", list(Shelf::Active, false, false).pageFromEnd,
+        "^SEARCH n USING COVERING INDEX notes_by_user \\(");
+    row("notes of a category: count", list(Shelf::Active, true, false).count,
+        "^SEARCH note_counts USING PRIMARY KEY \\(user_id=\\? AND shelf=\\? AND category=\\?\\)$");
     row("notes of a category: page", list(Shelf::Active, true, false).page,
         "^SEARCH n USING COVERING INDEX notes_by_category \\(.*category_id=\\?\\)$");
     // The tag is looked up in each note's own list, so this one reads the notes it skips.
+    row("notes with a tag: count", list(Shelf::Active, false, true).count,
+        "^SEARCH n USING INDEX notes_by_\\w+ \\(");
     row("notes with a tag: page", list(Shelf::Active, false, true).page,
         "^SEARCH n USING INDEX notes_by_user \\(");
     row("archive: count", list(Shelf::Archive, false, false).count, shelfCount);
     row("archive: page", list(Shelf::Archive, false, false).page,
         "^SEARCH n USING COVERING INDEX notes_by_archive_time \\(");
-    row("trash: count", list(Shelf::Trash, false, false).count,
-        "^SEARCH n USING COVERING INDEX notes_by_trash_time \\(");
+    row("archive: page from the end", list(Shelf::Archive, false, false).pageFromEnd,
+        "^SEARCH n USING COVERING INDEX notes_by_archive_time \\(");
+    row("trash: count", list(Shelf::Trash, false, false).count, shelfCount);
     row("trash: page", list(Shelf::Trash, false, false).page,
+        "^SEARCH n USING COVERING INDEX notes_by_trash_time \\(");
+    row("trash: page from the end", list(Shelf::Trash, false, false).pageFromEnd,
         "^SEARCH n USING COVERING INDEX notes_by_trash_time \\(");
     row("search notes", search(Shelf::Active), "^SEARCH n USING INDEX notes_by_change \\(");
     row("search archive", search(Shelf::Archive), "^SEARCH n USING INDEX notes_by_change \\(");
@@ -336,7 +486,8 @@ void TestServiceScale::statementsUseTheirIndexes()
     qInfo().noquote() << QTest::currentDataTag() << "\n  " << plan.join("\n   ");
     // The rows that make a page are picked in the index's order: the only sort is of the page itself,
     // after the picked rows (the last step of the plan).
-    const QString notesStep = plan.filter(QRegularExpression("^(SEARCH|SCAN) (n|notes) ")).value(0);
+    const QString notesStep =
+        plan.filter(QRegularExpression("^(SEARCH|SCAN) (n|notes|note_counts) ")).value(0);
     QVERIFY2(QRegularExpression(step).match(notesStep).hasMatch(), qPrintable(plan.join('\n')));
     const qsizetype sorts = plan.filter("TEMP B-TREE").size();
     QVERIFY2(sorts == 0 ||
