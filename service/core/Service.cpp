@@ -94,7 +94,8 @@ CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 
     // Searches look in a folded copy of each note's texts instead of folding every note per query;
     // the lists page through indexes in their own order (notes_by_user for the notes), so no page
-    // sorts the shelf or reads the table rows it skips.
+    // sorts the shelf or reads the table rows it skips. The indexes that searches walk (newest change
+    // first) hold the folded texts too: a note is only read from the table when it matches.
     addColumn("notes", "search_text", "BLOB");
     m_db.executeScript(R"SQL(
 CREATE INDEX IF NOT EXISTS notes_unfolded ON notes(id) WHERE search_text IS NULL;
@@ -106,8 +107,12 @@ CREATE INDEX IF NOT EXISTS notes_by_category
   ON notes(user_id, deleted_at, is_archived, category_id, is_pinned, updated_at);
 CREATE INDEX IF NOT EXISTS notes_by_archive_time ON notes(user_id, deleted_at, is_archived, archived_at);
 CREATE INDEX IF NOT EXISTS notes_by_trash_time ON notes(user_id, deleted_at) WHERE deleted_at IS NOT NULL;
-CREATE INDEX IF NOT EXISTS notes_by_change ON notes(user_id, deleted_at, is_archived, updated_at);
-CREATE INDEX IF NOT EXISTS notes_in_trash_by_change ON notes(user_id, updated_at) WHERE deleted_at IS NOT NULL;
+DROP INDEX IF EXISTS notes_by_change;
+DROP INDEX IF EXISTS notes_in_trash_by_change;
+CREATE INDEX IF NOT EXISTS notes_folded_by_change
+  ON notes(user_id, deleted_at, is_archived, updated_at, id, search_text);
+CREATE INDEX IF NOT EXISTS notes_folded_in_trash_by_change
+  ON notes(user_id, updated_at, id, search_text) WHERE deleted_at IS NOT NULL;
 )SQL");
 
     // The number of notes on each shelf (0 the notes, 1 the archive, 2 the trash) and in each

@@ -123,14 +123,18 @@ void TestServiceScale::initTestCase()
     QByteArray output;
     QCOMPARE(m_service.runCommand({"seed-notes", "sayfa", QString::number(seededNotes)}, &output), 0);
     // Three times only, so page boundaries fall among equal times; then the database is made as a version
-    // before the folded search texts would have left it, with a note of its own in the trash.
+    // before the folded search texts and the kept totals would have left it, with a note of its own in
+    // the trash.
     const QString file = m_service.dataDir() + "/velmor.db";
     QVERIFY(runSql(file,
                    "UPDATE notes SET updated_at = '2026-01-0' || (1 + id % 3) || ' 10:00:00';"
                    "UPDATE notes SET archived_at = updated_at WHERE archived_at IS NOT NULL;"
                    "UPDATE notes SET deleted_at = updated_at WHERE deleted_at IS NOT NULL;"
                    "DROP TRIGGER notes_search_text_stale; DROP INDEX notes_unfolded;"
+                   "DROP INDEX notes_folded_by_change; DROP INDEX notes_folded_in_trash_by_change;"
                    "ALTER TABLE notes DROP COLUMN search_text;"
+                   "DROP TRIGGER note_counts_insert; DROP TRIGGER note_counts_delete;"
+                   "DROP TRIGGER note_counts_update; DROP TABLE note_counts;"
                    "INSERT INTO notes (user_id, title, content, tags, deleted_at, created_at, updated_at) "
                    "SELECT id, 'Eski IŞIKLI not', '<p>Çalıştay <i>saatleri</i></p>', '[\"Arşivlik\"]', "
                    "'2026-02-01 10:00:00', '2026-02-01 10:00:00', '2026-02-01 10:00:00' FROM users;"));
@@ -448,7 +452,7 @@ void TestServiceScale::statementsUseTheirIndexes_data()
         "^SEARCH n USING COVERING INDEX notes_by_category \\(.*category_id=\\?\\)$");
     // The tag is looked up in each note's own list, so this one reads the notes it skips.
     row("notes with a tag: count", list(Shelf::Active, false, true).count,
-        "^SEARCH n USING INDEX notes_by_\\w+ \\(");
+        "^SEARCH n USING INDEX notes_\\w+ \\(user_id=\\? AND deleted_at=\\? AND is_archived=\\?\\)$");
     row("notes with a tag: page", list(Shelf::Active, false, true).page,
         "^SEARCH n USING INDEX notes_by_user \\(");
     row("archive: count", list(Shelf::Archive, false, false).count, shelfCount);
@@ -461,9 +465,10 @@ void TestServiceScale::statementsUseTheirIndexes_data()
         "^SEARCH n USING COVERING INDEX notes_by_trash_time \\(");
     row("trash: page from the end", list(Shelf::Trash, false, false).pageFromEnd,
         "^SEARCH n USING COVERING INDEX notes_by_trash_time \\(");
-    row("search notes", search(Shelf::Active), "^SEARCH n USING INDEX notes_by_change \\(");
-    row("search archive", search(Shelf::Archive), "^SEARCH n USING INDEX notes_by_change \\(");
-    row("search trash", search(Shelf::Trash), "^SEARCH n USING INDEX notes_in_trash_by_change \\(");
+    // Searches match the folded texts in the index and read only the notes that match.
+    row("search notes", search(Shelf::Active), "^SEARCH n USING INDEX notes_folded_by_change \\(");
+    row("search archive", search(Shelf::Archive), "^SEARCH n USING INDEX notes_folded_by_change \\(");
+    row("search trash", search(Shelf::Trash), "^SEARCH n USING INDEX notes_folded_in_trash_by_change \\(");
     row("notes without a folded text", "SELECT id FROM notes WHERE search_text IS NULL LIMIT 1",
         "^SCAN notes USING INDEX notes_unfolded$");
 }
