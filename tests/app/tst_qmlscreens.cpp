@@ -36,7 +36,7 @@ private slots:
     void everyScreenLoadsWithoutWarnings();
     void buttonTextsAreNotUpperCased();
     void dialogsFollowTheNavigator();
-    void logoFallbackIsDrawnWhenTheImageIsMissing();
+    void logoIsReadAfterAFrameAndFallsBackWhenMissing();
     void buttonSpinnerExistsOnlyWhileBusy();
     void fileDialogOpensAndCancels();
     void coloursComeFromThePalette();
@@ -175,31 +175,51 @@ void TestQmlScreens::dialogsFollowTheNavigator()
     QTRY_VERIFY(itemsWithText(app.window(), QStringLiteral("Hesap Deaktif")).isEmpty());
 }
 
-void TestQmlScreens::logoFallbackIsDrawnWhenTheImageIsMissing()
+// The logo's picture is read once its window has drawn a frame with it (never before the first
+// frame); a picture that cannot be read leaves the drawn stand-in, and nothing shows before either.
+void TestQmlScreens::logoIsReadAfterAFrameAndFallsBackWhenMissing()
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import Velmor\nLogo { source: \"qrc:/nothing-here.png\" }", QUrl());
+    QQuickWindow window;
+    window.resize(240, 240);
+    const auto showLogo = [&](const QByteArray& qml) {
+        QQmlComponent component(&engine);
+        component.setData("import Velmor\n" + qml, QUrl());
+        std::unique_ptr<QQuickItem> logo(qobject_cast<QQuickItem*>(component.create()));
+        if (logo)
+            logo->setParentItem(window.contentItem());
+        return logo;
+    };
+    const auto picture = [](QQuickItem* logo) {
+        const auto items = logo->findChildren<QQuickItem*>();
+        return std::any_of(items.begin(), items.end(), [](QQuickItem* item) {
+            return item->inherits("QQuickImage") && item->isVisible();
+        });
+    };
+    const auto standIn = [](QQuickItem* logo) {
+        const auto items = logo->findChildren<QQuickItem*>();
+        return std::any_of(items.begin(), items.end(), [](QQuickItem* item) {
+            return item->property("name").toString() == QLatin1String("description") && item->isVisible();
+        });
+    };
+
+    const std::unique_ptr<QQuickItem> missing = showLogo("Logo { source: \"qrc:/nothing-here.png\" }");
+    QVERIFY(missing);
+    QTest::qWait(50);
+    QVERIFY(!picture(missing.get()) && !standIn(missing.get()));
     g_warnings.clear();
-    std::unique_ptr<QObject> logo(component.create());
-    QVERIFY2(logo, qPrintable(component.errorString()));
+    window.show();
     QTRY_VERIFY(!g_warnings.isEmpty()); // the image reports that it cannot be loaded
     g_warnings.clear();
-    const auto children = logo->findChildren<QQuickItem*>();
-    const bool fallbackShown = std::any_of(children.begin(), children.end(), [](QQuickItem* item) {
-        return item->property("name").toString() == QLatin1String("description") && item->isVisible();
-    });
-    QVERIFY(fallbackShown);
+    QTRY_VERIFY(standIn(missing.get()));
+    QVERIFY(!picture(missing.get()));
 
-    QQmlComponent real(&engine);
-    real.setData("import Velmor\nLogo {}", QUrl());
-    std::unique_ptr<QObject> shown(real.create());
-    QVERIFY(shown);
-    const auto images = shown->findChildren<QQuickItem*>();
-    QTRY_VERIFY(std::any_of(images.begin(), images.end(), [](QQuickItem* item) {
-        return item->inherits("QQuickImage") && item->isVisible();
-    }));
+    // A logo that comes into a window already shown (the home's title bar) is read with its frame.
+    const std::unique_ptr<QQuickItem> real = showLogo("Logo { x: 120 }");
+    QVERIFY(real);
+    QTRY_VERIFY(picture(real.get()));
+    QVERIFY(!standIn(real.get()));
 }
 
 void TestQmlScreens::buttonSpinnerExistsOnlyWhileBusy()

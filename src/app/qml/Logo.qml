@@ -10,10 +10,19 @@ Item {
     implicitWidth: 100
     implicitHeight: 100
 
+    // The picture is read once the window has shown a frame with the logo's place in it: a screen's
+    // first frame does not share the processor with decoding it. Until then the place stays empty.
+    property bool started: false
+    Connections {
+        target: logo.Window.window
+        enabled: !logo.started
+        function onFrameSwapped() { logo.started = true }
+    }
+
     Image {
         id: image
         anchors.fill: parent
-        source: logo.source
+        source: logo.started ? logo.source : ""
         fillMode: Image.PreserveAspectFit
         smooth: true
         // Decoded off the interface thread: the first frame does not wait for it.
@@ -23,7 +32,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        visible: image.status === Image.Error || image.status === Image.Null
+        visible: image.status === Image.Error || (image.status === Image.Null && logo.started)
         radius: logo.radius
         gradient: Gradient {
             orientation: Gradient.Horizontal
