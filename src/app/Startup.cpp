@@ -14,17 +14,20 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 // The icon font is installed as TTF, WOFF and WOFF2 under one family name, and the system picks the
 // WOFF2 face, which has to be decompressed before its first glyph. Leaving the web copies out of
-// this process's font set makes the TTF the face used: the same glyphs, read directly.
-void preferPlainIconFont()
+// this process's font set makes the TTF the face used: the same glyphs, read directly. Reading the
+// configuration and the font caches takes milliseconds, so it runs on a thread of its own; the
+// result is put in place on the interface thread, before any font is asked for.
+FcConfig* configWithoutWebFonts()
 {
     FcConfig* config = FcInitLoadConfig();
     if (!config)
-        return;
+        return nullptr;
     static const char rejectWebCopies[] =
         "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
         "<fontconfig><selectfont><rejectfont>"
@@ -32,8 +35,17 @@ void preferPlainIconFont()
         "</rejectfont></selectfont></fontconfig>";
     if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rejectWebCopies), FcFalse) &&
         FcConfigBuildFonts(config))
-        FcConfigSetCurrent(config);
+        return config;
     FcConfigDestroy(config);
+    return nullptr;
+}
+
+void useFontConfig(FcConfig* config)
+{
+    if (!config)
+        return;
+    FcConfigSetCurrent(config);
+    FcConfigDestroy(config); // the current configuration holds its own reference
 }
 
 } // namespace
@@ -78,12 +90,15 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
     // The toolkit's own texts (the text selection menu and the like) are in US English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    preferPlainIconFont();
+    // The font configuration is read while the window's engine is made.
+    FcConfig* fontConfig = nullptr;
+    std::jthread fontSetUp([&fontConfig] { fontConfig = configWithoutWebFonts(); });
+    auto app = std::make_unique<MyApp>();
+    fontSetUp.join();
+    useFontConfig(fontConfig);
     QFont font(QStringLiteral("Noto Sans"));
     font.setCapitalization(QFont::MixedCase);
     QGuiApplication::setFont(font);
-
-    auto app = std::make_unique<MyApp>();
     if (!options.caCertificate.isEmpty()) {
         const QString error = app->http().addTrustedCertificates(options.caCertificate);
         if (!error.isEmpty())
