@@ -1,4 +1,7 @@
-// The service's text tools on any bytes: note bodies reach them through search and the AI routes.
+// The service's text tools on any bytes: note bodies reach them through search and the AI routes;
+// and the JSON string writer of its answers, which must write what the JSON library would.
+#include "core/JsonText.h"
+#include "core/Service.h"
 #include "core/TextTools.h"
 
 #include <cstddef>
@@ -31,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string summary = summarize(input);
     if (isValidUtf8(input) && !isValidUtf8(summary))
+        std::abort();
+
+    std::string written;
+    velmor::service::json::appendString(written, input);
+    if (written != velmor::service::Json(input).dump(-1, ' ', false, velmor::service::Json::error_handler_t::replace))
         std::abort();
     return 0;
 }
