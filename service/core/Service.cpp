@@ -228,22 +228,64 @@ std::optional<User> Service::userForToken(const std::string& token)
     if (token.empty() || token.size() > 256)
         return std::nullopt;
     const std::string digest = security::digest(token);
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    const auto expired = [&](std::int64_t startedAt, std::int64_t seenAt) {
+        return seconds - seenAt > m_settings.sessionIdleSeconds ||
+               seconds - startedAt > m_settings.sessionMaxSeconds;
+    };
+    // Written rarely: every write also ends the cached list answers.
+    const auto seenIsOld = [&](std::int64_t seenAt) {
+        return seconds - seenAt >= std::min<std::int64_t>(60, m_settings.sessionIdleSeconds / 4);
+    };
+    const std::int64_t readAtChange = m_db.changeCount();
+    if (const auto known = knownSession(digest, readAtChange);
+        known && !expired(known->startedAt, known->seenAt) && !seenIsOld(known->seenAt))
+        return known->user;
+
     const auto row = m_db.queryOne(
         "SELECT u.id, u.username, u.plan_id, s.started_at, s.seen_at FROM sessions s JOIN users u ON u.id = s.user_id "
         "WHERE s.token_hash = ? AND u.is_active = 1",
         {digest});
     if (!row)
         return std::nullopt;
-    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t started = row->integer(3);
     const std::int64_t seen = row->integer(4);
-    if (seconds - seen > m_settings.sessionIdleSeconds || seconds - row->integer(3) > m_settings.sessionMaxSeconds) {
+    if (expired(started, seen)) {
         m_db.execute("DELETE FROM sessions WHERE token_hash = ?", {digest});
         return std::nullopt;
     }
-    // Written rarely: every write also ends the cached list answers.
-    if (seconds - seen >= std::min<std::int64_t>(60, m_settings.sessionIdleSeconds / 4))
+    const User user{row->integer(0), row->text(1), row->integer(2)};
+    if (seenIsOld(seen))
         m_db.execute("UPDATE sessions SET seen_at = ? WHERE token_hash = ?", {seconds, digest});
-    return User{row->integer(0), row->text(1), row->integer(2)};
+    else
+        rememberSession(digest, readAtChange, {user, started, seen, std::chrono::steady_clock::now()});
+    return user;
+}
+
+std::optional<Service::KnownSession> Service::knownSession(const std::string& digest,
+                                                           std::int64_t currentChange)
+{
+    std::lock_guard lock(m_sessionsMutex);
+    if (currentChange != m_sessionsChange)
+        return std::nullopt;
+    const auto it = m_sessions.find(digest);
+    if (it == m_sessions.end() ||
+        std::chrono::steady_clock::now() - it->second.checkedAt >= std::chrono::seconds(1))
+        return std::nullopt;
+    return it->second;
+}
+
+void Service::rememberSession(const std::string& digest, std::int64_t readAtChange, KnownSession session)
+{
+    constexpr std::size_t maxSessions = 4096;
+    std::lock_guard lock(m_sessionsMutex);
+    if (readAtChange < m_sessionsChange)
+        return;
+    if (readAtChange > m_sessionsChange || m_sessions.size() >= maxSessions) {
+        m_sessions.clear();
+        m_sessionsChange = readAtChange;
+    }
+    m_sessions.insert_or_assign(digest, std::move(session));
 }
 
 std::string Service::hashPassword(const std::string& password)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -104,6 +105,22 @@ private:
     RateLimit m_addressMails;
     RateLimit m_clientMails;
     AnswerCache m_answers;
+
+    // Sessions found in the store, by token digest: a request of a session seen within the last
+    // second, with the store unchanged since, is not looked up again. Any change to the store
+    // (a sign-out, a deactivation, a plan) ends every entry; so does a second's age, for writers
+    // outside this process.
+    struct KnownSession {
+        User user;
+        std::int64_t startedAt = 0;
+        std::int64_t seenAt = 0;
+        std::chrono::steady_clock::time_point checkedAt;
+    };
+    std::optional<KnownSession> knownSession(const std::string& digest, std::int64_t currentChange);
+    void rememberSession(const std::string& digest, std::int64_t readAtChange, KnownSession session);
+    std::mutex m_sessionsMutex;
+    std::int64_t m_sessionsChange = -1;
+    std::unordered_map<std::string, KnownSession> m_sessions;
 };
 
 // Reading requests and writing answers.

@@ -112,6 +112,7 @@ private slots:
     void statementsUseTheirIndexes();
     void answerCacheKeepsFreshAnswersWithinItsBudget_data();
     void answerCacheKeepsFreshAnswersWithinItsBudget();
+    void sessionEndedByAnotherWriterIsRefusedWithinASecond();
 
 private:
     ServiceProcess m_service{false};
@@ -550,6 +551,21 @@ void TestServiceScale::answerCacheKeepsFreshAnswersWithinItsBudget()
     QCOMPARE(cache.find(l[0].toLongLong(), l[1].toStdString(), l[2].toLongLong()).has_value(), found);
     QVERIFY2(mostBytes <= std::size_t(budget), qPrintable(QString::number(mostBytes)));
     QVERIFY2(cache.entries() <= std::size_t(maxEntries), qPrintable(QString::number(cache.entries())));
+}
+
+// Sessions seen in the last second are not looked up again while the service itself changes
+// nothing; one that another tool removes from the store is refused within that second.
+void TestServiceScale::sessionEndedByAnotherWriterIsRefusedWithinASecond()
+{
+    QVERIFY(m_client->data("GET", "/notes?page=1").is_object());
+    QVERIFY(runSql(m_service.dataDir() + "/velmor.db",
+                   "DELETE FROM sessions WHERE user_id = (SELECT id FROM users WHERE username = 'sayfa');"));
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->data("GET", "/notes?page=1").is_null(), 3000);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_client->login("sayfa"));
+    QVERIFY(m_client->data("GET", "/notes?page=1").is_object());
 }
 
 QTEST_GUILESS_MAIN(TestServiceScale)
