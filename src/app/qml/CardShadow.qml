@@ -9,16 +9,18 @@ Item {
     property int radius: Theme.cardRadius
     property int depth: 4
     anchors.fill: parent
-    Repeater {
-        model: shadow.depth > 0 ? 3 : 0
-        Rectangle {
-            required property int index
-            x: -index * 2
-            y: shadow.depth / 2 + index
-            width: shadow.width + index * 4
-            height: shadow.height + index * 2
-            radius: shadow.radius + index * 2
-            color: Qt.rgba(0, 0, 0, 0.16 - index * 0.04)
-        }
+    visible: depth > 0
+
+    component Layer: Rectangle {
+        required property int step
+        x: -step * 2
+        y: shadow.depth / 2 + step
+        width: shadow.width + step * 4
+        height: shadow.height + step * 2
+        radius: shadow.radius + step * 2
+        color: Qt.rgba(0, 0, 0, 0.16 - step * 0.04)
     }
+    Layer { step: 0 }
+    Layer { step: 1 }
+    Layer { step: 2 }
 }
