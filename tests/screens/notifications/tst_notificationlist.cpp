@@ -232,8 +232,18 @@ void TestNotificationList::markAllKeepsTheMarksWhateverTheAnswer()
     f.screen->_markAllAsRead();
     QCOMPARE(f.screen->unreadCount(), 0);
     QCOMPARE(f.column(NotificationListModel::UnreadRole), QStringList(5, "read"));
-    QTRY_COMPARE(f.requestsTo("PUT", TestContext::api("/notifications/read-all")).size(), 1);
-    verifySessionRequest(f.requestsTo("PUT", TestContext::api("/notifications/read-all")).first());
+    const auto markAll = TestContext::api("/notifications/read-all");
+    if (QTest::currentDataTag() == QByteArray("dropped")) {
+        // Qt's transport sends an idempotent request again when a reused connection closes
+        // without an answer: once or more, each one the same.
+        QTRY_VERIFY(!f.requestsTo("PUT", markAll).isEmpty());
+        QTest::qWait(200);
+        for (const auto& request : f.requestsTo("PUT", markAll))
+            verifySessionRequest(request);
+    } else {
+        QTRY_COMPARE(f.requestsTo("PUT", markAll).size(), 1);
+        verifySessionRequest(f.requestsTo("PUT", markAll).first());
+    }
     if (!messages.isEmpty()) {
         QTRY_COMPARE(f.t.messageTexts(), messages);
         QCOMPARE(f.t.messages.requested().first().color, palette::success);
