@@ -14,6 +14,18 @@
 
 namespace velmor::service {
 
+namespace {
+
+// The shelf of a note row (`row` names it in SQL) as note_counts keeps it: 2 in the trash, 1 in the
+// archive, 0 in the notes, 3 for a flag that no list shows.
+std::string shelfNumberOf(const std::string& row)
+{
+    return "(CASE WHEN " + row + ".deleted_at IS NOT NULL THEN 2 WHEN " + row +
+           ".is_archived = 1 THEN 1 WHEN " + row + ".is_archived = 0 THEN 0 ELSE 3 END)";
+}
+
+} // namespace
+
 Service::Service(const std::filesystem::path& dataDir, std::string origin)
     : m_dataDir(dataDir), m_db((dataDir / "velmor.db").string()), m_origin(std::move(origin)),
       m_settings(Settings::fromEnvironment()), m_hashes(m_settings.hashWorkers),
@@ -118,29 +130,30 @@ CREATE INDEX IF NOT EXISTS notes_folded_in_trash_by_change
     // The number of notes on each shelf (0 the notes, 1 the archive, 2 the trash) and in each
     // category (-1 for none), kept by triggers in the same transaction as every change, so a list
     // page knows its total without counting the shelf. Recounted at every start.
-    m_db.executeScript(R"SQL(
-CREATE TABLE IF NOT EXISTS note_counts (
-  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, shelf INTEGER NOT NULL,
-  category INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (user_id, shelf, category)) WITHOUT ROWID;
-CREATE TRIGGER IF NOT EXISTS note_counts_insert AFTER INSERT ON notes BEGIN
-  INSERT INTO note_counts (user_id, shelf, category, count)
-    VALUES (NEW.user_id, CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(NEW.category_id, -1), 1)
-    ON CONFLICT (user_id, shelf, category) DO UPDATE SET count = count + 1;
-END;
-CREATE TRIGGER IF NOT EXISTS note_counts_delete AFTER DELETE ON notes BEGIN
-  UPDATE note_counts SET count = count - 1
-    WHERE user_id = OLD.user_id AND shelf = CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END AND category = COALESCE(OLD.category_id, -1);
-END;
-CREATE TRIGGER IF NOT EXISTS note_counts_update AFTER UPDATE OF user_id, deleted_at, is_archived, category_id ON notes
-  WHEN OLD.user_id IS NOT NEW.user_id OR OLD.category_id IS NOT NEW.category_id OR CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END IS NOT CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END
-BEGIN
-  UPDATE note_counts SET count = count - 1
-    WHERE user_id = OLD.user_id AND shelf = CASE WHEN OLD.deleted_at IS NOT NULL THEN 2 WHEN OLD.is_archived = 1 THEN 1 WHEN OLD.is_archived = 0 THEN 0 ELSE 3 END AND category = COALESCE(OLD.category_id, -1);
-  INSERT INTO note_counts (user_id, shelf, category, count)
-    VALUES (NEW.user_id, CASE WHEN NEW.deleted_at IS NOT NULL THEN 2 WHEN NEW.is_archived = 1 THEN 1 WHEN NEW.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(NEW.category_id, -1), 1)
-    ON CONFLICT (user_id, shelf, category) DO UPDATE SET count = count + 1;
-END;
-)SQL");
+    const std::string oldShelf = shelfNumberOf("OLD");
+    const std::string newShelf = shelfNumberOf("NEW");
+    const std::string countOld =
+        "UPDATE note_counts SET count = count - 1 WHERE user_id = OLD.user_id AND shelf = " + oldShelf +
+        " AND category = COALESCE(OLD.category_id, -1);";
+    const std::string countNew =
+        "INSERT INTO note_counts (user_id, shelf, category, count) VALUES (NEW.user_id, " + newShelf +
+        ", COALESCE(NEW.category_id, -1), 1) "
+        "ON CONFLICT (user_id, shelf, category) DO UPDATE SET count = count + 1;";
+    m_db.executeScript(
+        "CREATE TABLE IF NOT EXISTS note_counts ("
+        "  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, shelf INTEGER NOT NULL,"
+        "  category INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY (user_id, shelf, category)) "
+        "WITHOUT ROWID;"
+        "CREATE TRIGGER IF NOT EXISTS note_counts_insert AFTER INSERT ON notes BEGIN " +
+        countNew +
+        " END;"
+        "CREATE TRIGGER IF NOT EXISTS note_counts_delete AFTER DELETE ON notes BEGIN " +
+        countOld +
+        " END;"
+        "CREATE TRIGGER IF NOT EXISTS note_counts_update"
+        "  AFTER UPDATE OF user_id, deleted_at, is_archived, category_id ON notes"
+        "  WHEN OLD.user_id IS NOT NEW.user_id OR OLD.category_id IS NOT NEW.category_id OR " +
+        oldShelf + " IS NOT " + newShelf + " BEGIN " + countOld + " " + countNew + " END;");
     recountNotes();
     refreshSearchText();
 }
@@ -149,10 +162,8 @@ void Service::recountNotes()
 {
     Database::Lock lock(m_db, true);
     m_db.execute("DELETE FROM note_counts");
-    m_db.execute("INSERT INTO note_counts (user_id, shelf, category, count) "
-                 "SELECT user_id, CASE WHEN n.deleted_at IS NOT NULL THEN 2 WHEN n.is_archived = 1 THEN 1 "
-                 "WHEN n.is_archived = 0 THEN 0 ELSE 3 END, COALESCE(category_id, -1), COUNT(*) FROM notes n "
-                 "GROUP BY 1, 2, 3");
+    m_db.execute("INSERT INTO note_counts (user_id, shelf, category, count) SELECT user_id, " +
+                 shelfNumberOf("n") + ", COALESCE(category_id, -1), COUNT(*) FROM notes n GROUP BY 1, 2, 3");
     lock.commit();
 }
 
