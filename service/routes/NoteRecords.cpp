@@ -61,16 +61,16 @@ void appendCategory(std::string& out, const Row& row, std::size_t first)
 }
 
 // The attachments of several notes in one query: by note id, the members of its JSON list.
-std::map<std::int64_t, std::string> attachmentsOf(Service& service, const std::vector<Row>& notes)
+std::map<std::int64_t, std::string> attachmentsOf(Service& service, const std::vector<std::int64_t>& noteIds)
 {
     std::map<std::int64_t, std::string> byNote;
-    if (notes.empty())
+    if (noteIds.empty())
         return byNote;
     std::string placeholders;
     std::vector<SqlValue> params;
-    for (const Row& note : notes) {
+    for (std::int64_t id : noteIds) {
         placeholders += placeholders.empty() ? "?" : ", ?";
-        params.emplace_back(note.integer(0));
+        params.emplace_back(id);
     }
     for (const Row& row : service.db().query("SELECT id, file_name, stored_name, mime_type, file_size, created_at, note_id "
                                              "FROM attachments WHERE note_id IN (" + placeholders + ") ORDER BY id",
@@ -149,7 +149,7 @@ Json categoryJson(const Row& row, std::size_t first)
 
 std::string noteText(Service& service, const Row& row)
 {
-    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, {row});
+    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, {row.integer(0)});
     std::string out;
     appendNote(out, row, attachments[row.integer(0)]);
     return out;
@@ -157,7 +157,11 @@ std::string noteText(Service& service, const Row& row)
 
 std::string notesText(Service& service, const std::vector<Row>& rows)
 {
-    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, rows);
+    std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
+    for (const Row& row : rows)
+        ids.push_back(row.integer(0));
+    std::map<std::int64_t, std::string> attachments = attachmentsOf(service, ids);
     std::string out = "[";
     out.reserve(rows.size() * 1024);
     for (const Row& row : rows) {

@@ -47,6 +47,12 @@ public:
         m_headers = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
         return true;
     }
+    // The bytes of a successful GET answer, as sent; empty otherwise.
+    std::string rawBody(const std::string& path)
+    {
+        const auto reply = m_client.Get((api + path).c_str(), m_headers);
+        return reply && reply->status == 200 ? reply->body : std::string();
+    }
     // `data` of a successful answer; null otherwise.
     Json data(const std::string& method, const std::string& path, const Json& body = Json::object())
     {
@@ -394,24 +400,10 @@ void TestServiceScale::notesOfAnotherWriterAreAnsweredAsJson()
         "INSERT INTO notes (user_id, title, content, tags, created_at, updated_at) "
         "SELECT id, 'yabancı ikinci', '', 'etiket değil', '2026-03-01 09:00:00', "
         "'2026-03-01 09:00:00' FROM users WHERE username = 'sayfa';"));
-    httplib::SSLClient raw("127.0.0.1", m_service.port());
-    raw.set_ca_cert_path(m_service.caFile().toStdString().c_str());
-    raw.enable_server_certificate_verification(true);
-    httplib::Headers headers;
-    {
-        // The client keeps its cookie to itself: sign in once more for the raw bytes.
-        const auto reply =
-            raw.Post((api + "/auth/login").c_str(),
-                     Json{{"username", "sayfa"}, {"password", "Velmor2026!"}}.dump(), "application/json");
-        QVERIFY(reply && reply->status == 200);
-        const std::string setCookie = reply->get_header_value("Set-Cookie");
-        headers = {{"Cookie", setCookie.substr(0, setCookie.find(';'))}};
-    }
-    const auto reply = raw.Get((api + "/notes/search?q=yabanc%C4%B1").c_str(), headers);
-    QVERIFY(reply && reply->status == 200);
-    const Json answer = Json::parse(reply->body, nullptr, false);
-    QVERIFY2(answer.is_object(), reply->body.c_str());
-    QCOMPARE(reply->body, answer.dump());
+    const std::string body = m_client->rawBody("/notes/search?q=yabanc%C4%B1");
+    const Json answer = Json::parse(body, nullptr, false);
+    QVERIFY2(answer.is_object(), body.c_str());
+    QCOMPARE(body, answer.dump());
     const Json& notes = answer["data"]["notes"];
     QCOMPARE(notes.size(), std::size_t(2));
     QCOMPARE(notes[0]["title"], "yabancı \"tırnak\" \t\x01");
