@@ -17,7 +17,7 @@ namespace {
 ConnectionGuard* g_guard = nullptr;
 
 // Header bytes beyond this close the connection at once; the HTTP layer answers 431 long before.
-constexpr std::uint64_t maxHeaderBytes = 1024 * 1024;
+constexpr std::uint64_t maxHeaderBytesOnTheWire = 1024 * 1024;
 
 int peerPort(int fd)
 {
@@ -191,7 +191,7 @@ bool ConnectionGuard::overdue(const Connection& connection, Clock::time_point no
     const std::int64_t headerMs = m_settings.headerSeconds * 1000;
     switch (connection.phase) {
     case Phase::Headers:
-        return elapsed > headerMs || connection.phaseReceived > maxHeaderBytes;
+        return elapsed > headerMs || connection.phaseReceived > maxHeaderBytesOnTheWire;
     case Phase::Body: {
         // After a grace period as long as the header deadline, the body must keep the minimum rate.
         if (elapsed <= headerMs)

@@ -2,13 +2,17 @@
 
 #include "BodyDecoding.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSslCertificate>
 #include <QTimer>
+#include <QUuid>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 struct HttpClient::Exchange {
@@ -17,6 +21,10 @@ struct HttpClient::Exchange {
     QPointer<QObject> context;
     bool hasContext = false;
     int redirects = 0;
+    // Started with the exchange: its time limit counts across redirects.
+    QElapsedTimer clock;
+    // The time limit ended the current attempt.
+    bool timedOut = false;
     // The body of the current attempt, read straight into one buffer sized from Content-Length,
     // so that a large download is held once, not twice.
     QByteArray body;
@@ -50,18 +58,116 @@ QByteArray quotedFileName(const QString& name)
     return '"' + utf8 + '"';
 }
 
-QHttpMultiPart* buildMultipart(const QList<UploadFile>& files)
-{
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const UploadFile& file : files) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition",
-                          "form-data; name=\"attachments[]\"; filename=" + quotedFileName(file.fileName));
-        part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setBody(file.content);
-        multipart->append(part);
+// A request body that can be read once only. When a connection drops after the request went out
+// and before its answer came, Qt sends the request again by itself, as long as it can rewind the
+// body: for a request that changes something that would do it twice (a payment taken twice).
+// This body refuses to rewind, so the exchange ends as a failure instead. The parts are shared,
+// not copied.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QList<QByteArray> parts, QObject* parent) : QIODevice(parent), m_parts(std::move(parts))
+    {
+        for (const QByteArray& part : m_parts)
+            m_size += part.size();
+        open(QIODevice::ReadOnly);
     }
-    return multipart;
+
+    qint64 length() const { return m_size; }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_size - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read == m_size && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_read == m_size)
+            return -1;
+        qint64 copied = 0;
+        while (copied < maxSize && m_part < m_parts.size()) {
+            const QByteArray& part = m_parts.at(m_part);
+            const qint64 count = std::min<qint64>(maxSize - copied, part.size() - m_offset);
+            std::memcpy(data + copied, part.constData() + m_offset, size_t(count));
+            copied += count;
+            m_offset += count;
+            if (m_offset == part.size()) {
+                ++m_part;
+                m_offset = 0;
+            }
+        }
+        m_read += copied;
+        return copied;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QList<QByteArray> m_parts;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    qsizetype m_part = 0;
+    qint64 m_offset = 0;
+};
+
+// multipart/form-data: one "attachments[]" part per file, each of type application/octet-stream.
+QList<QByteArray> multipartBody(const QList<UploadFile>& files, const QByteArray& boundary)
+{
+    QList<QByteArray> parts;
+    for (const UploadFile& file : files) {
+        parts.append("--" + boundary + "\r\nContent-Disposition: form-data; name=\"attachments[]\"; filename=" +
+                     quotedFileName(file.fileName) + "\r\nContent-Type: application/octet-stream\r\n\r\n");
+        parts.append(file.content);
+        parts.append("\r\n");
+    }
+    parts.append("--" + boundary + "--\r\n");
+    return parts;
+}
+
+QByteArray newBoundary()
+{
+    return "velmor-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+}
+
+// The description of a transport failure, in Turkish; Qt's own (translated where Qt has a
+// translation) for the rare ones.
+QString describeFailure(const QNetworkReply* reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Sunucuya bağlanılamadı (bağlantı reddedildi).");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("Sunucu bağlantıyı yanıt vermeden kapattı.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Sunucu bulunamadı.");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("Sunucuya bağlanırken süre doldu.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Güvenli bağlantı kurulamadı: sunucunun sertifikası doğrulanamadı.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Ağ bağlantısı yok.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Vekil sunucuya bağlanılamadı.");
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("Sunucunun yanıtı yarıda kesildi.");
+    default:
+        return reply->errorString();
+    }
+}
+
+QString timeLimitText(int ms)
+{
+    return QStringLiteral("Sunucu %1 saniye içinde yanıt vermedi.").arg((ms + 999) / 1000);
+}
+
+QString stallText(int ms)
+{
+    return QStringLiteral("Aktarım %1 saniyedir ilerlemediği için durduruldu.").arg((ms + 999) / 1000);
 }
 
 QHash<QByteArray, QByteArray> lowerCaseHeaders(const QNetworkReply* reply)
@@ -82,6 +188,11 @@ QHash<QByteArray, QByteArray> lowerCaseHeaders(const QNetworkReply* reply)
 }
 
 } // namespace
+
+bool HttpRequest::changesData() const
+{
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
 
 QString HttpResponse::text() const
 {
@@ -139,6 +250,14 @@ void HttpClient::send(const HttpRequest& request, QObject* context, Callback don
     exchange->done = std::move(done);
     exchange->context = context;
     exchange->hasContext = context != nullptr;
+    exchange->clock.start();
+    // One key per action, kept across redirects: the service answers a repeated key with its first
+    // answer and changes nothing again.
+    const bool hasKey = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
+        return header.first.compare("idempotency-key", Qt::CaseInsensitive) == 0;
+    });
+    if (request.changesData() && !hasKey)
+        exchange->request.headers.append({"Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces)});
     start(exchange);
 }
 
@@ -173,7 +292,7 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
 
     if (!request.url.isValid() || request.url.scheme() != QLatin1String("https")) {
         HttpResponse refused;
-        refused.transportError = QStringLiteral("Only https addresses are allowed: %1")
+        refused.transportError = QStringLiteral("Yalnızca https adreslerine bağlanılabilir: %1")
                                      .arg(request.url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         deliverLater(exchange, refused);
         return;
@@ -184,13 +303,13 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setSslConfiguration(sslConfiguration());
-    if (request.timeoutMs > 0)
-        networkRequest.setTransferTimeout(request.timeoutMs);
+    if (request.idleTimeoutMs > 0)
+        networkRequest.setTransferTimeout(request.idleTimeoutMs);
 
     for (const auto& [name, value] : request.headers) {
         if (!isSafeHeaderValue(name) || !isSafeHeaderValue(value)) {
             HttpResponse refused;
-            refused.transportError = QStringLiteral("Invalid header value for %1").arg(QString::fromLatin1(name));
+            refused.transportError = QStringLiteral("Geçersiz başlık değeri: %1").arg(QString::fromLatin1(name));
             deliverLater(exchange, refused);
             return;
         }
@@ -201,16 +320,44 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     }
 
     QNetworkReply* reply = nullptr;
-    if (!request.files.isEmpty()) {
-        QHttpMultiPart* multipart = buildMultipart(request.files);
-        reply = network().post(networkRequest, multipart);
-        multipart->setParent(reply);
+    if (request.changesData() || !request.files.isEmpty()) {
+        QList<QByteArray> parts{request.body.value_or(QByteArray())};
+        if (!request.files.isEmpty()) {
+            const QByteArray boundary = newBoundary();
+            networkRequest.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+            parts = multipartBody(request.files, boundary);
+        }
+        auto* body = new OneShotBody(std::move(parts), nullptr);
+        // Qt would otherwise copy the body into a buffer of its own, which it can rewind.
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+        reply = network().sendCustomRequest(networkRequest, request.method, body);
+        body->setParent(reply);
     } else if (request.method == "GET" && !request.body) {
         reply = network().get(networkRequest);
     } else {
         reply = network().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
     }
     reply->setParent(exchange->hasContext ? exchange->context.data() : this);
+    if (request.changesData()) {
+        // Counted until the reply goes, however it goes: answered, failed, or dropped with its
+        // screen.
+        ++m_changesInFlight;
+        connect(reply, &QObject::destroyed, this, [this] {
+            if (--m_changesInFlight == 0)
+                emit changesSettled();
+        });
+    }
+    exchange->timedOut = false;
+    if (request.timeoutMs > 0 && !request.isTransfer()) {
+        auto* deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
+            exchange->timedOut = true;
+            reply->abort();
+        });
+        deadline->start(int(std::max<qint64>(request.timeoutMs - exchange->clock.elapsed(), 0)));
+    }
     if (request.uploadProgress)
         connect(reply, &QNetworkReply::uploadProgress, reply,
                 [progress = request.uploadProgress](qint64 sent, qint64 total) {
@@ -260,13 +407,19 @@ void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply
 
     HttpResponse response;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const HttpRequest& request = exchange->request;
     if (exchange->tooLarge) {
         response.transportError =
-            QStringLiteral("The answer is larger than %1 bytes").arg(exchange->request.maxResponseBytes);
-    } else if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
-        response.timedOut = reply->error() == QNetworkReply::OperationCanceledError;
-        response.transportError =
-            response.timedOut ? QStringLiteral("The request timed out") : reply->errorString();
+            QStringLiteral("Sunucunun yanıtı %1 bayttan büyük.").arg(request.maxResponseBytes);
+    } else if (exchange->timedOut) {
+        response.timedOut = true;
+        response.transportError = timeLimitText(request.timeoutMs);
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // Only Qt's own limit on a silent transfer cancels a reply that is still followed.
+        response.timedOut = true;
+        response.transportError = stallText(request.idleTimeoutMs);
+    } else if (!status.isValid()) {
+        response.transportError = describeFailure(reply);
     } else {
         response.status = status.toInt();
         response.headers = lowerCaseHeaders(reply);
@@ -278,12 +431,14 @@ void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply
         if (brokenTransfer) {
             // The connection broke after the status line: the body is incomplete.
             response = HttpResponse{};
-            response.transportError = reply->errorString();
+            response.transportError = QStringLiteral("Sunucunun yanıtı yarıda kesildi.");
         }
     }
     exchange->body = QByteArray();
     if (followRedirect(exchange, response, reply->url()))
         return;
+    if (request.changesData() && (response.failed() || response.status >= 400))
+        ++m_failedChanges;
     if (exchange->done)
         exchange->done(response);
 }

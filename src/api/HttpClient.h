@@ -20,6 +20,8 @@ struct UploadFile {
 };
 
 struct HttpRequest {
+    static constexpr int defaultTimeoutMs = 30000;
+
     QByteArray method = "GET";
     QUrl url;
     HeaderList headers;
@@ -27,20 +29,28 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     // When not empty the request is a multipart/form-data upload of "attachments[]" parts.
     QList<UploadFile> files;
-    // 0: no limit of the client's own.
-    int timeoutMs = 0;
+    // The whole exchange must end within this time (0: no such limit). A transfer (a request that
+    // follows its progress, or sends files) has none: only silence ends it.
+    int timeoutMs = defaultTimeoutMs;
+    // The exchange fails when no byte moves either way for this long (0: no such limit).
+    int idleTimeoutMs = defaultTimeoutMs;
     // Larger answers are abandoned as a transport failure.
     qint64 maxResponseBytes = 32 * 1024 * 1024;
     // Told the bytes of the request body sent so far and their total, as the upload goes on.
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
     // Told the bytes of the answer's body received so far and their total (0 while unknown).
     std::function<void(qint64 received, qint64 total)> downloadProgress;
+
+    bool isTransfer() const { return !files.isEmpty() || uploadProgress || downloadProgress; }
+    // True for the methods that change something on the service: such a request is sent at most
+    // once, whatever the connection does, and carries an Idempotency-Key.
+    bool changesData() const;
 };
 
 struct HttpResponse {
     // 0 when no HTTP answer arrived (transport failure).
     int status = 0;
-    // Empty when an HTTP answer arrived; otherwise the failure's description.
+    // Empty when an HTTP answer arrived; otherwise the failure's description, in Turkish.
     QString transportError;
     bool timedOut = false;
     // Lower-case names; repeated lines joined by ", " (Set-Cookie included).
@@ -77,6 +87,15 @@ public:
 
     static constexpr int maxRedirects = 10;
 
+    // Requests that change something and have not ended yet (answered, failed or dropped).
+    int changesInFlight() const { return m_changesInFlight; }
+    // How many requests that change something have failed so far: no answer, or a refusal.
+    int failedChanges() const { return m_failedChanges; }
+
+signals:
+    // No request that changes something is under way any more.
+    void changesSettled();
+
 private:
     struct Exchange;
     void start(const std::shared_ptr<Exchange>& exchange);
@@ -92,4 +111,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::optional<QSslConfiguration> m_ssl;
     QList<QSslCertificate> m_extraAuthorities;
+    int m_changesInFlight = 0;
+    int m_failedChanges = 0;
 };

@@ -4,7 +4,8 @@
 
 #include <QColor>
 
-// A question with a cancel and a confirm button; hands back true when confirmed.
+// A question with a cancel and a confirm button; hands back true when confirmed, false when
+// cancelled. A third choice between them, when it has a text, hands back `otherChoice`.
 class ConfirmDialog : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -15,6 +16,7 @@ class ConfirmDialog : public Screen {
     Q_PROPERTY(QColor textColor MEMBER m_textColor CONSTANT)
     Q_PROPERTY(QString cancelText MEMBER m_cancelText CONSTANT)
     Q_PROPERTY(QString confirmText MEMBER m_confirmText CONSTANT)
+    Q_PROPERTY(QString otherText MEMBER m_otherText CONSTANT)
     Q_PROPERTY(QColor confirmColor MEMBER m_confirmColor CONSTANT)
     Q_PROPERTY(bool confirmFilled MEMBER m_confirmFilled CONSTANT)
     Q_PROPERTY(QString titleIcon MEMBER m_titleIcon CONSTANT)
@@ -33,7 +35,9 @@ public:
         // An icon before the title, in its own colour; none when empty.
         QString titleIcon{};
         QColor titleIconColor{};
+        QString otherText{};
     };
+    static inline const QString otherChoice = QStringLiteral("other");
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
     QUrl qmlSource() const override;
@@ -47,6 +51,7 @@ private:
     QColor m_textColor;
     QString m_cancelText;
     QString m_confirmText;
+    QString m_otherText;
     QColor m_confirmColor;
     bool m_confirmFilled;
     QString m_titleIcon;

@@ -26,11 +26,13 @@ bool MyApp::start()
     // The module's QML lives at qrc:/Velmor; this makes "import Velmor" find it from anywhere.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     m_engine.setInitialProperties({{QStringLiteral("navigator"), QVariant::fromValue(&m_navigator)},
-                                   {QStringLiteral("messageLine"), QVariant::fromValue(&m_messages)}});
+                                   {QStringLiteral("messageLine"), QVariant::fromValue(&m_messages)},
+                                   {QStringLiteral("closeGuard"), QVariant::fromValue(&m_closeGuard)}});
     m_engine.load(QUrl(QStringLiteral("qrc:/Velmor/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;
     m_desktop.setWindow(&m_engine, window());
+    m_closeGuard.watch(window());
     window()->installEventFilter(new ButtonKeys(window()));
     AccessibleControl::install();
     m_navigator.push(routes::create(routes::login, context()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContext.h"
+#include "CloseGuard.h"
 #include "DesktopServices.h"
 #include "MessageLine.h"
 #include "Navigator.h"
@@ -20,6 +21,7 @@ public:
 
     HttpClient& http() { return m_http; }
     Navigator& navigator() { return m_navigator; }
+    CloseGuard& closeGuard() { return m_closeGuard; }
     MessageLine& messages() { return m_messages; }
     AppContext context();
 
@@ -33,5 +35,6 @@ private:
     MessageLine m_messages;
     CredentialStore m_credentials;
     SystemDesktopServices m_desktop;
+    CloseGuard m_closeGuard{m_navigator, m_http};
     QQmlApplicationEngine m_engine;
 };

@@ -29,6 +29,16 @@ public:
     // Asks whoever shows the screen or dialog to close it, handing back a value.
     Q_INVOKABLE void requestClose(const QVariant& value = {}) { emit closeRequested(value); }
 
+    // Before the window closes: sends at once what the screen would send later by itself (an
+    // auto-save that is due).
+    virtual void sendPendingWork() {}
+    // The user changed something that nothing will save by itself (auto-save is off, or the screen
+    // saves only on request).
+    virtual bool hasUnsavedChanges() const { return false; }
+    // Starts saving those changes; false when they cannot be saved as they stand (the screen tells
+    // the user why).
+    virtual bool saveUnsavedChanges() { return false; }
+
     // Called by the navigator.
     void markShown();
     void release();

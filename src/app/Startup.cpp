@@ -8,8 +8,10 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQuickStyle>
+#include <QTranslator>
 
 #include <fontconfig/fontconfig.h>
 
@@ -87,8 +89,11 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
     // The preference store is open (or known to be unavailable) before anything is shown.
     AppSettings::init();
 
-    // The toolkit's own texts (the text selection menu and the like) are in US English.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The toolkit's own texts (its file dialog, its descriptions of failures) are Turkish, like the
+    // rest of the window, whatever the system's language.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    if (!loadToolkitTranslations())
+        qCWarning(lcApp) << "Qt's Turkish translations are not installed; its own texts stay in English.";
     QQuickStyle::setStyle(QStringLiteral("Material"));
     // The font configuration is read while the window's engine is made.
     FcConfig* fontConfig = nullptr;
@@ -107,6 +112,16 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode)
     if (!app->start())
         return refuse(QStringLiteral("The window could not be loaded."));
     return app;
+}
+
+bool loadToolkitTranslations()
+{
+    auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+    // "qt_tr" names the catalogues of every Qt module.
+    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(translator.release());
 }
 
 std::optional<int> answerWithoutWindow(int argc, char* argv[])

@@ -15,5 +15,9 @@ std::unique_ptr<MyApp> launchVelmor(QGuiApplication& application, int* exitCode 
 // without a display; the exit code when it answered, nothing when the program is to start.
 std::optional<int> answerWithoutWindow(int argc, char* argv[]);
 
+// Loads Qt's own Turkish texts (its dialogs, its descriptions of failures) into the application;
+// false when the translations are not installed, and the texts stay in English.
+bool loadToolkitTranslations();
+
 // Starts the program and runs it until the window closes; the exit code.
 int runVelmor(QGuiApplication& application);

@@ -1,4 +1,5 @@
 // Pure rules of the API layer: addresses, header sets, query encoding, body decoding and JSON reading.
+#include "TestMain.h"
 #include "api/ApiConfig.h"
 #include "api/BodyDecoding.h"
 #include "api/Json.h"
@@ -356,5 +357,5 @@ void TestApiConventions::boundedTextOfAValueBuiltDeep()
     QCOMPARE(json::boundedText(deep, 10), QStringLiteral("[[[[[[[[[") + QChar(0x2026));
 }
 
-QTEST_GUILESS_MAIN(TestApiConventions)
+VELMOR_TEST_GUILESS_MAIN(TestApiConventions)
 #include "tst_apiconventions.moc"

@@ -1,11 +1,14 @@
 // The HTTP client against a real HTTPS service on loopback.
+#include "TestMain.h"
 #include "FakeService.h"
 #include "TestContext.h"
 #include "api/ApiConfig.h"
 #include "api/HttpClient.h"
 #include "api/Requests.h"
+#include "app/Startup.h"
 
 #include <QTcpServer>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -40,12 +43,17 @@ private slots:
     void untrustedCertificateIsRefused();
     void redirectToAnotherOriginDropsCredentials();
     void redirectWithinTheOriginKeepsThem();
-    void timeLimitEndsTheRequest();
+    void timeLimitsEndTheRequestInTurkish_data();
+    void timeLimitsEndTheRequestInTurkish();
+    void changingRequestsAreSentOnceWhateverTheConnectionDoes_data();
+    void changingRequestsAreSentOnceWhateverTheConnectionDoes();
+    void everyChangingRequestCarriesAKeyOfItsOwn();
     void contextGoneMeansNoCallback();
     void cancelAllDropsRunningExchanges();
     void multipartUploadSendsAttachmentParts();
     void oversizedAnswerIsAFailure();
     void unsafeRequestsAreRefusedBeforeSending();
+    void toolkitTextsAreTurkish();
 
 private:
     std::unique_ptr<FakeService> m_service;
@@ -165,6 +173,8 @@ void TestHttpClient::untrustedCertificateIsRefused()
     HttpClient stranger;
     const HttpResponse response = exchange(stranger, requestTo(*m_service, "GET", "/x"));
     QVERIFY(response.failed());
+    QCOMPARE(response.transportError,
+             QStringLiteral("Güvenli bağlantı kurulamadı: sunucunun sertifikası doğrulanamadı."));
     QCOMPARE(m_service->requestCount(), 0);
 
     QTcpServer closed;
@@ -173,7 +183,15 @@ void TestHttpClient::untrustedCertificateIsRefused()
     closed.close();
     HttpRequest refused;
     refused.url = QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port));
-    QVERIFY(exchange(*m_client, refused).failed());
+    QCOMPARE(exchange(*m_client, refused).transportError,
+             QStringLiteral("Sunucuya bağlanılamadı (bağlantı reddedildi)."));
+}
+
+void TestHttpClient::toolkitTextsAreTurkish()
+{
+    // Qt's own descriptions and dialog texts, for the failures and dialogs the program does not name.
+    QVERIFY(loadToolkitTranslations());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
 }
 
 void TestHttpClient::redirectToAnotherOriginDropsCredentials()
@@ -207,14 +225,99 @@ void TestHttpClient::redirectWithinTheOriginKeepsThem()
     QCOMPARE(exchange(*m_client, requestTo(*m_service, "GET", "/down")).status, 302);
 }
 
-void TestHttpClient::timeLimitEndsTheRequest()
+void TestHttpClient::timeLimitsEndTheRequestInTurkish_data()
 {
-    m_service->on("GET", "/slow", FakeAnswer::json(200, "{}").after(3000));
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<bool>("transfer");
+    QTest::addColumn<QString>("error");
+    // An ordinary request has a limit on the whole exchange; a transfer only on silence.
+    QTest::newRow("late answer") << FakeAnswer::json(200, "{}").after(3000) << false
+                                 << QStringLiteral("Sunucu 1 saniye içinde yanıt vermedi.");
+    QTest::newRow("frozen service") << FakeAnswer::never() << false
+                                    << QStringLiteral("Sunucu 1 saniye içinde yanıt vermedi.");
+    QTest::newRow("frozen transfer") << FakeAnswer::never() << true
+                                     << QStringLiteral("Aktarım 1 saniyedir ilerlemediği için durduruldu.");
+}
+
+void TestHttpClient::timeLimitsEndTheRequestInTurkish()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(bool, transfer);
+    QFETCH(QString, error);
+    m_service->on("GET", "/slow", answer);
     HttpRequest request = requestTo(*m_service, "GET", "/slow");
-    request.timeoutMs = 200;
+    request.timeoutMs = transfer ? 100 : 300;
+    request.idleTimeoutMs = transfer ? 600 : 0;
+    if (transfer)
+        request.downloadProgress = [](qint64, qint64) {};
     const HttpResponse response = exchange(*m_client, request);
     QVERIFY(response.failed());
     QVERIFY(response.timedOut);
+    QCOMPARE(response.transportError, error);
+}
+
+void TestHttpClient::changingRequestsAreSentOnceWhateverTheConnectionDoes_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("files");
+    QTest::newRow("create (POST)") << QByteArray("POST") << QByteArray(R"({"content":"x"})") << false;
+    QTest::newRow("update (PUT)") << QByteArray("PUT") << QByteArray(R"({"title":"t"})") << false;
+    QTest::newRow("pin (PUT, no body)") << QByteArray("PUT") << QByteArray() << false;
+    QTest::newRow("delete") << QByteArray("DELETE") << QByteArray() << false;
+    QTest::newRow("upload") << QByteArray("POST") << QByteArray() << true;
+}
+
+void TestHttpClient::changingRequestsAreSentOnceWhateverTheConnectionDoes()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, files);
+    // The service reads the whole request, then the connection drops before any answer: Qt would
+    // send the request again by itself.
+    m_service->on(method, "/change", FakeAnswer::dropped());
+    HttpRequest request = requestTo(*m_service, method, "/change");
+    request.headers = ApiConfig::getHeaders("PHPSESSID=s");
+    if (!body.isEmpty())
+        request.body = body;
+    if (files)
+        request.files = {{QStringLiteral("a.txt"), "merhaba"}};
+    const HttpResponse response = exchange(*m_client, request);
+    QVERIFY(response.failed());
+    QCOMPARE(response.transportError, QStringLiteral("Sunucu bağlantıyı yanıt vermeden kapattı."));
+    QCOMPARE(m_service->requestCount(), 1);
+    QCOMPARE(m_service->lastRequest().body.isEmpty(), body.isEmpty() && !files);
+
+    // The same kind of request is answered as usual once the service answers.
+    m_service->clearAnswers();
+    m_service->on(method, "/change", FakeAnswer::json(200, R"({"success":true})"));
+    QCOMPARE(exchange(*m_client, request).status, 200);
+    QCOMPARE(m_service->requestCount(), 2);
+    if (!files)
+        QCOMPARE(m_service->lastRequest().body, body);
+}
+
+void TestHttpClient::everyChangingRequestCarriesAKeyOfItsOwn()
+{
+    m_service->on("GET", "/read", FakeAnswer::json(200, "{}"));
+    m_service->on("POST", "/moved", FakeAnswer::json(307, "").withHeader("Location", "/create"));
+    m_service->on("POST", "/create", FakeAnswer::json(200, "{}"));
+    QCOMPARE(exchange(*m_client, requestTo(*m_service, "GET", "/read")).status, 200);
+    QVERIFY(!m_service->lastRequest().hasHeader("Idempotency-Key"));
+
+    HttpRequest create = requestTo(*m_service, "POST", "/moved");
+    create.body = "{}";
+    QCOMPARE(exchange(*m_client, create).status, 200);
+    QCOMPARE(exchange(*m_client, create).status, 200);
+    const QList<RecordedRequest> sent = m_service->requests().mid(1);
+    QCOMPARE(sent.size(), 4);
+    const QByteArray first = sent.at(0).header("Idempotency-Key");
+    QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
+    // Followed through the redirect with the same key; the next action has a key of its own.
+    QCOMPARE(sent.at(1).path, QByteArray("/create"));
+    QCOMPARE(sent.at(1).header("Idempotency-Key"), first);
+    QVERIFY(sent.at(2).header("Idempotency-Key") != first);
+    QCOMPARE(sent.at(3).header("Idempotency-Key"), sent.at(2).header("Idempotency-Key"));
 }
 
 void TestHttpClient::contextGoneMeansNoCallback()
@@ -288,5 +391,5 @@ void TestHttpClient::unsafeRequestsAreRefusedBeforeSending()
     QCOMPARE(m_service->requestCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+VELMOR_TEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_httpclient.moc"

@@ -2,9 +2,11 @@
 // assistive technology, with a role that says what it is; a disabled control reads as disabled;
 // the message line is announced. The same walk checks that on a wide window each screen's content
 // keeps its width and stays centred.
+#include "TestMain.h"
 #include "FakeService.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
 #include "app/MyApp.h"
 #include "app/Palette.h"
@@ -29,8 +31,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
-
 namespace {
 
 RouteArgs routeArgs()
@@ -53,21 +53,16 @@ RouteArgs routeArgs()
 
 // The window, its screens on a service that refuses almost every request: each screen shows what
 // it shows then (the home its sample notes). A login waits.
-struct Window {
-    FakeService service;
-    MyApp app;
+struct Window : WindowFixture {
     Window()
+        : WindowFixture([](FakeService& service) {
+              service.on("POST", TestContext::api("/auth/login"), FakeAnswer::json(500, "{}").after(20000));
+              // Nothing unread: the notifications' "mark all read" is disabled.
+              service.on("GET", TestContext::api("/notifications"),
+                         FakeAnswer::json(200, R"({"success":true,"data":{"notifications":[]}})"));
+          })
     {
-        service.on("POST", TestContext::api("/auth/login"), FakeAnswer::json(500, "{}").after(20000));
-        // Nothing unread: the notifications' "mark all read" is disabled.
-        service.on("GET", TestContext::api("/notifications"),
-                   FakeAnswer::json(200, R"({"success":true,"data":{"notifications":[]}})"));
-        app.http().addTrustedCertificates(FakeService::caFile());
-        ApiConfig::configure(service.origin());
-        if (!app.start())
-            qWarning("the window did not load");
     }
-    ~Window() { ApiConfig::configure(QStringLiteral("https://velmor.app")); }
 
     Screen* show(const QString& route, bool editing = false)
     {
@@ -77,7 +72,6 @@ struct Window {
             QMetaObject::invokeMethod(screen, "_startEditing");
         return screen;
     }
-    void showDialog(Screen* dialog) { app.navigator().showDialog(dialog, true, app.navigator().top()); }
 };
 
 // What a row shows: a screen, or a dialog over one.
@@ -400,5 +394,5 @@ void TestAccessibility::contentStaysCentredOnAWideWindow()
     }
 }
 
-QTEST_MAIN(TestAccessibility)
+VELMOR_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

@@ -1,7 +1,9 @@
 // Every shortcut of every screen, pressed in the real window, reaches the operation its control
 // runs; Enter and Return press a focused button; Enter in a login field does not log in.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "WindowFixture.h"
 #include "app/MyApp.h"
 #include "app/Routes.h"
 #include "screens/account/LoginScreen.h"
@@ -14,8 +16,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -89,22 +89,14 @@ const QList<Case>& cases()
     return table;
 }
 
-// The window with its screens, talking to a fake service that refuses whatever it has no answer for.
-struct Window {
-    FakeService service;
-    MyApp app;
-
+// The window with its screens, in front, talking to a fake service that refuses whatever it has no
+// answer for.
+struct Window : WindowFixture {
     Window()
     {
-        app.http().addTrustedCertificates(FakeService::caFile());
-        ApiConfig::configure(service.origin());
-        if (!app.start())
-            qWarning("the window did not load");
-        app.window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(app.window()))
+        if (!activate())
             qWarning("the window did not become active");
     }
-    ~Window() { ApiConfig::configure(QStringLiteral("https://velmor.app")); }
 
     RouteArgs args() const
     {
@@ -130,14 +122,6 @@ struct Window {
         Screen* screen = routes::create(route, app.context(), args());
         app.navigator().push(screen, home);
         return screen;
-    }
-
-    int requestsTo(const QByteArray& method, const QByteArray& pathEnd) const
-    {
-        const QList<RecordedRequest> all = service.requests();
-        return int(std::count_if(all.begin(), all.end(), [&](const RecordedRequest& request) {
-            return request.method == method && request.path.endsWith(pathEnd);
-        }));
     }
 };
 
@@ -304,5 +288,5 @@ void TestKeyboard::tabReachesEveryControlOfAForm()
                                  QStringLiteral("Şifremi Unuttum")}));
 }
 
-QTEST_MAIN(TestKeyboard)
+VELMOR_TEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"

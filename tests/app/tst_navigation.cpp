@@ -1,4 +1,5 @@
 // The navigator's stack and dialogs, and the window's message line.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
@@ -356,5 +357,5 @@ void TestNavigation::historyKeepsOnlyTheLatestMessages()
     QCOMPARE(texts.last(), QString::number(shown - 1));
 }
 
-QTEST_GUILESS_MAIN(TestNavigation)
+VELMOR_TEST_GUILESS_MAIN(TestNavigation)
 #include "tst_navigation.moc"

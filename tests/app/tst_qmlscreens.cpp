@@ -1,5 +1,6 @@
 // Every screen's QML loads with its object in the real window without a single QML warning, and
 // the window mirrors the navigator.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/MyApp.h"
@@ -15,8 +16,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -290,5 +289,5 @@ void TestQmlScreens::coloursComeFromThePalette()
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestQmlScreens)
+VELMOR_TEST_MAIN(TestQmlScreens)
 #include "tst_qmlscreens.moc"

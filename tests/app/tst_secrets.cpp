@@ -1,6 +1,7 @@
 // Everything the program writes while signing in, through a refusal, a reactivation and the failure
 // paths, holds no password, cookie or token; nor does any description of an answer cut short inside
 // one, on any screen.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
 #include "screens/account/ForgotPasswordScreen.h"
@@ -311,5 +312,5 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
         QVERIFY2(!written.contains(secret) && !written.contains("sekret"), written.constData());
 }
 
-QTEST_GUILESS_MAIN(TestSecrets)
+VELMOR_TEST_GUILESS_MAIN(TestSecrets)
 #include "tst_secrets.moc"

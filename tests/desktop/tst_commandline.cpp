@@ -1,5 +1,6 @@
 // The command lines of velmor and velmor-service: what each parses to, and what the programs print
 // and return for the cases that stop them before they run.
+#include "TestMain.h"
 #include "app/AppIdentity.h"
 #include "app/CommandLine.h"
 #include "cli/CommandLine.h"
@@ -264,5 +265,5 @@ void TestCommandLine::programsStopWithTheirAnswer()
         QVERIFY(out.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+VELMOR_TEST_GUILESS_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -1,5 +1,6 @@
 // The desktop entry, the icon and the metainfo that installing puts in place name the program as
 // its window does, so that the menu starts it and the task bar shows its icon; and they are valid.
+#include "TestMain.h"
 #include "app/AppIdentity.h"
 
 #include <QFile>
@@ -105,5 +106,5 @@ void TestDesktopEntry::filesAreValid()
     QVERIFY2(metainfoRefusal.isEmpty(), qPrintable(metainfoRefusal));
 }
 
-QTEST_GUILESS_MAIN(TestDesktopEntry)
+VELMOR_TEST_GUILESS_MAIN(TestDesktopEntry)
 #include "tst_desktopentry.moc"

@@ -1,6 +1,7 @@
 // Diagnostics go through the program's categories: the console lines read as they always did,
 // without a category name before them, and QT_LOGGING_RULES silences a category at a level.
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Logging.h"
 #include "screens/account/LoginScreen.h"
 
@@ -11,7 +12,7 @@ Q_DECLARE_METATYPE(QtMsgType)
 
 namespace {
 
-// The rules this test program starts with (see main).
+// The rules this test starts with (see initMain).
 const char* const rules = "velmor.api.warning=false;velmor.notes.debug=false";
 
 struct Line {
@@ -57,6 +58,14 @@ const QLoggingCategory& categoryNamed(const QString& name)
 
 class TestLogging : public QObject {
     Q_OBJECT
+public:
+    // Read once, when the application starts.
+    static void initMain()
+    {
+        qputenv("QT_LOGGING_RULES", rules);
+        qunsetenv("QT_MESSAGE_PATTERN");
+    }
+
 private slots:
     void initTestCase();
     void init() { lines().clear(); }
@@ -156,15 +165,6 @@ void TestLogging::aScreenFailureReadsAsBefore()
     QVERIFY(!written.contains(QLatin1String("gizli-şifre-1")));
 }
 
-int main(int argc, char* argv[])
-{
-    // Read once, when the application starts.
-    qputenv("QT_LOGGING_RULES", rules);
-    qunsetenv("QT_MESSAGE_PATTERN");
-    QCoreApplication application(argc, argv);
-    TestLogging test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMOR_TEST_GUILESS_MAIN(TestLogging)
 
 #include "tst_logging.moc"

@@ -1,5 +1,6 @@
 // The window title names the screen on top: each screen's own heading after the program's name,
 // following pushes, closes, replacements and a heading that changes while the screen is shown.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/MyApp.h"
@@ -12,8 +13,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -201,5 +200,5 @@ void TestWindow::everyScreenFitsTheMinimumWidth()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-QTEST_MAIN(TestWindow)
+VELMOR_TEST_MAIN(TestWindow)
 #include "tst_window.moc"

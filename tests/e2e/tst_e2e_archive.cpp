@@ -1,6 +1,7 @@
 // The archive and trash screens against the real stand-in service, with the demo account: a note
 // archived on the home, found in the archive, moved to the trash and restored; another one deleted
 // for good with its files.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
@@ -198,5 +199,5 @@ void TestE2eArchive::logoutFromTheArchiveLeavesOnlyTheLogin()
     QVERIFY(qobject_cast<LoginScreen*>(client.navigator.top()));
 }
 
-QTEST_GUILESS_MAIN(TestE2eArchive)
+VELMOR_TEST_GUILESS_MAIN(TestE2eArchive)
 #include "tst_e2e_archive.moc"

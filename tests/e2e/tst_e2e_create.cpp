@@ -1,5 +1,6 @@
 // Note creation against the real stand-in service on loopback: a note with a category, a popular
 // tag, a tag the service suggests and two files, found on the reloaded notes home.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "app/MessageLine.h"
@@ -123,5 +124,5 @@ void TestEndToEndCreate::demoAccountCreatesANoteWithFilesAndTags()
     QCOMPARE(names, QStringList({"liste.csv", "plan.txt"}));
 }
 
-QTEST_MAIN(TestEndToEndCreate)
+VELMOR_TEST_MAIN(TestEndToEndCreate)
 #include "tst_e2e_create.moc"

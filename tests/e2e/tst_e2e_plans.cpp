@@ -1,5 +1,6 @@
 // Registration, e-mail verification, plan choice and payments through the client's screens against
 // the real stand-in service on loopback.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "api/Requests.h"
@@ -152,5 +153,5 @@ void TestEndToEndPlans::bankTransferIsApprovedAndBringsThePaidPlan()
     QCOMPARE(json::parseUtf8(profile.body)["data"]["plan"]["name"], "Premium");
 }
 
-QTEST_GUILESS_MAIN(TestEndToEndPlans)
+VELMOR_TEST_GUILESS_MAIN(TestEndToEndPlans)
 #include "tst_e2e_plans.moc"

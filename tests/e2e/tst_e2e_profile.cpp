@@ -1,6 +1,7 @@
 // The notification list, the profile and the settings against the real stand-in service: the
 // demo account's notifications and usage, and a fresh account deactivated from the settings and
 // signed in again through the reactivation.
+#include "TestMain.h"
 #include "ServiceAccounts.h"
 #include "EndToEndClient.h"
 #include "ServiceProcess.h"
@@ -228,5 +229,5 @@ void TestEndToEndProfile::deactivatedAccountSignsInAgainThroughReactivation()
     AppSettings::reset();
 }
 
-QTEST_MAIN(TestEndToEndProfile)
+VELMOR_TEST_MAIN(TestEndToEndProfile)
 #include "tst_e2e_profile.moc"

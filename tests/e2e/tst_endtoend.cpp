@@ -1,4 +1,5 @@
 // The client's screens against the real stand-in service on loopback.
+#include "TestMain.h"
 #include "EndToEndClient.h"
 #include "ServiceProcess.h"
 #include "api/Requests.h"
@@ -218,5 +219,5 @@ void TestEndToEnd::noteIsEditedWithItsFiles()
     QVERIFY(notes::listTags(**again).contains(QStringLiteral("e2e")));
 }
 
-QTEST_GUILESS_MAIN(TestEndToEnd)
+VELMOR_TEST_GUILESS_MAIN(TestEndToEnd)
 #include "tst_endtoend.moc"

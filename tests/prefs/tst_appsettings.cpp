@@ -1,4 +1,5 @@
 // The preference store: defaults, persistence across runs, erasing, and a store that cannot open.
+#include "TestMain.h"
 #include "prefs/AppSettings.h"
 
 #include <QTemporaryDir>
@@ -95,5 +96,5 @@ void TestAppSettings::unreadableValueCountsAsDefault()
     QVERIFY(AppSettings::autoSaveEnabled());
 }
 
-QTEST_GUILESS_MAIN(TestAppSettings)
+VELMOR_TEST_GUILESS_MAIN(TestAppSettings)
 #include "tst_appsettings.moc"

@@ -1,4 +1,5 @@
 // The credential in the platform's protected storage (Secret Service on Linux).
+#include "TestMain.h"
 #include "TestContext.h"
 #include "prefs/AppSettings.h"
 #include "prefs/CredentialStore.h"
@@ -92,5 +93,5 @@ void TestCredentialStore::unreachableStorageIsLoggedWithoutTheToken()
     QVERIFY(!logged.join('\n').contains(QLatin1String("offline-token-91c2")));
 }
 
-QTEST_GUILESS_MAIN(TestCredentialStore)
+VELMOR_TEST_GUILESS_MAIN(TestCredentialStore)
 #include "tst_credentialstore.moc"

@@ -1,5 +1,6 @@
 // The stand-in service over HTTPS on loopback: every catalogue row, isolation between users, plan
 // limits, hostile input and persistence across a restart.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 
 #include <httplib.h>
@@ -1245,5 +1246,5 @@ void TestService::heldConnectionsDoNotStarveOthers()
     CHECK_STATUS(client.get(api + "/plans"), 200);
 }
 
-QTEST_GUILESS_MAIN(TestService)
+VELMOR_TEST_GUILESS_MAIN(TestService)
 #include "tst_service.moc"

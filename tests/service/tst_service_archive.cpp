@@ -1,6 +1,7 @@
 // The stand-in service answering the archive and trash screens: searches scoped to a shelf and
 // matched the Turkish way, reminders that notify, restore and unarchive back to the notes, and a
 // permanent delete that takes the note's stored files along.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "api/Requests.h"
@@ -238,5 +239,5 @@ void TestServiceArchive::permanentDeleteRemovesTheStoredFiles()
     QCOMPARE(s.call("POST", QStringLiteral("/notes/%1/restore").arg(id)).status, 404);
 }
 
-QTEST_GUILESS_MAIN(TestServiceArchive)
+VELMOR_TEST_GUILESS_MAIN(TestServiceArchive)
 #include "tst_service_archive.moc"

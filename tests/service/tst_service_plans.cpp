@@ -1,5 +1,6 @@
 // The stand-in service's plan and payment routes: what an unauthenticated caller can and cannot
 // do with a known user id, and Bitcoin transfers recorded as pending payments.
+#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
 #include "api/Requests.h"
@@ -190,5 +191,5 @@ void TestServicePlans::pendingListShowsNoBillingDetails()
     QVERIFY(status.find("ayse@example.org") == std::string::npos);
 }
 
-QTEST_GUILESS_MAIN(TestServicePlans)
+VELMOR_TEST_GUILESS_MAIN(TestServicePlans)
 #include "tst_service_plans.moc"

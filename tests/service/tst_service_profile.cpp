@@ -1,6 +1,7 @@
 // The stand-in service answers the profile, notification and settings screens as the real one
 // would: usage that follows the account's notes and files, notifications kept per user, and a
 // deactivation that is refused without changing anything, or that ends every session.
+#include "TestMain.h"
 #include "ServiceAccounts.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
@@ -217,5 +218,5 @@ void TestServiceProfile::deactivationEndsTheSessionUntilReactivation()
     QCOMPARE(reactivated.send("GET", "/profile").status, 401);
 }
 
-QTEST_MAIN(TestServiceProfile)
+VELMOR_TEST_MAIN(TestServiceProfile)
 #include "tst_service_profile.moc"

@@ -112,6 +112,13 @@ FakeAnswer FakeAnswer::dropped()
     return answer;
 }
 
+FakeAnswer FakeAnswer::never()
+{
+    FakeAnswer answer;
+    answer.silent = true;
+    return answer;
+}
+
 FakeAnswer FakeAnswer::cutShort(int status, const QByteArray& body, const QByteArray& contentType)
 {
     FakeAnswer answer;
@@ -235,6 +242,8 @@ FakeAnswer FakeService::answerFor(const RecordedRequest& request)
 void FakeService::respond(QSslSocket* socket, const RecordedRequest& request)
 {
     const FakeAnswer answer = answerFor(request);
+    if (answer.silent)
+        return;
     QPointer<QSslSocket> guard(socket);
     auto send = [guard, answer] {
         if (!guard)

@@ -39,6 +39,8 @@ struct FakeAnswer {
     int delayMs = 0;
     // Closes the connection after reading the request, without any answer.
     bool drop = false;
+    // Keeps the connection open after reading the request and never answers (a frozen service).
+    bool silent = false;
     // Sent verbatim instead of a composed answer (for truncated or malformed answers).
     QByteArray raw;
 
@@ -47,6 +49,7 @@ struct FakeAnswer {
     FakeAnswer& withHeader(const QByteArray& name, const QByteArray& value);
     FakeAnswer& after(int ms);
     static FakeAnswer dropped();
+    static FakeAnswer never();
     // An answer without Content-Length whose connection ends after `body`: a body cut short (for
     // example inside a token) that the client receives as complete.
     static FakeAnswer cutShort(int status, const QByteArray& body,

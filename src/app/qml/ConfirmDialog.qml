@@ -46,6 +46,12 @@ ColumnLayout {
             textColor: Theme.mutedText
             onClicked: content.screen.requestClose(false)
         }
+        VTextButton {
+            visible: content.screen.otherText.length > 0
+            text: content.screen.otherText
+            textColor: Theme.text
+            onClicked: content.screen.requestClose("other")
+        }
         VButton {
             visible: content.screen.confirmFilled
             text: content.screen.confirmText

@@ -6,6 +6,7 @@ ApplicationWindow {
     id: window
     required property Navigator navigator
     required property MessageLine messageLine
+    required property CloseGuard closeGuard
 
     title: window.navigator.windowTitle
     width: 1100
@@ -84,6 +85,35 @@ ApplicationWindow {
         active: window.messageLine.showing
         sourceComponent: MessageBar {
             messageLine: window.messageLine
+        }
+    }
+
+    // Closing waits for the changes still on their way; the window says so and takes no input.
+    Rectangle {
+        id: savingOverlay
+        anchors.fill: parent
+        z: 2000
+        visible: window.closeGuard.waiting
+        color: Qt.rgba(0, 0, 0, 0.6)
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: savingOverlay.visible
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Değişiklikleriniz kaydediliyor, pencere ardından kapanacak…"
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
+            }
         }
     }
 }

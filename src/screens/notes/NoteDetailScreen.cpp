@@ -56,6 +56,16 @@ void NoteDetailScreen::onReleased()
         sendAutoSave();
 }
 
+void NoteDetailScreen::sendPendingWork()
+{
+    // What is due, and equally a text whose auto-save failed before: the window is closing.
+    if (!AppSettings::autoSaveEnabled())
+        return;
+    m_autoSaveDue = false;
+    m_autoSaveTimer->stop();
+    sendAutoSave();
+}
+
 QString NoteDetailScreen::noteTitle() const
 {
     const Json* title = json::member(*m_note, "title");
@@ -252,9 +262,9 @@ void NoteDetailScreen::sendAutoSave()
     const HttpRequest request =
         api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload);
     NoteWrites& writes = NoteWrites::of(*m_context.http);
-    if (m_isBusy && !isShown()) {
-        // Closed while a manual save is under way: this newer text goes after it, so that it is the
-        // one that stays. Nothing is left to receive its answer.
+    if (m_isBusy) {
+        // Sent while a manual save is under way (the screen or the window closing): this newer
+        // text goes after it, so that it is the one that stays. Nothing receives its answer.
         writes.whenSettled(&writes, [&writes, request] { writes.send(request, nullptr, {}); });
         return;
     }

@@ -115,6 +115,9 @@ public:
     Q_INVOKABLE void _deleteAttachmentAt(int index);
     void _deleteAttachment(const Json& attachmentId, const QString& fileName);
 
+    // Before the window closes: sends the texts now when they differ from the ones last saved.
+    void sendPendingWork() override;
+
     // For tests: the auto-save's delay.
     void setAutoSaveDelayForTesting(int ms) { m_autoSaveTimer->setInterval(ms); }
 

@@ -1,4 +1,5 @@
 // ForgotPasswordScreen against the fake service.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Palette.h"
 #include "screens/account/ForgotPasswordScreen.h"
@@ -115,5 +116,5 @@ void TestForgotPasswordScreen::answerAfterClosingShowsNothing()
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestForgotPasswordScreen)
+VELMOR_TEST_GUILESS_MAIN(TestForgotPasswordScreen)
 #include "tst_forgotpasswordscreen.moc"

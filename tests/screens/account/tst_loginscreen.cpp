@@ -1,5 +1,6 @@
 // LoginScreen against the fake service: validation, the login request, the session cookie,
 // the reactivation decision and flow, and every failure path.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
 #include "screens/account/ForgotPasswordScreen.h"
@@ -403,5 +404,5 @@ void TestLoginScreen::answerUnderAnotherScreenMovesNothing()
     QVERIFY(qobject_cast<ForgotPasswordScreen*>(f.t.navigator.top()));
 }
 
-QTEST_GUILESS_MAIN(TestLoginScreen)
+VELMOR_TEST_GUILESS_MAIN(TestLoginScreen)
 #include "tst_loginscreen.moc"

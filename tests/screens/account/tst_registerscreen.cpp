@@ -1,4 +1,5 @@
 // RegisterScreen and EmailVerificationScreen against the fake service.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Palette.h"
 #include "screens/account/EmailVerificationScreen.h"
@@ -356,5 +357,5 @@ void TestRegisterScreen::resendWaitsForARunningVerification()
     QCOMPARE(f.t.messageTexts(), QStringList{"Doğrulama başarısız!"});
 }
 
-QTEST_GUILESS_MAIN(TestRegisterScreen)
+VELMOR_TEST_GUILESS_MAIN(TestRegisterScreen)
 #include "tst_registerscreen.moc"

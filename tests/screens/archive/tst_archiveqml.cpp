@@ -1,5 +1,6 @@
 // The archive and trash screens in the real window: their QML loads without a warning and shows
 // the cards, empty states, dialogs and bars of each screen.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
@@ -12,8 +13,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -132,5 +131,5 @@ void TestArchiveQml::emptyStatesAndDialogs()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-QTEST_MAIN(TestArchiveQml)
+VELMOR_TEST_MAIN(TestArchiveQml)
 #include "tst_archiveqml.moc"

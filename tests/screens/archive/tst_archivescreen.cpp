@@ -1,5 +1,6 @@
 // The archive screen, and what it shares with the trash (list loads, searches, page numbers, bad
 // answers, navigation), against the fake service.
+#include "TestMain.h"
 #include "ShelfFixture.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
@@ -616,5 +617,5 @@ void TestArchiveScreen::logoutLeavesOnlyANewLogin()
         QTRY_VERIFY(screen.isNull());
 }
 
-QTEST_GUILESS_MAIN(TestArchiveScreen)
+VELMOR_TEST_GUILESS_MAIN(TestArchiveScreen)
 #include "tst_archivescreen.moc"

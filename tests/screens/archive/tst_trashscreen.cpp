@@ -1,5 +1,6 @@
 // The trash screen's own behaviour against the fake service: restore, the confirmation before a
 // permanent delete, and attachments that are never downloaded.
+#include "TestMain.h"
 #include "ShelfFixture.h"
 #include "app/ConfirmDialog.h"
 #include "app/Palette.h"
@@ -127,5 +128,5 @@ void TestTrashScreen::attachmentsAreNeverFetched()
              1);
 }
 
-QTEST_GUILESS_MAIN(TestTrashScreen)
+VELMOR_TEST_GUILESS_MAIN(TestTrashScreen)
 #include "tst_trashscreen.moc"

@@ -1,5 +1,6 @@
 // Note creation against the fake service: the plan's limits, tags, the choice of files, the create
 // request byte for byte, its failures, the one upload and what the notes home shows afterwards.
+#include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "WorkerGate.h"
 #include "app/Palette.h"
@@ -797,5 +798,5 @@ void TestCreateNote::creationSentBeforeClosingStillCompletes()
     QVERIFY(t.messageTexts().isEmpty());
 }
 
-QTEST_MAIN(TestCreateNote)
+VELMOR_TEST_MAIN(TestCreateNote)
 #include "tst_createnote.moc"

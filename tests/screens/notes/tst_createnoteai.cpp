@@ -1,5 +1,6 @@
 // The AI helpers of note creation against the fake service: when they may be used, the requests,
 // every outcome of both, and the two dialogs.
+#include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
@@ -300,5 +301,5 @@ void TestCreateNoteAi::answerAfterClosingDoesNothing()
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
-QTEST_MAIN(TestCreateNoteAi)
+VELMOR_TEST_MAIN(TestCreateNoteAi)
 #include "tst_createnoteai.moc"

@@ -1,5 +1,6 @@
 // What the note creation screen and its AI dialogs draw: every piece loads without a QML warning,
 // the AI buttons follow the body, and every icon the screen names is one glyph of the icon font.
+#include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "QmlProbe.h"
 #include "app/Theme.h"
@@ -12,8 +13,6 @@
 #include <QQuickWindow>
 #include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -165,5 +164,5 @@ void TestCreateNoteQml::iconNamesAreGlyphsOfTheIconFont()
     QCOMPARE(runs.first().glyphIndexes().size(), 1);
 }
 
-QTEST_MAIN(TestCreateNoteQml)
+VELMOR_TEST_MAIN(TestCreateNoteQml)
 #include "tst_createnoteqml.moc"

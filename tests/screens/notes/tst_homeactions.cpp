@@ -1,4 +1,5 @@
 // The note card actions of the notes home and the attachment download, against the fake service.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "WorkerGate.h"
 #include "app/ConfirmDialog.h"
@@ -380,5 +381,5 @@ void TestHomeActions::downloadIsWrittenOffTheInterfaceThread()
     QCOMPARE(f.t.messageTexts().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestHomeActions)
+VELMOR_TEST_GUILESS_MAIN(TestHomeActions)
 #include "tst_homeactions.moc"

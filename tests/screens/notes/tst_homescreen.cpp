@@ -1,5 +1,6 @@
 // The notes home against the fake service: its start-up loads, the page load's outcomes, filters,
 // search, the badge, the welcome message and the logout.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Palette.h"
 #include "screens/account/LoginScreen.h"
@@ -333,5 +334,5 @@ void TestHomeScreen::logoutLeavesOnlyALoginScreen()
     QVERIFY(qobject_cast<LoginScreen*>(f.t.navigator.top()));
 }
 
-QTEST_GUILESS_MAIN(TestHomeScreen)
+VELMOR_TEST_GUILESS_MAIN(TestHomeScreen)
 #include "tst_homescreen.moc"

@@ -1,5 +1,6 @@
 // The note detail screen against the fake service: opening, both saves, the auto-save timing, the
 // write-back into the shared record, tags, categories and the note's files.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "WorkerGate.h"
 #include "app/Palette.h"
@@ -1069,5 +1070,5 @@ void TestNoteDetail::viewStylesReachTheTextEngine()
     QFAIL(qPrintable("no block reads \"" + text + "\": " + blocks.join('|')));
 }
 
-QTEST_MAIN(TestNoteDetail)
+VELMOR_TEST_MAIN(TestNoteDetail)
 #include "tst_notedetail.moc"

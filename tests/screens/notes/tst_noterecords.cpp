@@ -1,4 +1,5 @@
 // The record rules shared by the note screens, and the HTML kept for a card's preview.
+#include "TestMain.h"
 #include "api/ReadError.h"
 #include "screens/notes/HtmlSanitizer.h"
 #include "screens/notes/NoteListModel.h"
@@ -299,5 +300,5 @@ void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis()
     QCOMPARE(NoteListModel::previewHtml(Json{{"content", content.toStdString()}}), preview);
 }
 
-QTEST_GUILESS_MAIN(TestNoteRecords)
+VELMOR_TEST_GUILESS_MAIN(TestNoteRecords)
 #include "tst_noterecords.moc"

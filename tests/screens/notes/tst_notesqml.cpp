@@ -1,4 +1,5 @@
 // What the notes screens draw: the note card's targets and shadow, the editor's card.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "screens/notes/NoteDetailScreen.h"
 
@@ -9,8 +10,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -140,5 +139,5 @@ void TestNotesQml::editorCardIsRoundedLikeTheOthers()
     QCOMPARE(cards.first()->property("radius").toInt(), 20);
 }
 
-QTEST_MAIN(TestNotesQml)
+VELMOR_TEST_MAIN(TestNotesQml)
 #include "tst_notesqml.moc"

@@ -1,5 +1,6 @@
 // Files dropped on the note creation screen or the editor are taken exactly as a choice in their
 // file dialog; downloads report their progress, and a cancelled one leaves no file behind.
+#include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "WorkerGate.h"
 #include "screens/notes/AttachmentDownload.h"
@@ -250,5 +251,5 @@ void TestTransfers::cancelLeavesNoFile()
     qunsetenv("USERPROFILE");
 }
 
-QTEST_GUILESS_MAIN(TestTransfers)
+VELMOR_TEST_GUILESS_MAIN(TestTransfers)
 #include "tst_transfers.moc"

@@ -1,5 +1,6 @@
 // The notification list against the fake service: the load and its demo fallback, the unread
 // rule, read marks, the test notification, the age texts and the notes home's bell.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Clock.h"
 #include "app/Palette.h"
@@ -417,5 +418,5 @@ void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose()
     QCOMPARE(t.service.requestCount(), loadsBefore + 1);
 }
 
-QTEST_MAIN(TestNotificationList)
+VELMOR_TEST_MAIN(TestNotificationList)
 #include "tst_notificationlist.moc"

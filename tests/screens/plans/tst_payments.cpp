@@ -1,5 +1,6 @@
 // PaymentFormDialog, its details and error dialogs, and PendingPaymentsDialog against the fake
 // service.
+#include "TestMain.h"
 #include "Opener.h"
 #include "TestContext.h"
 #include "app/Palette.h"
@@ -548,5 +549,5 @@ void TestPayments::statusFailures()
     QCOMPARE(f.dialog->paymentRows().size(), 4);
 }
 
-QTEST_GUILESS_MAIN(TestPayments)
+VELMOR_TEST_GUILESS_MAIN(TestPayments)
 #include "tst_payments.moc"

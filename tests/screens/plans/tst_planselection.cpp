@@ -1,4 +1,5 @@
 // PlanSelectionScreen and its plan records against the fake service.
+#include "TestMain.h"
 #include "Opener.h"
 #include "TestContext.h"
 #include "app/Palette.h"
@@ -326,5 +327,5 @@ void TestPlanSelection::paidPlanOpensThePaymentDialog()
     QCOMPARE(f.t.navigator.top(), f.screen);
 }
 
-QTEST_GUILESS_MAIN(TestPlanSelection)
+VELMOR_TEST_GUILESS_MAIN(TestPlanSelection)
 #include "tst_planselection.moc"

@@ -1,5 +1,6 @@
 // The registration, verification, plan and payment views in the real window: each loads with its
 // object without a QML warning and shows its texts.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/MyApp.h"
@@ -16,8 +17,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -122,5 +121,5 @@ void TestPlansQml::planAndPaymentViewsDraw()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-QTEST_MAIN(TestPlansQml)
+VELMOR_TEST_MAIN(TestPlansQml)
 #include "tst_plansqml.moc"

@@ -1,5 +1,6 @@
 // The account information: its rows from a full, a partial and a missing profile, and the value
 // rules (status, membership type, dates, last login, price) as tables.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Clock.h"
 #include "screens/profile/AccountInfoScreen.h"
@@ -261,5 +262,5 @@ void TestAccountInfo::price()
     QCOMPARE(AccountInfoScreen::priceText(pointer(value(price))), expected);
 }
 
-QTEST_MAIN(TestAccountInfo)
+VELMOR_TEST_MAIN(TestAccountInfo)
 #include "tst_accountinfo.moc"

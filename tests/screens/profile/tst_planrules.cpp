@@ -1,5 +1,6 @@
 // The plan rules over the profile data: limits, features, plan kind, expiry, remaining time and
 // usage, each by itself and with the defaults of a missing profile or key.
+#include "TestMain.h"
 #include "app/Palette.h"
 #include "screens/profile/PlanRules.h"
 
@@ -218,5 +219,5 @@ void TestPlanRules::usage()
     QCOMPARE(plan::progressColor(used, limit), color);
 }
 
-QTEST_GUILESS_MAIN(TestPlanRules)
+VELMOR_TEST_GUILESS_MAIN(TestPlanRules)
 #include "tst_planrules.moc"

@@ -1,5 +1,6 @@
 // The notification list, profile, account information and settings screens and their dialogs in
 // the real window: each loads without a QML warning and shows what its object holds.
+#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "app/Clock.h"
@@ -17,8 +18,6 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-
-Q_IMPORT_QML_PLUGIN(VelmorPlugin)
 
 namespace {
 
@@ -139,5 +138,5 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
     screenshot(app, "deactivated");
 }
 
-QTEST_MAIN(TestProfileQml)
+VELMOR_TEST_MAIN(TestProfileQml)
 #include "tst_profileqml.moc"

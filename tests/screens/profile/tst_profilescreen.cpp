@@ -1,5 +1,6 @@
 // The profile screen against the fake service: the strict load, what it shows from a full, a
 // partial and a missing profile, the account information it hands on, and its way out.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/Clock.h"
 #include "app/Palette.h"
@@ -268,5 +269,5 @@ void TestProfileScreen::logoutClearsTheStackAndKeepsWhatIsStored()
     AppSettings::reset();
 }
 
-QTEST_MAIN(TestProfileScreen)
+VELMOR_TEST_MAIN(TestProfileScreen)
 #include "tst_profilescreen.moc"

@@ -1,6 +1,7 @@
 // The settings screen against the fake service: the switches and the preference store, the
 // language and password dialogs, the deactivation form, its request and every outcome, and the
 // logout that erases what is stored.
+#include "TestMain.h"
 #include "TestContext.h"
 #include "app/ConfirmDialog.h"
 #include "app/Palette.h"
@@ -357,5 +358,5 @@ void TestSettingsScreen::deactivationEndsWithAnEmptyStoreOnTheLoginScreen()
     QVERIFY(AppSettings::autoSaveEnabled());
 }
 
-QTEST_MAIN(TestSettingsScreen)
+VELMOR_TEST_MAIN(TestSettingsScreen)
 #include "tst_settingsscreen.moc"

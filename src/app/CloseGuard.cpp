@@ -1,0 +1,149 @@
+#include "CloseGuard.h"
+
+#include "ConfirmDialog.h"
+#include "Navigator.h"
+#include "Palette.h"
+#include "api/HttpClient.h"
+
+#include <QCloseEvent>
+#include <QWindow>
+
+CloseGuard::CloseGuard(Navigator& navigator, HttpClient& http, QObject* parent)
+    : QObject(parent), m_navigator(navigator), m_http(http)
+{
+    m_limit.setSingleShot(true);
+    m_limit.setInterval(waitLimitMs);
+    connect(&m_limit, &QTimer::timeout, this, [this] { changesEnded(false); });
+    connect(&m_http, &HttpClient::changesSettled, this, [this] {
+        if (m_waiting)
+            changesEnded(true);
+    });
+}
+
+void CloseGuard::watch(QWindow* window)
+{
+    m_window = window;
+    window->installEventFilter(this);
+}
+
+bool CloseGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || event->type() != QEvent::Close || std::exchange(m_allowed, false))
+        return QObject::eventFilter(watched, event);
+    event->ignore();
+    if (!m_closing)
+        beginClosing();
+    return true;
+}
+
+namespace {
+
+QList<Screen*> everyScreen(const Navigator& navigator)
+{
+    return navigator.screens() + navigator.dialogs();
+}
+
+} // namespace
+
+void CloseGuard::beginClosing()
+{
+    m_closing = true;
+    m_failuresBefore = m_http.failedChanges();
+    for (Screen* screen : everyScreen(m_navigator))
+        screen->sendPendingWork();
+    const QList<Screen*> screens = everyScreen(m_navigator);
+    if (std::any_of(screens.begin(), screens.end(), [](const Screen* s) { return s->hasUnsavedChanges(); }))
+        askAboutUnsavedChanges();
+    else
+        waitForChanges();
+}
+
+void CloseGuard::askAboutUnsavedChanges()
+{
+    ConfirmDialog::Texts texts;
+    texts.title = QStringLiteral("Kaydedilmemiş değişiklikler");
+    texts.titleColor = palette::warning;
+    texts.text = QStringLiteral("Kaydedilmemiş değişiklikleriniz var. Çıkmadan önce kaydedilsin mi?");
+    texts.cancelText = QStringLiteral("Vazgeç");
+    texts.otherText = QStringLiteral("Kaydetmeden Çık");
+    texts.confirmText = QStringLiteral("Kaydet");
+    texts.confirmColor = palette::primary;
+    m_navigator.showDialog(new ConfirmDialog(texts), false, this, [this](const QVariant& choice) {
+        if (choice.toString() == ConfirmDialog::otherChoice)
+            waitForChanges();
+        else if (choice.toBool())
+            saveUnsavedChanges();
+        else
+            m_closing = false;
+    });
+}
+
+void CloseGuard::saveUnsavedChanges()
+{
+    bool saved = true;
+    for (Screen* screen : everyScreen(m_navigator)) {
+        if (screen->hasUnsavedChanges())
+            saved = screen->saveUnsavedChanges() && saved;
+    }
+    // A form that cannot be saved as it stands keeps the window open; the screen said why.
+    if (!saved) {
+        m_closing = false;
+        return;
+    }
+    waitForChanges();
+}
+
+void CloseGuard::waitForChanges()
+{
+    if (m_http.changesInFlight() == 0) {
+        changesEnded(true);
+        return;
+    }
+    setWaiting(true);
+    m_limit.start();
+}
+
+void CloseGuard::changesEnded(bool inTime)
+{
+    m_limit.stop();
+    setWaiting(false);
+    if (inTime && m_http.failedChanges() == m_failuresBefore)
+        closeNow();
+    else
+        askToQuitAnyway();
+}
+
+void CloseGuard::askToQuitAnyway()
+{
+    ConfirmDialog::Texts texts;
+    texts.title = QStringLiteral("Değişiklikler kaydedilemedi");
+    texts.titleColor = palette::error;
+    texts.text = QStringLiteral(
+        "Bazı değişiklikleriniz sunucuya kaydedilemedi. Şimdi çıkarsanız bu değişiklikler kaybolabilir.");
+    texts.cancelText = QStringLiteral("Vazgeç");
+    texts.confirmText = QStringLiteral("Yine de Çık");
+    texts.confirmColor = palette::error;
+    m_navigator.showDialog(new ConfirmDialog(texts), false, this, [this](const QVariant& choice) {
+        if (choice.toBool())
+            closeNow();
+        else
+            m_closing = false;
+    });
+}
+
+void CloseGuard::closeNow()
+{
+    m_closing = false;
+    if (!m_window)
+        return;
+    m_allowed = true;
+    m_window->close();
+}
+
+void CloseGuard::setWaiting(bool value)
+{
+    if (value == m_waiting)
+        return;
+    m_waiting = value;
+    emit waitingChanged();
+}
