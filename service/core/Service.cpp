@@ -311,7 +311,7 @@ bool Service::verifyPassword(const std::string& hash, const std::string& passwor
     return matches && !hash.empty();
 }
 
-User Service::requireUser(const httplib::Request& request)
+std::optional<User> Service::sessionUser(const httplib::Request& request)
 {
     const std::string cookie = request.get_header_value("Cookie");
     std::string token;
@@ -336,7 +336,12 @@ User Service::requireUser(const httplib::Request& request)
         while (!token.empty() && token.back() == ' ')
             token.pop_back();
     }
-    if (auto user = userForToken(token))
+    return userForToken(token);
+}
+
+User Service::requireUser(const httplib::Request& request)
+{
+    if (auto user = sessionUser(request))
         return *user;
     throw HttpError{401, "Oturumunuzun süresi doldu. Lütfen tekrar giriş yapın."};
 }
@@ -504,6 +509,22 @@ void okText(httplib::Response& response, std::string_view data, const std::strin
 void fail(httplib::Response& response, int status, const std::string& message)
 {
     send(response, status, Json{{"success", false}, {"message", message}});
+}
+
+void answerError(const httplib::Request& request, httplib::Response& response, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& refusal) {
+        return fail(response, refusal.status, refusal.message);
+    } catch (const Json::exception&) {
+        return fail(response, 400, "Geçersiz istek.");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Error in %s %s: %s\n", request.method.c_str(), request.path.c_str(), failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Error in %s %s\n", request.method.c_str(), request.path.c_str());
+    }
+    fail(response, 500, "Sunucu hatası. Lütfen daha sonra tekrar deneyin.");
 }
 
 } // namespace http

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -48,7 +49,8 @@ public:
     void setOrigin(std::string origin) { m_origin = std::move(origin); }
 
     // The user of a request's session: the PHPSESSID cookie, or a bare token as the whole Cookie
-    // value. Throws 401 when there is none.
+    // value. requireUser throws 401 when there is none.
+    std::optional<User> sessionUser(const httplib::Request& request);
     User requireUser(const httplib::Request& request);
     User requireBearer(const httplib::Request& request);
     std::optional<User> userForToken(const std::string& token);
@@ -137,6 +139,9 @@ void ok(httplib::Response& response, const Json& data, const std::string& messag
 // The same answer with `data` given as JSON text (written by the caller, not parsed again).
 void okText(httplib::Response& response, std::string_view data, const std::string& message = {});
 void fail(httplib::Response& response, int status, const std::string& message);
+// The answer to an exception out of a route: a refusal's status and message, 400 for unreadable
+// JSON, 500 for anything else (named on the console by method and path only).
+void answerError(const httplib::Request& request, httplib::Response& response, std::exception_ptr error);
 } // namespace http
 
 // Route groups.
