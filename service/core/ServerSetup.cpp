@@ -1,6 +1,7 @@
 #include "ServerSetup.h"
 
 #include "ConnectionGuard.h"
+#include "Router.h"
 #include "Service.h"
 
 #include <httplib.h>
@@ -85,12 +86,13 @@ void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& gua
         std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
         std::fflush(stdout);
     });
-    registerAuthRoutes(server, service);
-    registerNoteRoutes(server, service);
-    registerAttachmentRoutes(server, service);
-    registerAiRoutes(server, service);
-    registerNotificationRoutes(server, service);
-    registerBillingRoutes(server, service);
+    Router routes(server, service);
+    registerAuthRoutes(routes, service);
+    registerNoteRoutes(routes, service);
+    registerAttachmentRoutes(routes, service);
+    registerAiRoutes(routes, service);
+    registerNotificationRoutes(routes, service);
+    registerBillingRoutes(routes, service);
 }
 
 } // namespace velmor::service

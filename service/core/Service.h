@@ -2,6 +2,7 @@
 
 #include "core/AnswerCache.h"
 #include "core/Guards.h"
+#include "core/IdempotencyKeys.h"
 #include "store/Database.h"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@ class Server;
 } // namespace httplib
 
 namespace velmor::service {
+
+class Router;
 
 using Json = nlohmann::ordered_json;
 
@@ -85,6 +88,7 @@ public:
     // read (every write goes through the one connection, which counts its changes).
     std::optional<std::string> cachedAnswer(std::int64_t userId, const std::string& key);
     void cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body);
+    IdempotencyKeys& idempotencyKeys() { return m_idempotencyKeys; }
 
     static std::string now();
     static std::string dateAfterDays(int days);
@@ -107,6 +111,7 @@ private:
     RateLimit m_addressMails;
     RateLimit m_clientMails;
     AnswerCache m_answers;
+    IdempotencyKeys m_idempotencyKeys;
 
     // Sessions found in the store, by token digest: a request of a session seen within the last
     // second, with the store unchanged since, is not looked up again. Any change to the store
@@ -145,12 +150,12 @@ void answerError(const httplib::Request& request, httplib::Response& response, s
 } // namespace http
 
 // Route groups.
-void registerAuthRoutes(httplib::Server& server, Service& service);
-void registerNoteRoutes(httplib::Server& server, Service& service);
-void registerAttachmentRoutes(httplib::Server& server, Service& service);
-void registerAiRoutes(httplib::Server& server, Service& service);
-void registerNotificationRoutes(httplib::Server& server, Service& service);
-void registerBillingRoutes(httplib::Server& server, Service& service);
+void registerAuthRoutes(Router& routes, Service& service);
+void registerNoteRoutes(Router& routes, Service& service);
+void registerAttachmentRoutes(Router& routes, Service& service);
+void registerAiRoutes(Router& routes, Service& service);
+void registerNotificationRoutes(Router& routes, Service& service);
+void registerBillingRoutes(Router& routes, Service& service);
 
 // Demo account and data; the administrator's payment decisions. The demo password is a setting
 // (VELMOR_DEMO_PASSWORD) with this default, which the README names.
