@@ -70,6 +70,22 @@ std::string digest(const std::string& text)
     return toHex(out, sizeof out);
 }
 
+std::string digestOfParts(const std::vector<std::string_view>& parts)
+{
+    crypto_hash_sha256_state state;
+    crypto_hash_sha256_init(&state);
+    for (const std::string_view part : parts) {
+        unsigned char length[8];
+        for (std::size_t i = 0; i < sizeof length; ++i)
+            length[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(part.size()) >> (8 * i));
+        crypto_hash_sha256_update(&state, length, sizeof length);
+        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+    }
+    unsigned char out[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&state, out);
+    return toHex(out, sizeof out);
+}
+
 bool sameText(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmor::service::security {
 
@@ -20,6 +22,8 @@ std::string randomToken(std::size_t bytes = 32);
 std::string randomCode();
 // A keyed-free digest for looking tokens up without storing them (BLAKE2b, hex).
 std::string digest(const std::string& text);
+// SHA-256 of texts taken in order, each after its length (so no two lists of texts hash alike), hex.
+std::string digestOfParts(const std::vector<std::string_view>& parts);
 // Constant-time comparison of two texts of equal length.
 bool sameText(const std::string& a, const std::string& b);
 

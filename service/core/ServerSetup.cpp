@@ -1,6 +1,7 @@
 #include "ServerSetup.h"
 
 #include "ConnectionGuard.h"
+#include "Router.h"
 #include "Service.h"
 
 #include <httplib.h>
@@ -10,21 +11,6 @@
 namespace velmor::service {
 
 namespace {
-
-void handleError(const httplib::Request& request, httplib::Response& response, std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError& refusal) {
-        http::fail(response, refusal.status, refusal.message);
-    } catch (const Json::exception&) {
-        http::fail(response, 400, "Geçersiz istek.");
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "Error in %s %s: %s\n", request.method.c_str(), request.path.c_str(),
-                     failure.what());
-        http::fail(response, 500, "Sunucu hatası. Lütfen daha sonra tekrar deneyin.");
-    }
-}
 
 // Request sizes: JSON bodies are small; only a multipart upload may be large.
 constexpr std::uint64_t maxJsonBytes = 8 * 1024 * 1024;
@@ -79,7 +65,7 @@ void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& gua
     server.set_pre_routing_handler([&guard](const httplib::Request& request, httplib::Response& response) {
         return checkHeaders(guard, request, response);
     });
-    server.set_exception_handler(handleError);
+    server.set_exception_handler(http::answerError);
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty()) {
             if (response.status == 404)
@@ -100,12 +86,13 @@ void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& gua
         std::printf("%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
         std::fflush(stdout);
     });
-    registerAuthRoutes(server, service);
-    registerNoteRoutes(server, service);
-    registerAttachmentRoutes(server, service);
-    registerAiRoutes(server, service);
-    registerNotificationRoutes(server, service);
-    registerBillingRoutes(server, service);
+    Router routes(server, service);
+    registerAuthRoutes(routes, service);
+    registerNoteRoutes(routes, service);
+    registerAttachmentRoutes(routes, service);
+    registerAiRoutes(routes, service);
+    registerNotificationRoutes(routes, service);
+    registerBillingRoutes(routes, service);
 }
 
 } // namespace velmor::service

@@ -33,12 +33,13 @@ Service::Service(const std::filesystem::path& dataDir, std::string origin)
       m_clientFailures(m_settings.clientFreeFailures, m_settings.loginLockSeconds),
       m_addressMails(m_settings.mailsPerAddress, m_settings.mailWindowSeconds),
       m_clientMails(m_settings.mailsPerClient, m_settings.mailWindowSeconds),
-      m_answers(static_cast<std::size_t>(m_settings.answerCacheKilobytes) * 1024)
+      m_answers(static_cast<std::size_t>(m_settings.answerCacheKilobytes) * 1024), m_idempotencyKeys(m_db)
 {
     std::filesystem::create_directories(uploadsDir());
     std::error_code ignored; // an unwritable outbox is reported when a mail cannot be written
     std::filesystem::create_directories(m_dataDir / "outbox", ignored);
     createSchema();
+    m_idempotencyKeys.removeExpired();
     seedReferenceData();
     m_standInHash = security::hashPassword(security::randomToken());
 }
@@ -96,6 +97,11 @@ CREATE TABLE IF NOT EXISTS payments (
   method TEXT NOT NULL, amount REAL NOT NULL, status TEXT NOT NULL, billing_name TEXT, billing_email TEXT,
   billing_phone TEXT, admin_notes TEXT, created_at TEXT NOT NULL, decided_at TEXT);
 CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS idempotency_keys (
+  scope TEXT NOT NULL, key_digest TEXT NOT NULL, fingerprint TEXT NOT NULL, status INTEGER NOT NULL,
+  content_type TEXT NOT NULL, body BLOB NOT NULL, created_at INTEGER NOT NULL,
+  PRIMARY KEY (scope, key_digest));
+CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys(created_at);
 )SQL");
     // Columns that later versions added to databases made before them.
     addColumn("sessions", "started_at", "INTEGER");
@@ -311,7 +317,7 @@ bool Service::verifyPassword(const std::string& hash, const std::string& passwor
     return matches && !hash.empty();
 }
 
-User Service::requireUser(const httplib::Request& request)
+std::optional<User> Service::sessionUser(const httplib::Request& request)
 {
     const std::string cookie = request.get_header_value("Cookie");
     std::string token;
@@ -336,7 +342,12 @@ User Service::requireUser(const httplib::Request& request)
         while (!token.empty() && token.back() == ' ')
             token.pop_back();
     }
-    if (auto user = userForToken(token))
+    return userForToken(token);
+}
+
+User Service::requireUser(const httplib::Request& request)
+{
+    if (auto user = sessionUser(request))
         return *user;
     throw HttpError{401, "Oturumunuzun süresi doldu. Lütfen tekrar giriş yapın."};
 }
@@ -504,6 +515,22 @@ void okText(httplib::Response& response, std::string_view data, const std::strin
 void fail(httplib::Response& response, int status, const std::string& message)
 {
     send(response, status, Json{{"success", false}, {"message", message}});
+}
+
+void answerError(const httplib::Request& request, httplib::Response& response, std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& refusal) {
+        return fail(response, refusal.status, refusal.message);
+    } catch (const Json::exception&) {
+        return fail(response, 400, "Geçersiz istek.");
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Error in %s %s: %s\n", request.method.c_str(), request.path.c_str(), failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "Error in %s %s\n", request.method.c_str(), request.path.c_str());
+    }
+    fail(response, 500, "Sunucu hatası. Lütfen daha sonra tekrar deneyin.");
 }
 
 } // namespace http

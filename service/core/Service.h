@@ -2,11 +2,13 @@
 
 #include "core/AnswerCache.h"
 #include "core/Guards.h"
+#include "core/IdempotencyKeys.h"
 #include "store/Database.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -21,6 +23,8 @@ class Server;
 } // namespace httplib
 
 namespace velmor::service {
+
+class Router;
 
 using Json = nlohmann::ordered_json;
 
@@ -48,7 +52,8 @@ public:
     void setOrigin(std::string origin) { m_origin = std::move(origin); }
 
     // The user of a request's session: the PHPSESSID cookie, or a bare token as the whole Cookie
-    // value. Throws 401 when there is none.
+    // value. requireUser throws 401 when there is none.
+    std::optional<User> sessionUser(const httplib::Request& request);
     User requireUser(const httplib::Request& request);
     User requireBearer(const httplib::Request& request);
     std::optional<User> userForToken(const std::string& token);
@@ -83,6 +88,7 @@ public:
     // read (every write goes through the one connection, which counts its changes).
     std::optional<std::string> cachedAnswer(std::int64_t userId, const std::string& key);
     void cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body);
+    IdempotencyKeys& idempotencyKeys() { return m_idempotencyKeys; }
 
     static std::string now();
     static std::string dateAfterDays(int days);
@@ -105,6 +111,7 @@ private:
     RateLimit m_addressMails;
     RateLimit m_clientMails;
     AnswerCache m_answers;
+    IdempotencyKeys m_idempotencyKeys;
 
     // Sessions found in the store, by token digest: a request of a session seen within the last
     // second, with the store unchanged since, is not looked up again. Any change to the store
@@ -137,15 +144,18 @@ void ok(httplib::Response& response, const Json& data, const std::string& messag
 // The same answer with `data` given as JSON text (written by the caller, not parsed again).
 void okText(httplib::Response& response, std::string_view data, const std::string& message = {});
 void fail(httplib::Response& response, int status, const std::string& message);
+// The answer to an exception out of a route: a refusal's status and message, 400 for unreadable
+// JSON, 500 for anything else (named on the console by method and path only).
+void answerError(const httplib::Request& request, httplib::Response& response, std::exception_ptr error);
 } // namespace http
 
 // Route groups.
-void registerAuthRoutes(httplib::Server& server, Service& service);
-void registerNoteRoutes(httplib::Server& server, Service& service);
-void registerAttachmentRoutes(httplib::Server& server, Service& service);
-void registerAiRoutes(httplib::Server& server, Service& service);
-void registerNotificationRoutes(httplib::Server& server, Service& service);
-void registerBillingRoutes(httplib::Server& server, Service& service);
+void registerAuthRoutes(Router& routes, Service& service);
+void registerNoteRoutes(Router& routes, Service& service);
+void registerAttachmentRoutes(Router& routes, Service& service);
+void registerAiRoutes(Router& routes, Service& service);
+void registerNotificationRoutes(Router& routes, Service& service);
+void registerBillingRoutes(Router& routes, Service& service);
 
 // Demo account and data; the administrator's payment decisions. The demo password is a setting
 // (VELMOR_DEMO_PASSWORD) with this default, which the README names.

@@ -1,4 +1,5 @@
 #include "NoteRecords.h"
+#include "core/Router.h"
 #include "core/Security.h"
 
 #include <httplib.h>
@@ -149,12 +150,12 @@ void sendFile(Service& service, httplib::Response& response, const std::string& 
 
 } // namespace
 
-void registerAttachmentRoutes(httplib::Server& server, Service& service)
+void registerAttachmentRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    server.Post(api + R"(/notes/(\d+)/attachments)",
+    routes.Post(api + R"(/notes/(\d+)/attachments)",
                 [&](const httplib::Request& rq, httplib::Response& rs) { upload(service, rq, rs); });
-    server.Delete(api + R"(/notes/(\d+)/attachments/(\d+))", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Delete(api + R"(/notes/(\d+)/attachments/(\d+))", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         const std::int64_t noteId = http::pathId(rq, 1);
         const std::int64_t attachmentId = http::pathId(rq, 2);
@@ -167,7 +168,7 @@ void registerAttachmentRoutes(httplib::Server& server, Service& service)
         std::filesystem::remove(service.uploadsDir() / row->text(0), ignored);
         http::ok(rs, Json{{"id", attachmentId}}, "Dosya silindi.");
     });
-    server.Get(api + R"(/attachments/(\d+)/download)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(api + R"(/attachments/(\d+)/download)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         auto row = service.db().queryOne("SELECT stored_name, mime_type, file_name FROM attachments WHERE id = ? AND user_id = ?",
                                          {http::pathId(rq), user.id});
@@ -176,7 +177,7 @@ void registerAttachmentRoutes(httplib::Server& server, Service& service)
         sendFile(service, rs, row->text(0), row->text(1), row->text(2));
     });
     // Public address of a file; its random name is what guards it.
-    server.Get(R"(/uploads/([0-9a-f]{32}(?:\.[a-z0-9]{1,8})?))", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(R"(/uploads/([0-9a-f]{32}(?:\.[a-z0-9]{1,8})?))", [&](const httplib::Request& rq, httplib::Response& rs) {
         auto row = service.db().queryOne("SELECT stored_name, mime_type, file_name FROM attachments WHERE stored_name = ?",
                                          {std::string(rq.matches[1])});
         if (!row)

@@ -1,4 +1,5 @@
 #include "NoteRecords.h"
+#include "core/Router.h"
 #include "core/Security.h"
 #include "core/TextTools.h"
 
@@ -440,23 +441,24 @@ void choosePlan(Service& service, const httplib::Request& request, httplib::Resp
 
 } // namespace
 
-void registerAuthRoutes(httplib::Server& server, Service& service)
+void registerAuthRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
     auto route = [&service](void (*handler)(Service&, const httplib::Request&, httplib::Response&)) {
         return [&service, handler](const httplib::Request& rq, httplib::Response& rs) { handler(service, rq, rs); };
     };
-    server.Post(api + "/auth/login", route(login));
-    server.Post(api + "/mobile/reactivate-account", route(reactivate));
-    server.Post(api + "/auth/register", route(registerUser));
-    server.Post(api + "/auth/verify-email", route(verifyEmail));
-    server.Post(api + "/auth/resend-verification", route(resendCode));
-    server.Post(api + "/auth/forgot-password", route(forgotPassword));
-    server.Post("/api/mobile/deactivate-account.php", route(deactivate));
-    server.Get(api + "/profile", route(profile));
-    server.Post(api + "/auth/choose-plan", route(choosePlan));
-    server.Get("/reset-password", resetPage);
-    server.Post("/reset-password", route(resetPassword));
+    // Their answers carry a new session token.
+    routes.Post(api + "/auth/login", route(login), Router::Answers::HoldSecrets);
+    routes.Post(api + "/mobile/reactivate-account", route(reactivate), Router::Answers::HoldSecrets);
+    routes.Post(api + "/auth/register", route(registerUser));
+    routes.Post(api + "/auth/verify-email", route(verifyEmail));
+    routes.Post(api + "/auth/resend-verification", route(resendCode));
+    routes.Post(api + "/auth/forgot-password", route(forgotPassword));
+    routes.Post("/api/mobile/deactivate-account.php", route(deactivate));
+    routes.Get(api + "/profile", route(profile));
+    routes.Post(api + "/auth/choose-plan", route(choosePlan));
+    routes.Get("/reset-password", resetPage);
+    routes.Post("/reset-password", route(resetPassword));
 }
 
 } // namespace velmor::service

@@ -1,4 +1,5 @@
 #include "NoteRecords.h"
+#include "core/Router.h"
 #include "core/Security.h"
 #include "core/TextTools.h"
 
@@ -149,25 +150,25 @@ Json paymentJson(const Row& row)
 
 } // namespace
 
-void registerAiRoutes(httplib::Server& server, Service& service)
+void registerAiRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    server.Post(api + "/ai/suggest-tags", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + "/ai/suggest-tags", [&](const httplib::Request& rq, httplib::Response& rs) {
         answerAi(service, rq, rs, [&](const std::string& content) {
             http::ok(rs, Json{{"tags", text::suggestTags(content, 5)}}, "Etiket önerileri hazır.");
         });
     });
-    server.Post(api + "/ai/generate-summary", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + "/ai/generate-summary", [&](const httplib::Request& rq, httplib::Response& rs) {
         answerAi(service, rq, rs, [&](const std::string& content) {
             http::ok(rs, Json{{"summary", text::summarize(content)}}, "Özet hazır.");
         });
     });
 }
 
-void registerNotificationRoutes(httplib::Server& server, Service& service)
+void registerNotificationRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    server.Get(api + "/notifications", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(api + "/notifications", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         Json list = Json::array();
         for (const Row& row : service.db().query("SELECT id, title, message, type, is_read, created_at FROM notifications "
@@ -178,36 +179,36 @@ void registerNotificationRoutes(httplib::Server& server, Service& service)
             service.db().queryOne("SELECT COUNT(*) FROM notifications WHERE user_id = ? AND is_read = 0", {user.id})->integer(0);
         http::ok(rs, Json{{"notifications", list}, {"unread_count", unread}});
     });
-    server.Put(api + R"(/notifications/(\d+)/read)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + R"(/notifications/(\d+)/read)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         if (service.db().execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
                                  {http::pathId(rq), user.id}) == 0)
             throw HttpError{404, "Bildirim bulunamadı."};
         http::ok(rs, Json::object(), "Bildirim okundu.");
     });
-    server.Put(api + "/notifications/read-all", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + "/notifications/read-all", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         service.db().execute("UPDATE notifications SET is_read = 1 WHERE user_id = ?", {user.id});
         http::ok(rs, Json::object(), "Tüm bildirimler okundu.");
     });
-    server.Post(api + "/notifications/test", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + "/notifications/test", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         service.notify(user.id, "Test bildirimi", "Bu bir test bildirimidir. Bildirimleriniz çalışıyor!", "test");
         http::ok(rs, Json::object(), "Test bildirimi gönderildi.");
     });
 }
 
-void registerBillingRoutes(httplib::Server& server, Service& service)
+void registerBillingRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    server.Get(api + "/plans", [&](const httplib::Request&, httplib::Response& rs) {
+    routes.Get(api + "/plans", [&](const httplib::Request&, httplib::Response& rs) {
         Json list = Json::array();
         for (const notes::Plan& plan : notes::allPlans(service))
             list.push_back(planJson(plan));
         http::ok(rs, Json{{"plans", list}});
     });
-    server.Post(api + "/payment/create", [&](const httplib::Request& rq, httplib::Response& rs) { createPayment(service, rq, rs); });
-    server.Post("/admin/api.php", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + "/payment/create", [&](const httplib::Request& rq, httplib::Response& rs) { createPayment(service, rq, rs); });
+    routes.Post("/admin/api.php", [&](const httplib::Request& rq, httplib::Response& rs) {
         const Json body = http::body(rq);
         if (http::text(body, "action") != "get_iban_settings")
             throw HttpError{400, "Bilinmeyen işlem."};
@@ -216,7 +217,7 @@ void registerBillingRoutes(httplib::Server& server, Service& service)
                                                    {"iban_number", setting(service, "iban_number")},
                                                    {"account_holder", setting(service, "account_holder")}}}});
     });
-    server.Get("/api/mobile/payment/pending", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get("/api/mobile/payment/pending", [&](const httplib::Request& rq, httplib::Response& rs) {
         const std::string userText = rq.get_param_value("user_id");
         if (userText.size() > 15 || !http::isDigits(userText))
             throw HttpError{400, "user_id gerekli."};
@@ -228,7 +229,7 @@ void registerBillingRoutes(httplib::Server& server, Service& service)
             list.push_back(paymentJson(row));
         http::ok(rs, Json{{"payments", list}});
     });
-    server.Get(R"(/api/mobile/payment/status/(PAY-[0-9a-f]{16}))", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(R"(/api/mobile/payment/status/(PAY-[0-9a-f]{16}))", [&](const httplib::Request& rq, httplib::Response& rs) {
         auto row = service.db().queryOne("SELECT p.payment_id, pl.name, p.amount, p.status, p.created_at, p.admin_notes "
                                          "FROM payments p JOIN plans pl ON pl.id = p.plan_id WHERE p.payment_id = ?",
                                          {std::string(rq.matches[1])});

@@ -1,4 +1,5 @@
 #include "NoteRecords.h"
+#include "core/Router.h"
 #include "core/Security.h"
 #include "core/TextTools.h"
 
@@ -284,40 +285,40 @@ std::string escapeHtml(const std::string& text)
 
 } // namespace
 
-void registerNoteRoutes(httplib::Server& server, Service& service)
+void registerNoteRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    server.Get(api + "/notes", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Active); });
-    server.Get(api + "/notes/archive", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Archive); });
-    server.Get(api + "/notes/trash", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Trash); });
-    server.Get(api + "/notes/search", [&](const httplib::Request& rq, httplib::Response& rs) { searchNotes(service, rq, rs); });
-    server.Post(api + "/notes", [&](const httplib::Request& rq, httplib::Response& rs) { createNote(service, rq, rs); });
-    server.Put(api + R"(/notes/(\d+))", [&](const httplib::Request& rq, httplib::Response& rs) { updateNote(service, rq, rs); });
+    routes.Get(api + "/notes", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Active); });
+    routes.Get(api + "/notes/archive", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Archive); });
+    routes.Get(api + "/notes/trash", [&](const httplib::Request& rq, httplib::Response& rs) { listNotes(service, rq, rs, Shelf::Trash); });
+    routes.Get(api + "/notes/search", [&](const httplib::Request& rq, httplib::Response& rs) { searchNotes(service, rq, rs); });
+    routes.Post(api + "/notes", [&](const httplib::Request& rq, httplib::Response& rs) { createNote(service, rq, rs); });
+    routes.Put(api + R"(/notes/(\d+))", [&](const httplib::Request& rq, httplib::Response& rs) { updateNote(service, rq, rs); });
 
     const std::string active = "deleted_at IS NULL";
-    server.Delete(api + R"(/notes/(\d+))", [&, active](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Delete(api + R"(/notes/(\d+))", [&, active](const httplib::Request& rq, httplib::Response& rs) {
         changeNote(service, rq, rs, "deleted_at = ?1", active, "Not çöp kutusuna taşındı.");
     });
-    server.Put(api + R"(/notes/(\d+)/pin)", [&, active](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + R"(/notes/(\d+)/pin)", [&, active](const httplib::Request& rq, httplib::Response& rs) {
         changeNote(service, rq, rs, "is_pinned = 1, updated_at = ?1", active, "Not sabitlendi.");
     });
-    server.Put(api + R"(/notes/(\d+)/unpin)", [&, active](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + R"(/notes/(\d+)/unpin)", [&, active](const httplib::Request& rq, httplib::Response& rs) {
         changeNote(service, rq, rs, "is_pinned = 0, updated_at = ?1", active, "Not sabitlemesi kaldırıldı.");
     });
-    server.Put(api + R"(/notes/(\d+)/archive)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + R"(/notes/(\d+)/archive)", [&](const httplib::Request& rq, httplib::Response& rs) {
         changeNote(service, rq, rs, "is_archived = 1, archived_at = ?1", "deleted_at IS NULL AND is_archived = 0",
                    "Not arşivlendi.");
     });
-    server.Put(api + R"(/notes/(\d+)/unarchive)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Put(api + R"(/notes/(\d+)/unarchive)", [&](const httplib::Request& rq, httplib::Response& rs) {
         changeNote(service, rq, rs, "is_archived = 0, archived_at = NULL, updated_at = ?1",
                    "deleted_at IS NULL AND is_archived = 1", "Not arşivden çıkarıldı.");
     });
-    server.Post(api + R"(/notes/(\d+)/restore)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + R"(/notes/(\d+)/restore)", [&](const httplib::Request& rq, httplib::Response& rs) {
         // A note moved to the trash from the archive comes back to the notes, not to the archive.
         changeNote(service, rq, rs, "deleted_at = NULL, is_archived = 0, archived_at = NULL, updated_at = ?1",
                    "deleted_at IS NOT NULL", "Not geri yüklendi.");
     });
-    server.Delete(api + R"(/notes/(\d+)/permanent)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Delete(api + R"(/notes/(\d+)/permanent)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         const std::int64_t id = http::pathId(rq);
         requireNote(service, user.id, id);
@@ -330,7 +331,7 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
         removeFiles(service, files);
         http::ok(rs, Json{{"id", id}}, "Not kalıcı olarak silindi.");
     });
-    server.Post(api + R"(/notes/(\d+)/share)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + R"(/notes/(\d+)/share)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         const std::int64_t id = http::pathId(rq);
         requireNote(service, user.id, id);
@@ -341,8 +342,8 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
             service.db().execute("UPDATE notes SET share_token = ? WHERE id = ? AND user_id = ?", {token, id, user.id});
         }
         http::ok(rs, Json{{"share_url", service.origin() + "/share/" + token}}, "Paylaşım bağlantısı oluşturuldu.");
-    });
-    server.Get(R"(/share/([0-9a-f]{32}))", [&](const httplib::Request& rq, httplib::Response& rs) {
+    }, Router::Answers::HoldSecrets); // the link's token is all that guards the shared note
+    routes.Get(R"(/share/([0-9a-f]{32}))", [&](const httplib::Request& rq, httplib::Response& rs) {
         auto row = service.db().queryOne("SELECT title, content FROM notes WHERE share_token = ? AND deleted_at IS NULL",
                                          {std::string(rq.matches[1])});
         if (!row)
@@ -354,7 +355,7 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
         rs.set_header("Content-Security-Policy", "default-src 'none'");
         rs.set_content(html, "text/html; charset=utf-8");
     });
-    server.Post(api + R"(/notes/(\d+)/reminder)", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Post(api + R"(/notes/(\d+)/reminder)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         const std::int64_t id = http::pathId(rq);
         const Json body = http::body(rq);
@@ -370,7 +371,7 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
         http::ok(rs, Json{{"id", id}, {"reminder_at", remindAt}}, "Hatırlatıcı kuruldu.");
     });
 
-    server.Get(api + "/categories", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(api + "/categories", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         Json list = Json::array();
         for (const Row& row : service.db().query(
@@ -379,14 +380,14 @@ void registerNoteRoutes(httplib::Server& server, Service& service)
             list.push_back(categoryJson(row));
         http::ok(rs, list);
     });
-    server.Get(api + "/demo/categories", [&](const httplib::Request&, httplib::Response& rs) {
+    routes.Get(api + "/demo/categories", [&](const httplib::Request&, httplib::Response& rs) {
         Json list = Json::array();
         for (const Row& row : service.db().query(
                  "SELECT id, name, color, created_at FROM categories WHERE user_id IS NULL ORDER BY id"))
             list.push_back(categoryJson(row));
         http::ok(rs, Json{{"categories", list}});
     });
-    server.Get(api + "/tags/popular", [&](const httplib::Request& rq, httplib::Response& rs) {
+    routes.Get(api + "/tags/popular", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
         Json list = Json::array();
         for (const Row& row : service.db().query(
