@@ -51,6 +51,9 @@ void TestCommandLine::clientOptions_data()
                                   << QString() << QString();
     QTest::newRow("help") << QStringList{"--help"} << Action::ShowHelp << QString() << QString() << QString()
                           << "--server <URL>";
+    // Named as the program is, not as the process was started (a path, or the test's own name).
+    QTest::newRow("help names the program") << QStringList{"--help"} << Action::ShowHelp << QString()
+                                            << QString() << QString() << "Usage: velmor [options]\n";
     QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString() << QString() << QString()
                         << "--bitcoin-address <ADDRESS>";
     QTest::newRow("version") << QStringList{"--version"} << Action::ShowVersion << QString() << QString()
@@ -225,7 +228,9 @@ void TestCommandLine::programsStopWithTheirAnswer_data()
     QTest::newRow("velmor --version")
         << client << QStringList{"--version"} << 0 << "Velmor " + identity::version + "\n"
         << QString();
-    QTest::newRow("velmor --help") << client << QStringList{"--help"} << 0 << "--ca-cert <FILE>" << QString();
+    // Started through its path, it still names itself velmor.
+    QTest::newRow("velmor --help") << client << QStringList{"--help"} << 0 << "Usage: velmor [options]"
+                                   << QString();
     QTest::newRow("velmor, a bad option")
         << client << QStringList{"--verbose"} << 2 << QString() << "Unknown option 'verbose'.";
     QTest::newRow("velmor, an http server") << client << QStringList{"--server", "http://127.0.0.1:1"} << 2
