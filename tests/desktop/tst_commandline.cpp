@@ -134,6 +134,9 @@ void TestCommandLine::serviceOptions_data()
         << "Geç" << QString();
     QTest::newRow("help") << QStringList{"--help"} << ServiceAction::ShowHelp << 8443 << false << false
                           << QString() << QString() << "reject-payment PAYMENT_ID [--note TEXT]";
+    QTest::newRow("help describes the options")
+        << QStringList{"--help"} << ServiceAction::ShowHelp << 8443 << false << false << QString()
+        << QString() << "\nOptions:\n  --data DIR";
     QTest::newRow("-h without a data folder")
         << QStringList{"-h"} << ServiceAction::ShowHelp << 8443 << false << false << QString() << QString()
         << "clients trust DIR/ca.pem";
