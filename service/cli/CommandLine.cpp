@@ -7,15 +7,25 @@ namespace velmor::service {
 namespace {
 
 const char* const usage =
-    "Usage:\n"
-    "  velmor-service --data DIR [--port N] [--seed-demo]   serve on https://127.0.0.1:N (0: any free port)\n"
-    "  velmor-service --data DIR approve-payment PAYMENT_ID\n"
-    "  velmor-service --data DIR reject-payment PAYMENT_ID [--note TEXT]\n"
-    "  velmor-service --data DIR seed-notes USERNAME COUNT   add COUNT generated notes to an account\n"
-    "                 (made with the demo password when missing), to try large accounts\n"
-    "  velmor-service --help | --version\n"
+    "Usage: velmor-service --data DIR [--port N] [--seed-demo]\n"
+    "  or:  velmor-service --data DIR approve-payment PAYMENT_ID\n"
+    "  or:  velmor-service --data DIR reject-payment PAYMENT_ID [--note TEXT]\n"
+    "  or:  velmor-service --data DIR seed-notes USERNAME COUNT\n"
+    "  or:  velmor-service --help | --version\n"
+    "Serves the stand-in Velmor service on https://127.0.0.1:N (0: any free port); or approves or rejects\n"
+    "a pending payment; or adds COUNT generated notes to an account (made with the demo password when\n"
+    "missing), to try large accounts.\n"
     "The data folder holds the database, the uploaded files, the outbox of mails and the TLS certificate;\n"
-    "clients trust DIR/ca.pem.";
+    "clients trust DIR/ca.pem.\n"
+    "\n"
+    "Options:\n"
+    "  --data DIR     the data folder, made when missing\n"
+    "  --port N       the loopback port to serve on (default: 8443; 0: any free port)\n"
+    "  --seed-demo    add the demo account and its notes when it is missing; its password is\n"
+    "                 $VELMOR_DEMO_PASSWORD, else the built-in one\n"
+    "  --note TEXT    with reject-payment: the reason the user is told\n"
+    "  -h, --help     print this help\n"
+    "  -v, --version  print the version";
 
 } // namespace
 

@@ -5,6 +5,20 @@
 
 #include <QCommandLineParser>
 
+namespace {
+
+// The parser's help starts "Usage: NAME [options]" with NAME as the program was started (a path),
+// or a placeholder while there is no application object yet; the help names the program itself.
+QString helpText(const QCommandLineParser& parser)
+{
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+                 QStringLiteral("Usage: %1 [options]").arg(identity::executableName));
+    return text;
+}
+
+} // namespace
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -31,14 +45,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
     CommandLine result;
     auto fail = [&result](const QString& reason) {
         result.action = CommandLine::Action::Fail;
-        result.text = reason + QStringLiteral("\nTry 'velmor --help' for the options.");
+        result.text =
+            reason + QStringLiteral("\nTry '%1 --help' for the options.").arg(identity::executableName);
         return result;
     };
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         result.action = CommandLine::Action::ShowHelp;
-        result.text = parser.helpText();
+        result.text = helpText(parser);
         return result;
     }
     if (parser.isSet(versionOption)) {

@@ -52,6 +52,9 @@ void TestCommandLine::clientOptions_data()
                                   << QString() << QString();
     QTest::newRow("help") << QStringList{"--help"} << Action::ShowHelp << QString() << QString() << QString()
                           << "--server <URL>";
+    // Named as the program is, not as the process was started (a path, or the test's own name).
+    QTest::newRow("help names the program") << QStringList{"--help"} << Action::ShowHelp << QString()
+                                            << QString() << QString() << "Usage: velmor [options]\n";
     QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString() << QString() << QString()
                         << "--bitcoin-address <ADDRESS>";
     QTest::newRow("version") << QStringList{"--version"} << Action::ShowVersion << QString() << QString()
@@ -132,6 +135,9 @@ void TestCommandLine::serviceOptions_data()
         << "Geç" << QString();
     QTest::newRow("help") << QStringList{"--help"} << ServiceAction::ShowHelp << 8443 << false << false
                           << QString() << QString() << "reject-payment PAYMENT_ID [--note TEXT]";
+    QTest::newRow("help describes the options")
+        << QStringList{"--help"} << ServiceAction::ShowHelp << 8443 << false << false << QString()
+        << QString() << "\nOptions:\n  --data DIR";
     QTest::newRow("-h without a data folder")
         << QStringList{"-h"} << ServiceAction::ShowHelp << 8443 << false << false << QString() << QString()
         << "clients trust DIR/ca.pem";
@@ -226,7 +232,9 @@ void TestCommandLine::programsStopWithTheirAnswer_data()
     QTest::newRow("velmor --version")
         << client << QStringList{"--version"} << 0 << "Velmor " + identity::version + "\n"
         << QString();
-    QTest::newRow("velmor --help") << client << QStringList{"--help"} << 0 << "--ca-cert <FILE>" << QString();
+    // Started through its path, it still names itself velmor.
+    QTest::newRow("velmor --help") << client << QStringList{"--help"} << 0 << "Usage: velmor [options]"
+                                   << QString();
     QTest::newRow("velmor, a bad option")
         << client << QStringList{"--verbose"} << 2 << QString() << "Unknown option 'verbose'.";
     QTest::newRow("velmor, an http server") << client << QStringList{"--server", "http://127.0.0.1:1"} << 2

@@ -65,7 +65,7 @@ void TestDesktopEntry::entryNamesTheWindowAndTheIcon()
     QCOMPARE(entry.value(QStringLiteral("Exec")), QStringLiteral("velmor"));
     QCOMPARE(entry.value(QStringLiteral("Icon")), identity::desktopFileName);
     QCOMPARE(entry.value(QStringLiteral("StartupWMClass")), identity::applicationName);
-    QCOMPARE(entry.value(QStringLiteral("Categories")), QStringLiteral("Office;Utility;"));
+    QCOMPARE(entry.value(QStringLiteral("Categories")), QStringLiteral("Office;"));
 }
 
 void TestDesktopEntry::iconIsDrawnInEverySize_data()
