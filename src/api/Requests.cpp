@@ -2,7 +2,7 @@
 
 #include "BodyDecoding.h"
 #include "ReadError.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

@@ -28,7 +28,7 @@ void CloseGuard::watch(QWindow* window)
 
 bool CloseGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_window || event->type() != QEvent::Close || std::exchange(m_allowed, false))
+    if (watched != m_window || event->type() != QEvent::Close || m_allowed)
         return QObject::eventFilter(watched, event);
     event->ignore();
     if (!m_closing)
@@ -134,10 +134,17 @@ void CloseGuard::askToQuitAnyway()
 void CloseGuard::closeNow()
 {
     m_closing = false;
-    if (!m_window)
-        return;
-    m_allowed = true;
-    m_window->close();
+    // Not from inside the close event that started it: the window ignores a close within its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_window)
+                return;
+            m_allowed = true;
+            m_window->close();
+            m_allowed = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void CloseGuard::setWaiting(bool value)

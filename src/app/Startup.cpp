@@ -2,7 +2,7 @@
 
 #include "AppIdentity.h"
 #include "CommandLine.h"
-#include "Logging.h"
+#include "base/Logging.h"
 #include "MyApp.h"
 #include "prefs/AppSettings.h"
 

@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QSettings>

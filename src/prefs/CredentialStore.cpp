@@ -1,6 +1,6 @@
 #include "CredentialStore.h"
 
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_apiconventions {
+
 class TestApiConventions : public QObject {
     Q_OBJECT
 private slots:
@@ -357,5 +360,7 @@ void TestApiConventions::boundedTextOfAValueBuiltDeep()
     QCOMPARE(json::boundedText(deep, 10), QStringLiteral("[[[[[[[[[") + QChar(0x2026));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestApiConventions)
+} // namespace tst_apiconventions
+
+VELMOR_TEST_GUILESS_MAIN(tst_apiconventions::TestApiConventions)
 #include "tst_apiconventions.moc"

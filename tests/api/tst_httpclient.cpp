@@ -11,6 +11,9 @@
 #include <QUuid>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_httpclient {
+
 namespace {
 
 HttpResponse exchange(HttpClient& client, const HttpRequest& request)
@@ -391,5 +394,7 @@ void TestHttpClient::unsafeRequestsAreRefusedBeforeSending()
     QCOMPARE(m_service->requestCount(), 0);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestHttpClient)
+} // namespace tst_httpclient
+
+VELMOR_TEST_GUILESS_MAIN(tst_httpclient::TestHttpClient)
 #include "tst_httpclient.moc"

@@ -31,6 +31,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_accessibility {
+
 namespace {
 
 RouteArgs routeArgs()
@@ -394,5 +397,7 @@ void TestAccessibility::contentStaysCentredOnAWideWindow()
     }
 }
 
-VELMOR_TEST_MAIN(TestAccessibility)
+} // namespace tst_accessibility
+
+VELMOR_TEST_MAIN(tst_accessibility::TestAccessibility)
 #include "tst_accessibility.moc"

@@ -17,6 +17,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_keyboard {
+
 namespace {
 
 // What a key press must bring about.
@@ -288,5 +291,7 @@ void TestKeyboard::tabReachesEveryControlOfAForm()
                                  QStringLiteral("Şifremi Unuttum")}));
 }
 
-VELMOR_TEST_MAIN(TestKeyboard)
+} // namespace tst_keyboard
+
+VELMOR_TEST_MAIN(tst_keyboard::TestKeyboard)
 #include "tst_keyboard.moc"

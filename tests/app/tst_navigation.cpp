@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_navigation {
+
 namespace {
 
 class PlainScreen : public Screen {
@@ -357,5 +360,7 @@ void TestNavigation::historyKeepsOnlyTheLatestMessages()
     QCOMPARE(texts.last(), QString::number(shown - 1));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestNavigation)
+} // namespace tst_navigation
+
+VELMOR_TEST_GUILESS_MAIN(tst_navigation::TestNavigation)
 #include "tst_navigation.moc"

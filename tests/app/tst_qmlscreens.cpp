@@ -17,6 +17,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_qmlscreens {
+
 namespace {
 
 QStringList& g_warnings = qmlprobe::warnings();
@@ -289,5 +292,7 @@ void TestQmlScreens::coloursComeFromThePalette()
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
-VELMOR_TEST_MAIN(TestQmlScreens)
+} // namespace tst_qmlscreens
+
+VELMOR_TEST_MAIN(tst_qmlscreens::TestQmlScreens)
 #include "tst_qmlscreens.moc"

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_secrets {
+
 namespace {
 
 const char* const password = "P4ss-sekret-0a1";
@@ -102,7 +105,11 @@ enum class Reader { Login, Reactivation, ForgotPassword, NotesHome, EditorSave, 
 
 } // namespace
 
-Q_DECLARE_METATYPE(Reader)
+} // namespace tst_secrets
+
+Q_DECLARE_METATYPE(tst_secrets::Reader)
+
+namespace tst_secrets {
 
 namespace {
 
@@ -312,5 +319,7 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
         QVERIFY2(!written.contains(secret) && !written.contains("sekret"), written.constData());
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestSecrets)
+} // namespace tst_secrets
+
+VELMOR_TEST_GUILESS_MAIN(tst_secrets::TestSecrets)
 #include "tst_secrets.moc"

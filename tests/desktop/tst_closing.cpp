@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_closing {
+
 namespace {
 
 const QByteArray notePath = TestContext::api("/notes/7");
@@ -33,9 +36,17 @@ struct Editor : WindowFixture {
     }
 
     QQuickWindow* window() { return app.window(); }
+    RecordedRequest saved() const
+    {
+        for (const RecordedRequest& request : service.requests()) {
+            if (request.method == "PUT" && request.path == notePath)
+                return request;
+        }
+        return {};
+    }
     // The window's close button.
     void close() { window()->close(); }
-    ConfirmDialog* question() const
+    ConfirmDialog* question()
     {
         const QList<Screen*> dialogs = app.navigator().dialogs();
         return dialogs.isEmpty() ? nullptr : qobject_cast<ConfirmDialog*>(dialogs.last());
@@ -68,7 +79,7 @@ void TestClosing::nothingPendingClosesAtOnce()
     WindowFixture w;
     QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
     w.app.window()->close();
-    QVERIFY(!w.app.window()->isVisible());
+    QTRY_VERIFY(!w.app.window()->isVisible());
     QCOMPARE(w.service.requestCount(), 0);
 }
 
@@ -81,7 +92,7 @@ void TestClosing::dueAutoSaveIsSentAndWaitedFor()
     QVERIFY(w.window()->isVisible());
     QVERIFY(w.app.closeGuard().waiting());
     QTRY_COMPARE(w.requestsTo("PUT", "/notes/7"), 1);
-    QVERIFY(w.service.lastRequest().body.contains("Kapanmadan hemen önce yazılan metin"));
+    QVERIFY(w.saved().body.contains("Kapanmadan hemen önce yazılan metin"));
     QTRY_VERIFY(!w.window()->isVisible());
     QVERIFY(!w.app.closeGuard().waiting());
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 1);
@@ -124,6 +135,8 @@ void TestClosing::failedOrEndlessSaveAsksBeforeQuitting()
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 2);
 }
 
-VELMOR_TEST_MAIN(TestClosing)
+} // namespace tst_closing
+
+VELMOR_TEST_MAIN(tst_closing::TestClosing)
 
 #include "tst_closing.moc"

@@ -8,12 +8,19 @@
 #include <QProcess>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_commandline {
+
 using Action = CommandLine::Action;
 using ServiceCommandLine = velmor::service::CommandLine;
 using ServiceAction = ServiceCommandLine::Action;
 
+} // namespace tst_commandline
+
 Q_DECLARE_METATYPE(CommandLine::Action)
-Q_DECLARE_METATYPE(ServiceCommandLine::Action)
+Q_DECLARE_METATYPE(velmor::service::CommandLine::Action)
+
+namespace tst_commandline {
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -273,5 +280,7 @@ void TestCommandLine::programsStopWithTheirAnswer()
         QVERIFY(out.isEmpty());
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestCommandLine)
+} // namespace tst_commandline
+
+VELMOR_TEST_GUILESS_MAIN(tst_commandline::TestCommandLine)
 #include "tst_commandline.moc"

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_desktopentry {
+
 namespace {
 
 const QString packaging = QStringLiteral(VELMOR_PACKAGING_DIR);
@@ -106,5 +109,7 @@ void TestDesktopEntry::filesAreValid()
     QVERIFY2(metainfoRefusal.isEmpty(), qPrintable(metainfoRefusal));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestDesktopEntry)
+} // namespace tst_desktopentry
+
+VELMOR_TEST_GUILESS_MAIN(tst_desktopentry::TestDesktopEntry)
 #include "tst_desktopentry.moc"

@@ -2,13 +2,20 @@
 // without a category name before them, and QT_LOGGING_RULES silences a category at a level.
 #include "TestContext.h"
 #include "TestMain.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "screens/account/LoginScreen.h"
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_logging {
+
 Q_LOGGING_CATEGORY(lcElsewhere, "elsewhere.area")
+} // namespace tst_logging
+
 Q_DECLARE_METATYPE(QtMsgType)
+
+namespace tst_logging {
 
 namespace {
 
@@ -165,6 +172,8 @@ void TestLogging::aScreenFailureReadsAsBefore()
     QVERIFY(!written.contains(QLatin1String("gizli-şifre-1")));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestLogging)
+} // namespace tst_logging
+
+VELMOR_TEST_GUILESS_MAIN(tst_logging::TestLogging)
 
 #include "tst_logging.moc"

@@ -14,6 +14,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_window {
+
 class TestWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -200,5 +203,7 @@ void TestWindow::everyScreenFitsTheMinimumWidth()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-VELMOR_TEST_MAIN(TestWindow)
+} // namespace tst_window
+
+VELMOR_TEST_MAIN(tst_window::TestWindow)
 #include "tst_window.moc"

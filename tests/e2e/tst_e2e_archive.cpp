@@ -13,6 +13,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_e2e_archive {
+
 namespace {
 
 struct Client {
@@ -199,5 +202,7 @@ void TestE2eArchive::logoutFromTheArchiveLeavesOnlyTheLogin()
     QVERIFY(qobject_cast<LoginScreen*>(client.navigator.top()));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestE2eArchive)
+} // namespace tst_e2e_archive
+
+VELMOR_TEST_GUILESS_MAIN(tst_e2e_archive::TestE2eArchive)
 #include "tst_e2e_archive.moc"

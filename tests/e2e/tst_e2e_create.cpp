@@ -13,6 +13,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_e2e_create {
+
 class TestEndToEndCreate : public QObject {
     Q_OBJECT
 private slots:
@@ -124,5 +127,7 @@ void TestEndToEndCreate::demoAccountCreatesANoteWithFilesAndTags()
     QCOMPARE(names, QStringList({"liste.csv", "plan.txt"}));
 }
 
-VELMOR_TEST_MAIN(TestEndToEndCreate)
+} // namespace tst_e2e_create
+
+VELMOR_TEST_MAIN(tst_e2e_create::TestEndToEndCreate)
 #include "tst_e2e_create.moc"

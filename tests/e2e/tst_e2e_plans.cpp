@@ -15,6 +15,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_e2e_plans {
+
 namespace {
 
 const QString password = QStringLiteral("parola-123");
@@ -153,5 +156,7 @@ void TestEndToEndPlans::bankTransferIsApprovedAndBringsThePaidPlan()
     QCOMPARE(json::parseUtf8(profile.body)["data"]["plan"]["name"], "Premium");
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestEndToEndPlans)
+} // namespace tst_e2e_plans
+
+VELMOR_TEST_GUILESS_MAIN(tst_e2e_plans::TestEndToEndPlans)
 #include "tst_e2e_plans.moc"

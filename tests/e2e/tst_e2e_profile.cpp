@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_e2e_profile {
+
 namespace {
 
 using Client = EndToEndClient;
@@ -229,5 +232,7 @@ void TestEndToEndProfile::deactivatedAccountSignsInAgainThroughReactivation()
     AppSettings::reset();
 }
 
-VELMOR_TEST_MAIN(TestEndToEndProfile)
+} // namespace tst_e2e_profile
+
+VELMOR_TEST_MAIN(tst_e2e_profile::TestEndToEndProfile)
 #include "tst_e2e_profile.moc"

@@ -17,6 +17,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_endtoend {
+
 namespace {
 
 using Client = EndToEndClient;
@@ -219,5 +222,7 @@ void TestEndToEnd::noteIsEditedWithItsFiles()
     QVERIFY(notes::listTags(**again).contains(QStringLiteral("e2e")));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestEndToEnd)
+} // namespace tst_endtoend
+
+VELMOR_TEST_GUILESS_MAIN(tst_endtoend::TestEndToEnd)
 #include "tst_endtoend.moc"

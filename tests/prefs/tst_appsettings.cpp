@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_appsettings {
+
 class TestAppSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -96,5 +99,7 @@ void TestAppSettings::unreadableValueCountsAsDefault()
     QVERIFY(AppSettings::autoSaveEnabled());
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestAppSettings)
+} // namespace tst_appsettings
+
+VELMOR_TEST_GUILESS_MAIN(tst_appsettings::TestAppSettings)
 #include "tst_appsettings.moc"

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_credentialstore {
+
 class TestCredentialStore : public QObject {
     Q_OBJECT
 private slots:
@@ -93,5 +96,7 @@ void TestCredentialStore::unreachableStorageIsLoggedWithoutTheToken()
     QVERIFY(!logged.join('\n').contains(QLatin1String("offline-token-91c2")));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestCredentialStore)
+} // namespace tst_credentialstore
+
+VELMOR_TEST_GUILESS_MAIN(tst_credentialstore::TestCredentialStore)
 #include "tst_credentialstore.moc"

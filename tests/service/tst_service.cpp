@@ -15,6 +15,9 @@
 #include <csignal>
 #include <thread>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_service {
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -1246,5 +1249,7 @@ void TestService::heldConnectionsDoNotStarveOthers()
     CHECK_STATUS(client.get(api + "/plans"), 200);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestService)
+} // namespace tst_service
+
+VELMOR_TEST_GUILESS_MAIN(tst_service::TestService)
 #include "tst_service.moc"

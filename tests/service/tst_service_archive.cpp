@@ -8,6 +8,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_service_archive {
+
 namespace {
 
 // A signed-in client of the running service.
@@ -239,5 +242,7 @@ void TestServiceArchive::permanentDeleteRemovesTheStoredFiles()
     QCOMPARE(s.call("POST", QStringLiteral("/notes/%1/restore").arg(id)).status, 404);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestServiceArchive)
+} // namespace tst_service_archive
+
+VELMOR_TEST_GUILESS_MAIN(tst_service_archive::TestServiceArchive)
 #include "tst_service_archive.moc"

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_service_idempotency {
+
 namespace {
 
 const char* const reusedKeyMessage = "Bu Idempotency-Key başka bir istek için kullanıldı.";
@@ -61,7 +64,11 @@ QByteArray newKey()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Change)
+} // namespace tst_service_idempotency
+
+Q_DECLARE_METATYPE(tst_service_idempotency::Change)
+
+namespace tst_service_idempotency {
 
 class TestServiceIdempotency : public QObject {
     Q_OBJECT
@@ -438,5 +445,7 @@ void TestServiceIdempotency::keptAnswersOutliveARestart()
     QCOMPARE(noteCount(cookie), 1);
 }
 
-VELMOR_TEST_MAIN(TestServiceIdempotency)
+} // namespace tst_service_idempotency
+
+VELMOR_TEST_MAIN(tst_service_idempotency::TestServiceIdempotency)
 #include "tst_service_idempotency.moc"

@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_service_plans {
+
 namespace {
 
 struct Answer {
@@ -191,5 +194,7 @@ void TestServicePlans::pendingListShowsNoBillingDetails()
     QVERIFY(status.find("ayse@example.org") == std::string::npos);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestServicePlans)
+} // namespace tst_service_plans
+
+VELMOR_TEST_GUILESS_MAIN(tst_service_plans::TestServicePlans)
 #include "tst_service_plans.moc"

@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_service_profile {
+
 namespace {
 
 const QString deactivatePath = QStringLiteral("/api/mobile/deactivate-account.php");
@@ -218,5 +221,7 @@ void TestServiceProfile::deactivationEndsTheSessionUntilReactivation()
     QCOMPARE(reactivated.send("GET", "/profile").status, 401);
 }
 
-VELMOR_TEST_MAIN(TestServiceProfile)
+} // namespace tst_service_profile
+
+VELMOR_TEST_MAIN(tst_service_profile::TestServiceProfile)
 #include "tst_service_profile.moc"

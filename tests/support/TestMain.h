@@ -28,12 +28,15 @@ int run(int argc, char** argv)
 } // namespace testmain
 
 // In place of QTEST_MAIN and QTEST_GUILESS_MAIN; an `initMain()` of the class runs before the
-// application object is made, as with those.
+// application object is made, as with those. Several test files may be compiled as one unit, so the
+// registration's name is made unique.
+#define VELMOR_TEST_CONCAT_(a, b) a##b
+#define VELMOR_TEST_CONCAT(a, b) VELMOR_TEST_CONCAT_(a, b)
 #define VELMOR_TEST_MAIN_AS(TestObject, application)                                                   \
     namespace {                                                                                       \
-    const bool velmorTestAdded = testmain::add({__FILE__, application,                                \
-                                                &QTest::Internal::callInitMain<TestObject>,           \
-                                                &testmain::run<TestObject>});                         \
+    [[maybe_unused]] const bool VELMOR_TEST_CONCAT(velmorTestAdded, __COUNTER__) =                    \
+        testmain::add({__FILE__, application, &QTest::Internal::callInitMain<TestObject>,             \
+                       &testmain::run<TestObject>});                                                  \
     }
 #define VELMOR_TEST_MAIN(TestObject) VELMOR_TEST_MAIN_AS(TestObject, testmain::Application::Gui)
 #define VELMOR_TEST_GUILESS_MAIN(TestObject) VELMOR_TEST_MAIN_AS(TestObject, testmain::Application::Core)

@@ -2,7 +2,7 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"

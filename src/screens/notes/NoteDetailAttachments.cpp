@@ -6,7 +6,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 

@@ -1,7 +1,7 @@
 #include "NoteServices.h"
 
 #include "api/Requests.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 #include "PendingPaymentsDialog.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"

@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_forgotpasswordscreen {
+
 namespace {
 
 const QByteArray resetPath = TestContext::api("/auth/forgot-password");
@@ -116,5 +119,7 @@ void TestForgotPasswordScreen::answerAfterClosingShowsNothing()
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestForgotPasswordScreen)
+} // namespace tst_forgotpasswordscreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_forgotpasswordscreen::TestForgotPasswordScreen)
 #include "tst_forgotpasswordscreen.moc"

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_loginscreen {
+
 namespace {
 
 const QByteArray loginPath = TestContext::api("/auth/login");
@@ -404,5 +407,7 @@ void TestLoginScreen::answerUnderAnotherScreenMovesNothing()
     QVERIFY(qobject_cast<ForgotPasswordScreen*>(f.t.navigator.top()));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestLoginScreen)
+} // namespace tst_loginscreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_loginscreen::TestLoginScreen)
 #include "tst_loginscreen.moc"

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_registerscreen {
+
 namespace {
 
 const QByteArray registerPath = TestContext::api("/auth/register");
@@ -357,5 +360,7 @@ void TestRegisterScreen::resendWaitsForARunningVerification()
     QCOMPARE(f.t.messageTexts(), QStringList{"Doğrulama başarısız!"});
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestRegisterScreen)
+} // namespace tst_registerscreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_registerscreen::TestRegisterScreen)
 #include "tst_registerscreen.moc"

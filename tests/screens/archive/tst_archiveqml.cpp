@@ -14,6 +14,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_archiveqml {
+
 namespace {
 
 const QByteArray notesWithFiles = R"({"success":true,"data":{"notes":[
@@ -131,5 +134,7 @@ void TestArchiveQml::emptyStatesAndDialogs()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-VELMOR_TEST_MAIN(TestArchiveQml)
+} // namespace tst_archiveqml
+
+VELMOR_TEST_MAIN(tst_archiveqml::TestArchiveQml)
 #include "tst_archiveqml.moc"

@@ -10,6 +10,9 @@
 #include "screens/notes/SearchDialog.h"
 #include "screens/profile/ProfileScreen.h"
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_archivescreen {
+
 using namespace shelf;
 
 namespace {
@@ -617,5 +620,7 @@ void TestArchiveScreen::logoutLeavesOnlyANewLogin()
         QTRY_VERIFY(screen.isNull());
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestArchiveScreen)
+} // namespace tst_archivescreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_archivescreen::TestArchiveScreen)
 #include "tst_archivescreen.moc"

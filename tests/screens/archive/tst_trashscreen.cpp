@@ -5,6 +5,9 @@
 #include "app/ConfirmDialog.h"
 #include "app/Palette.h"
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_trashscreen {
+
 using namespace shelf;
 
 class TestTrashScreen : public QObject {
@@ -128,5 +131,7 @@ void TestTrashScreen::attachmentsAreNeverFetched()
              1);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestTrashScreen)
+} // namespace tst_trashscreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_trashscreen::TestTrashScreen)
 #include "tst_trashscreen.moc"

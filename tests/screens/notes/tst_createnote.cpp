@@ -7,6 +7,9 @@
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteWrites.h"
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_createnote {
+
 namespace {
 
 constexpr qint64 MB = 1048576;
@@ -52,7 +55,11 @@ FromHome openCreationFromHome(TestContext& t)
 
 } // namespace
 
+} // namespace tst_createnote
+
 Q_DECLARE_METATYPE(CreateNoteScreen::FileLimits)
+
+namespace tst_createnote {
 
 class TestCreateNote : public QObject {
     Q_OBJECT
@@ -798,5 +805,7 @@ void TestCreateNote::creationSentBeforeClosingStillCompletes()
     QVERIFY(t.messageTexts().isEmpty());
 }
 
-VELMOR_TEST_MAIN(TestCreateNote)
+} // namespace tst_createnote
+
+VELMOR_TEST_MAIN(tst_createnote::TestCreateNote)
 #include "tst_createnote.moc"

@@ -6,6 +6,9 @@
 #include "app/Palette.h"
 #include "screens/notes/AiDialogs.h"
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_createnoteai {
+
 namespace {
 
 const QByteArray tagsPath = TestContext::api("/ai/suggest-tags");
@@ -301,5 +304,7 @@ void TestCreateNoteAi::answerAfterClosingDoesNothing()
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
-VELMOR_TEST_MAIN(TestCreateNoteAi)
+} // namespace tst_createnoteai
+
+VELMOR_TEST_MAIN(tst_createnoteai::TestCreateNoteAi)
 #include "tst_createnoteai.moc"

@@ -14,6 +14,9 @@
 #include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_createnoteqml {
+
 namespace {
 
 // A QML file shown alone in a window of its own, with its object.
@@ -164,5 +167,7 @@ void TestCreateNoteQml::iconNamesAreGlyphsOfTheIconFont()
     QCOMPARE(runs.first().glyphIndexes().size(), 1);
 }
 
-VELMOR_TEST_MAIN(TestCreateNoteQml)
+} // namespace tst_createnoteqml
+
+VELMOR_TEST_MAIN(tst_createnoteqml::TestCreateNoteQml)
 #include "tst_createnoteqml.moc"

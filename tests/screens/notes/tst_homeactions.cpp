@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_homeactions {
+
 namespace {
 
 const QByteArray notesPath = TestContext::api("/notes");
@@ -381,5 +384,7 @@ void TestHomeActions::downloadIsWrittenOffTheInterfaceThread()
     QCOMPARE(f.t.messageTexts().size(), 1);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestHomeActions)
+} // namespace tst_homeactions
+
+VELMOR_TEST_GUILESS_MAIN(tst_homeactions::TestHomeActions)
 #include "tst_homeactions.moc"

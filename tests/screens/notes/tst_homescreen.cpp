@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_homescreen {
+
 namespace {
 
 const QByteArray notesPath = TestContext::api("/notes");
@@ -334,5 +337,7 @@ void TestHomeScreen::logoutLeavesOnlyALoginScreen()
     QVERIFY(qobject_cast<LoginScreen*>(f.t.navigator.top()));
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestHomeScreen)
+} // namespace tst_homescreen
+
+VELMOR_TEST_GUILESS_MAIN(tst_homescreen::TestHomeScreen)
 #include "tst_homescreen.moc"

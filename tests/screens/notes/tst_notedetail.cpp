@@ -14,6 +14,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_notedetail {
+
 namespace {
 
 const QByteArray notePath = TestContext::api("/notes/7");
@@ -1070,5 +1073,7 @@ void TestNoteDetail::viewStylesReachTheTextEngine()
     QFAIL(qPrintable("no block reads \"" + text + "\": " + blocks.join('|')));
 }
 
-VELMOR_TEST_MAIN(TestNoteDetail)
+} // namespace tst_notedetail
+
+VELMOR_TEST_MAIN(tst_notedetail::TestNoteDetail)
 #include "tst_notedetail.moc"

@@ -9,6 +9,9 @@
 
 #include <limits>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_noterecords {
+
 class TestNoteRecords : public QObject {
     Q_OBJECT
 private slots:
@@ -300,5 +303,7 @@ void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis()
     QCOMPARE(NoteListModel::previewHtml(Json{{"content", content.toStdString()}}), preview);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestNoteRecords)
+} // namespace tst_noterecords
+
+VELMOR_TEST_GUILESS_MAIN(tst_noterecords::TestNoteRecords)
 #include "tst_noterecords.moc"

@@ -11,6 +11,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_notesqml {
+
 namespace {
 
 // A QML item shown alone in a window of its own.
@@ -139,5 +142,7 @@ void TestNotesQml::editorCardIsRoundedLikeTheOthers()
     QCOMPARE(cards.first()->property("radius").toInt(), 20);
 }
 
-VELMOR_TEST_MAIN(TestNotesQml)
+} // namespace tst_notesqml
+
+VELMOR_TEST_MAIN(tst_notesqml::TestNotesQml)
 #include "tst_notesqml.moc"

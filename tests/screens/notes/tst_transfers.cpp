@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_transfers {
+
 namespace {
 
 constexpr qint64 MB = 1048576;
@@ -251,5 +254,7 @@ void TestTransfers::cancelLeavesNoFile()
     qunsetenv("USERPROFILE");
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestTransfers)
+} // namespace tst_transfers
+
+VELMOR_TEST_GUILESS_MAIN(tst_transfers::TestTransfers)
 #include "tst_transfers.moc"

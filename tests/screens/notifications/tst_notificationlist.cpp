@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_notificationlist {
+
 namespace {
 
 const QByteArray listPath = TestContext::api("/notifications");
@@ -418,5 +421,7 @@ void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose()
     QCOMPARE(t.service.requestCount(), loadsBefore + 1);
 }
 
-VELMOR_TEST_MAIN(TestNotificationList)
+} // namespace tst_notificationlist
+
+VELMOR_TEST_MAIN(tst_notificationlist::TestNotificationList)
 #include "tst_notificationlist.moc"

@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_payments {
+
 namespace {
 
 const QByteArray createPath = TestContext::api("/payment/create");
@@ -549,5 +552,7 @@ void TestPayments::statusFailures()
     QCOMPARE(f.dialog->paymentRows().size(), 4);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestPayments)
+} // namespace tst_payments
+
+VELMOR_TEST_GUILESS_MAIN(tst_payments::TestPayments)
 #include "tst_payments.moc"

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_planselection {
+
 namespace {
 
 const QByteArray plansPath = TestContext::api("/plans");
@@ -327,5 +330,7 @@ void TestPlanSelection::paidPlanOpensThePaymentDialog()
     QCOMPARE(f.t.navigator.top(), f.screen);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestPlanSelection)
+} // namespace tst_planselection
+
+VELMOR_TEST_GUILESS_MAIN(tst_planselection::TestPlanSelection)
 #include "tst_planselection.moc"

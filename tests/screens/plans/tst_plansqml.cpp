@@ -18,6 +18,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_plansqml {
+
 namespace {
 
 bool shows(QQuickWindow* window, const QString& text)
@@ -121,5 +124,7 @@ void TestPlansQml::planAndPaymentViewsDraw()
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
-VELMOR_TEST_MAIN(TestPlansQml)
+} // namespace tst_plansqml
+
+VELMOR_TEST_MAIN(tst_plansqml::TestPlansQml)
 #include "tst_plansqml.moc"

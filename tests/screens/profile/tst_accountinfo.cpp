@@ -7,6 +7,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_accountinfo {
+
 namespace {
 
 const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
@@ -262,5 +265,7 @@ void TestAccountInfo::price()
     QCOMPARE(AccountInfoScreen::priceText(pointer(value(price))), expected);
 }
 
-VELMOR_TEST_MAIN(TestAccountInfo)
+} // namespace tst_accountinfo
+
+VELMOR_TEST_MAIN(tst_accountinfo::TestAccountInfo)
 #include "tst_accountinfo.moc"

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_planrules {
+
 namespace {
 
 // 10 March 2026, 12:00 local time.
@@ -219,5 +222,7 @@ void TestPlanRules::usage()
     QCOMPARE(plan::progressColor(used, limit), color);
 }
 
-VELMOR_TEST_GUILESS_MAIN(TestPlanRules)
+} // namespace tst_planrules
+
+VELMOR_TEST_GUILESS_MAIN(tst_planrules::TestPlanRules)
 #include "tst_planrules.moc"

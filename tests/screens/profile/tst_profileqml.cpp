@@ -19,6 +19,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_profileqml {
+
 namespace {
 
 const QByteArray profileAnswer = R"({"success":true,"data":{
@@ -138,5 +141,7 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
     screenshot(app, "deactivated");
 }
 
-VELMOR_TEST_MAIN(TestProfileQml)
+} // namespace tst_profileqml
+
+VELMOR_TEST_MAIN(tst_profileqml::TestProfileQml)
 #include "tst_profileqml.moc"

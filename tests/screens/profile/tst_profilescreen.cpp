@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_profilescreen {
+
 namespace {
 
 const QByteArray profilePath = TestContext::api("/profile");
@@ -269,5 +272,7 @@ void TestProfileScreen::logoutClearsTheStackAndKeepsWhatIsStored()
     AppSettings::reset();
 }
 
-VELMOR_TEST_MAIN(TestProfileScreen)
+} // namespace tst_profilescreen
+
+VELMOR_TEST_MAIN(tst_profilescreen::TestProfileScreen)
 #include "tst_profilescreen.moc"

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_settingsscreen {
+
 namespace {
 
 const QByteArray deactivatePath = "/api/mobile/deactivate-account.php";
@@ -358,5 +361,7 @@ void TestSettingsScreen::deactivationEndsWithAnEmptyStoreOnTheLoginScreen()
     QVERIFY(AppSettings::autoSaveEnabled());
 }
 
-VELMOR_TEST_MAIN(TestSettingsScreen)
+} // namespace tst_settingsscreen
+
+VELMOR_TEST_MAIN(tst_settingsscreen::TestSettingsScreen)
 #include "tst_settingsscreen.moc"
