@@ -185,11 +185,14 @@ void TestRegisterScreen::outcomes()
     QFETCH(QStringList, stack);
     RegisterFixture f;
     f.t.service.on("POST", registerPath, answer);
+    // A second copy of the request would be answered with success: one press, one request.
+    f.t.service.on("POST", registerPath, FakeAnswer::json(200, R"({"success":true,"data":{"user_id":9}})"));
     f.fill(QStringLiteral("ali"), QStringLiteral("ali@example.org"), QStringLiteral("parola"),
            QStringLiteral("parola"));
     QPointer<RegisterScreen> screen = f.screen;
     f.screen->_register();
     QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isLoading(), 15000);
+    QCOMPARE(f.t.service.requestCount(), 1);
     QCOMPARE(classNames(f.t.navigator.screens()), stack);
     if (message.isEmpty())
         QVERIFY(f.t.messageTexts().isEmpty());

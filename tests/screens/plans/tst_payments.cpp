@@ -229,9 +229,12 @@ void TestPayments::cardOutcomes()
     QFETCH(QStringList, stack);
     Fixture f;
     f.t.service.on("POST", createPath, answer);
+    // A second copy of the payment would succeed: one press, one payment.
+    f.t.service.on("POST", createPath, FakeAnswer::json(200, R"({"success":true})"));
     f.dialog->setFields(QStringLiteral("Ayşe"), QStringLiteral("a@b.c"), QStringLiteral("555"));
     f.dialog->_createPaytrPayment();
     QTRY_VERIFY_WITH_TIMEOUT(f.t.navigator.dialogs().isEmpty(), 15000);
+    QCOMPARE(f.sentTo(createPath).size(), 1);
     QCOMPARE(classNames(f.t.navigator.screens()), stack);
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);

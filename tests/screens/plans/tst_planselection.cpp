@@ -269,8 +269,11 @@ void TestPlanSelection::activationFailures()
     QFETCH(QString, message);
     Fixture f;
     f.t.service.on("POST", choosePath, answer);
+    // A second copy of the request would activate the plan: one press, one request.
+    f.t.service.on("POST", choosePath, FakeAnswer::json(200, R"({"success":true})"));
     f.screen->_selectPlan(1);
     QTRY_VERIFY_WITH_TIMEOUT(!f.screen->isProcessing(), 15000);
+    QCOMPARE(f.t.service.requests().count(), 2); // the plans and one activation
     QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener", "PlanSelectionScreen"}));
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);
