@@ -1,6 +1,7 @@
 // Closing the window while changes are on their way: the window stays until they are saved, says
 // that it is saving, and asks only when a change failed or did not end in time.
 #include "TestMain.h"
+#include "QmlProbe.h"
 #include "TestContext.h"
 #include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
@@ -91,6 +92,7 @@ void TestClosing::dueAutoSaveIsSentAndWaitedFor()
     // The window stays and says that it is saving until the service has the text.
     QVERIFY(w.window()->isVisible());
     QVERIFY(w.app.closeGuard().waiting());
+    qmlprobe::screenshot(w.window(), QStringLiteral("closing-saving"));
     QTRY_COMPARE(w.requestsTo("PUT", "/notes/7"), 1);
     QVERIFY(w.saved().body.contains("Kapanmadan hemen önce yazılan metin"));
     QTRY_VERIFY(!w.window()->isVisible());
@@ -117,6 +119,7 @@ void TestClosing::failedOrEndlessSaveAsksBeforeQuitting()
     w.close();
     QTRY_VERIFY(w.question());
     QCOMPARE(w.question()->title(), QStringLiteral("Değişiklikler kaydedilemedi"));
+    qmlprobe::screenshot(w.window(), QStringLiteral("closing-failed"));
     QVERIFY(!w.app.closeGuard().waiting());
     QVERIFY(w.window()->isVisible());
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 1);

@@ -94,25 +94,37 @@ ApplicationWindow {
         anchors.fill: parent
         z: 2000
         visible: window.closeGuard.waiting
-        color: Qt.rgba(0, 0, 0, 0.6)
+        color: Qt.rgba(0, 0, 0, 0.7)
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
             onWheel: (wheel) => wheel.accepted = true
         }
-        Column {
+        Rectangle {
             anchors.centerIn: parent
-            spacing: 16
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: savingOverlay.visible
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Değişiklikleriniz kaydediliyor, pencere ardından kapanacak…"
-                color: Theme.text
-                font.pixelSize: Theme.bodySize
+            width: savingRow.implicitWidth + 48
+            height: savingRow.implicitHeight + 40
+            radius: 12
+            color: Theme.surface
+            Row {
+                id: savingRow
+                anchors.centerIn: parent
+                spacing: 16
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    running: savingOverlay.visible
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, savingOverlay.width - 160)
+                    text: "Değişiklikleriniz kaydediliyor, pencere ardından kapanacak…"
+                    color: Theme.text
+                    font.pixelSize: Theme.bodySize
+                    wrapMode: Text.Wrap
+                }
             }
         }
     }
