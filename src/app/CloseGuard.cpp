@@ -15,7 +15,7 @@ CloseGuard::CloseGuard(Navigator& navigator, HttpClient& http, QObject* parent)
     m_limit.setInterval(waitLimitMs);
     connect(&m_limit, &QTimer::timeout, this, [this] { changesEnded(false); });
     connect(&m_http, &HttpClient::changesSettled, this, [this] {
-        if (m_waiting)
+        if (m_waiting && nothingUnderWay())
             changesEnded(true);
     });
 }
@@ -49,6 +49,8 @@ void CloseGuard::beginClosing()
 {
     m_closing = true;
     m_failuresBefore = m_http.failedChanges();
+    m_savingScreens.clear();
+    m_saveFailed = false;
     for (Screen* screen : everyScreen(m_navigator))
         screen->sendPendingWork();
     const QList<Screen*> screens = everyScreen(m_navigator);
@@ -60,42 +62,61 @@ void CloseGuard::beginClosing()
 
 void CloseGuard::askAboutUnsavedChanges()
 {
-    ConfirmDialog::Texts texts;
-    texts.title = QStringLiteral("Kaydedilmemiş değişiklikler");
-    texts.titleColor = palette::warning;
-    texts.text = QStringLiteral("Kaydedilmemiş değişiklikleriniz var. Çıkmadan önce kaydedilsin mi?");
-    texts.cancelText = QStringLiteral("Vazgeç");
-    texts.otherText = QStringLiteral("Kaydetmeden Çık");
-    texts.confirmText = QStringLiteral("Kaydet");
-    texts.confirmColor = palette::primary;
-    m_navigator.showDialog(new ConfirmDialog(texts), false, this, [this](const QVariant& choice) {
-        if (choice.toString() == ConfirmDialog::otherChoice)
-            waitForChanges();
-        else if (choice.toBool())
-            saveUnsavedChanges();
-        else
-            m_closing = false;
-    });
+    m_navigator.showDialog(ConfirmDialog::unsavedChangesQuestion(), false, this,
+                           [this](const QVariant& choice) {
+                               if (choice.toString() == ConfirmDialog::otherChoice)
+                                   waitForChanges();
+                               else if (choice.toBool())
+                                   saveUnsavedChanges();
+                               else
+                                   m_closing = false;
+                           });
 }
 
 void CloseGuard::saveUnsavedChanges()
 {
     bool saved = true;
     for (Screen* screen : everyScreen(m_navigator)) {
-        if (screen->hasUnsavedChanges())
-            saved = screen->saveUnsavedChanges() && saved;
+        if (!screen->hasUnsavedChanges())
+            continue;
+        if (!screen->saveUnsavedChanges()) {
+            saved = false;
+            continue;
+        }
+        m_savingScreens.append(screen);
+        connect(
+            screen, &Screen::savingEnded, this, [this, screen](bool ok) { screenSavingEnded(screen, ok); },
+            Qt::SingleShotConnection);
     }
     // A form that cannot be saved as it stands keeps the window open; the screen said why.
     if (!saved) {
+        m_savingScreens.clear();
         m_closing = false;
         return;
     }
     waitForChanges();
 }
 
+void CloseGuard::screenSavingEnded(Screen* screen, bool saved)
+{
+    // Only a save this close is waiting for counts.
+    if (!m_savingScreens.removeOne(screen))
+        return;
+    m_saveFailed = m_saveFailed || !saved;
+    if (m_waiting && nothingUnderWay())
+        changesEnded(true);
+}
+
+bool CloseGuard::nothingUnderWay()
+{
+    // A screen that went away took its save along.
+    m_savingScreens.removeIf([](const QPointer<Screen>& screen) { return screen.isNull(); });
+    return m_http.changesInFlight() == 0 && m_savingScreens.isEmpty();
+}
+
 void CloseGuard::waitForChanges()
 {
-    if (m_http.changesInFlight() == 0) {
+    if (nothingUnderWay()) {
         changesEnded(true);
         return;
     }
@@ -107,7 +128,9 @@ void CloseGuard::changesEnded(bool inTime)
 {
     m_limit.stop();
     setWaiting(false);
-    if (inTime && m_http.failedChanges() == m_failuresBefore)
+    m_savingScreens.clear();
+    // A refusal within a successful answer fails the save too, though not the request.
+    if (inTime && m_http.failedChanges() == m_failuresBefore && !m_saveFailed)
         closeNow();
     else
         askToQuitAnyway();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Screen.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -11,8 +13,8 @@ class QWindow;
 
 // Keeps the window open while the user's changes are still on their way. Closing first sends
 // every auto-save that is due, asks about changes that nothing would save, then waits (within a
-// time limit) for every running request that changes something; only a change that failed or did
-// not end in time asks whether to quit anyway.
+// time limit) for every running request that changes something and every save the screens were
+// asked for; only a change that failed or did not end in time asks whether to quit anyway.
 class CloseGuard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,6 +42,8 @@ private:
     void askAboutUnsavedChanges();
     void saveUnsavedChanges();
     void waitForChanges();
+    bool nothingUnderWay();
+    void screenSavingEnded(Screen* screen, bool saved);
     void changesEnded(bool inTime);
     void askToQuitAnyway();
     void closeNow();
@@ -55,4 +59,7 @@ private:
     // The next close event is let through.
     bool m_allowed = false;
     int m_failuresBefore = 0;
+    // Screens whose save of unsaved changes has not ended yet (it may not have reached the network).
+    QList<QPointer<Screen>> m_savingScreens;
+    bool m_saveFailed = false;
 };

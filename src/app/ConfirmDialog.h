@@ -40,11 +40,18 @@ public:
     static inline const QString otherChoice = QStringLiteral("other");
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
+    // The question before leaving changes that nothing has saved: "Kaydet" confirms, "Kaydetmeden
+    // Çık" is the other choice, "Vazgeç" cancels.
+    static ConfirmDialog* unsavedChangesQuestion();
+    static bool isUnsavedChangesQuestion(const Screen* dialog);
+
     QUrl qmlSource() const override;
     QString title() const { return m_title; }
     QString text() const { return m_text; }
 
 private:
+    static inline const QString unsavedChangesQuestionName = QStringLiteral("unsavedChangesQuestion");
+
     QString m_title;
     QColor m_titleColor;
     QString m_text;

@@ -1,5 +1,9 @@
 #include "Navigator.h"
 
+#include "ConfirmDialog.h"
+
+#include <algorithm>
+
 Navigator::Navigator(QObject* parent) : QObject(parent)
 {
     connect(this, &Navigator::stackChanged, this, &Navigator::windowTitleChanged);
@@ -31,6 +35,7 @@ void Navigator::adopt(Screen* screen)
         else
             close(screen, value);
     });
+    connect(screen, &Screen::leaveRequested, this, [this, screen] { leave(screen); });
     connect(screen, &Screen::headingChanged, this, [this, screen] {
         if (top() == screen)
             emit windowTitleChanged();
@@ -135,6 +140,40 @@ void Navigator::close(Screen* screen, const QVariant& value)
     deleteLater({entry});
     emit stackChanged();
     runFollowUp(entry, value);
+}
+
+void Navigator::leave(Screen* screen)
+{
+    if (indexOf(m_screens, screen) < 0 || isAskingToLeave(screen))
+        return;
+    if (!screen->hasUnsavedChanges()) {
+        close(screen);
+        return;
+    }
+    showDialog(ConfirmDialog::unsavedChangesQuestion(), false, screen,
+               [this, screen](const QVariant& choice) {
+                   if (choice.toString() == ConfirmDialog::otherChoice) {
+                       screen->discardUnsavedChanges();
+                       close(screen);
+                   } else if (choice.toBool() && screen->saveUnsavedChanges()) {
+                       // A failed save keeps the screen, with the failure shown by the screen itself.
+                       connect(
+                           screen, &Screen::savingEnded, this,
+                           [this, screen](bool saved) {
+                               if (saved)
+                                   close(screen);
+                           },
+                           Qt::SingleShotConnection);
+                   }
+               });
+}
+
+bool Navigator::isAskingToLeave(const Screen* screen) const
+{
+    return std::any_of(m_dialogs.begin(), m_dialogs.end(), [screen](const Entry& entry) {
+        return entry.opener.data() == static_cast<const QObject*>(screen) &&
+               ConfirmDialog::isUnsavedChangesQuestion(entry.screen);
+    });
 }
 
 void Navigator::showDialog(Screen* dialog, bool dismissible, QObject* opener, FollowUp followUp)

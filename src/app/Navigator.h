@@ -34,6 +34,10 @@ public:
     // Removes every screen and dialog, then shows `screen` alone.
     void clearAndShow(Screen* screen);
     Q_INVOKABLE void close(Screen* screen, const QVariant& value = {});
+    // Closes `screen` as its user leaves it: at once, or, when it has changes that nothing would
+    // save, after asking whether to save them first (leaving once they are saved), leave without
+    // them, or stay.
+    void leave(Screen* screen);
 
     void showDialog(Screen* dialog, bool dismissible, QObject* opener = nullptr, FollowUp followUp = {});
     Q_INVOKABLE void closeDialog(Screen* dialog, const QVariant& value = {});
@@ -79,6 +83,7 @@ private:
     void runFollowUp(Entry& entry, const QVariant& value);
     static bool isOpenerAlive(const Entry& entry);
     bool isCovered(const QObject* screen) const;
+    bool isAskingToLeave(const Screen* screen) const;
     qsizetype indexOf(const QList<Entry>& list, const Screen* screen) const;
 
     QList<Entry> m_screens;

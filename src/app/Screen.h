@@ -28,6 +28,9 @@ public:
 
     // Asks whoever shows the screen or dialog to close it, handing back a value.
     Q_INVOKABLE void requestClose(const QVariant& value = {}) { emit closeRequested(value); }
+    // The user leaves the screen (back arrow, Escape, Alt+Left): whoever shows it first asks about
+    // changes that nothing would save.
+    Q_INVOKABLE void requestLeave() { emit leaveRequested(); }
 
     // Before the window closes: sends at once what the screen would send later by itself (an
     // auto-save that is due).
@@ -35,9 +38,12 @@ public:
     // The user changed something that nothing will save by itself (auto-save is off, or the screen
     // saves only on request).
     virtual bool hasUnsavedChanges() const { return false; }
-    // Starts saving those changes; false when they cannot be saved as they stand (the screen tells
-    // the user why).
+    // Starts saving those changes (or finds their save already under way), then announces its end
+    // with savingEnded; false when they cannot be saved as they stand (the screen tells the user
+    // why).
     virtual bool saveUnsavedChanges() { return false; }
+    // The user chose to leave without saving: the screen sends nothing more of those changes.
+    virtual void discardUnsavedChanges() {}
 
     // Called by the navigator.
     void markShown();
@@ -45,7 +51,10 @@ public:
 
 signals:
     void closeRequested(const QVariant& value);
+    void leaveRequested();
     void headingChanged();
+    // A save of the changes that hasUnsavedChanges() reports has ended, saved or not.
+    void savingEnded(bool saved);
 
 protected:
     // Starts the screen's initial loads; runs once, when it is first shown.

@@ -50,6 +50,12 @@ struct Case {
 const QList<Case>& cases()
 {
     const auto editing = [](Screen* screen) { qobject_cast<NoteDetailScreen*>(screen)->_startEditing(); };
+    const auto withNewTag = [](Screen* screen) {
+        auto* editor = qobject_cast<NoteDetailScreen*>(screen);
+        editor->_startEditing();
+        editor->_addTag(QStringLiteral("yeni"));
+    };
+    const auto withText = [](Screen* screen) { screen->setProperty("bodyText", QStringLiteral("Yeni bir not")); };
     static const QList<Case> table{
         {"home: Ctrl+N new note", routes::home, Qt::CTRL | Qt::Key_N, Outcome::Pushed, "CreateNoteScreen"},
         {"home: Ctrl+F search", routes::home, Qt::CTRL | Qt::Key_F, Outcome::Dialog, "SearchDialog"},
@@ -73,10 +79,14 @@ const QList<Case>& cases()
         {"editor: Ctrl+S saves", routes::noteDetail, Qt::CTRL | Qt::Key_S, Outcome::Request, "", "PUT",
          "/notes/7", 1, editing},
         {"editor: Escape goes back", routes::noteDetail, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
+        // A change that no auto-save carries is asked about before leaving.
+        {"editor with a new tag: Escape asks first", routes::noteDetail, QKeyCombination(Qt::Key_Escape),
+         Outcome::Dialog, "ConfirmDialog", {}, {}, 1, withNewTag},
         {"creation: Ctrl+S saves", routes::createNote, Qt::CTRL | Qt::Key_S, Outcome::Request, "", "POST",
-         "/notes", 1,
-         [](Screen* screen) { screen->setProperty("bodyText", QStringLiteral("Yeni bir not")); }},
+         "/notes", 1, withText},
         {"creation: Alt+Left goes back", routes::createNote, Qt::ALT | Qt::Key_Left, Outcome::Closed},
+        {"creation with text: Alt+Left asks first", routes::createNote, Qt::ALT | Qt::Key_Left,
+         Outcome::Dialog, "ConfirmDialog", {}, {}, 1, withText},
         {"profile: Escape goes back", routes::profile, QKeyCombination(Qt::Key_Escape), Outcome::Closed},
         {"account info: Escape goes back", routes::accountInfo, QKeyCombination(Qt::Key_Escape),
          Outcome::Closed},

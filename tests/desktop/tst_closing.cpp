@@ -1,5 +1,6 @@
 // Closing the window while changes are on their way: the window stays until they are saved, says
-// that it is saving, and asks only when a change failed or did not end in time.
+// that it is saving, and asks only when a change failed or did not end in time. Changes that
+// nothing would save (the editor with auto-save off) are asked about first.
 #include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
@@ -37,13 +38,13 @@ struct Editor : WindowFixture {
     }
 
     QQuickWindow* window() { return app.window(); }
-    RecordedRequest saved() const
+    // The body of the last save (other requests, such as the categories, may arrive after it).
+    QByteArray lastSaveBody() const
     {
-        for (const RecordedRequest& request : service.requests()) {
-            if (request.method == "PUT" && request.path == notePath)
-                return request;
-        }
-        return {};
+        const QList<RecordedRequest> all = service.requests();
+        const auto last =
+            std::find_if(all.rbegin(), all.rend(), [](const RecordedRequest& r) { return r.method == "PUT"; });
+        return last == all.rend() ? QByteArray() : last->body;
     }
     // The window's close button.
     void close() { window()->close(); }
@@ -70,6 +71,8 @@ private slots:
     void dueAutoSaveIsSentAndWaitedFor();
     void failedOrEndlessSaveAsksBeforeQuitting_data();
     void failedOrEndlessSaveAsksBeforeQuitting();
+    void unsavedEditorAsksBeforeClosing_data();
+    void unsavedEditorAsksBeforeClosing();
 
 private:
     QTemporaryDir m_settings;
@@ -94,7 +97,7 @@ void TestClosing::dueAutoSaveIsSentAndWaitedFor()
     QVERIFY(w.app.closeGuard().waiting());
     qmlprobe::screenshot(w.window(), QStringLiteral("closing-saving"));
     QTRY_COMPARE(w.requestsTo("PUT", "/notes/7"), 1);
-    QVERIFY(w.saved().body.contains("Kapanmadan hemen önce yazılan metin"));
+    QVERIFY(w.lastSaveBody().contains("Kapanmadan hemen önce yazılan metin"));
     QTRY_VERIFY(!w.window()->isVisible());
     QVERIFY(!w.app.closeGuard().waiting());
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 1);
@@ -136,6 +139,58 @@ void TestClosing::failedOrEndlessSaveAsksBeforeQuitting()
     w.close();
     QTRY_VERIFY(w.question());
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 2);
+}
+
+void TestClosing::unsavedEditorAsksBeforeClosing_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    // 2 saves, 1 leaves without saving, 0 stays.
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("putsSent");
+    QTest::addColumn<bool>("closed");
+    const FakeAnswer saved = FakeAnswer::json(200, R"({"success":true})").after(200);
+    QTest::newRow("save, then close") << saved << 2 << 1 << true;
+    QTest::newRow("save refused: asks to quit anyway")
+        << FakeAnswer::json(200, R"({"success":false,"message":"Kota doldu"})") << 2 << 1 << false;
+    QTest::newRow("close without saving") << saved << 1 << 0 << true;
+    QTest::newRow("stay") << saved << 0 << 0 << false;
+}
+
+void TestClosing::unsavedEditorAsksBeforeClosing()
+{
+    QFETCH(FakeAnswer, answer);
+    QFETCH(int, choice);
+    QFETCH(int, putsSent);
+    QFETCH(bool, closed);
+    AppSettings::setAutoSave(false);
+    Editor w(answer);
+    QVERIFY(QTest::qWaitForWindowExposed(w.window()));
+    w.close();
+    QTRY_VERIFY(w.question());
+    QCOMPARE(w.question()->title(), QStringLiteral("Kaydedilmemiş değişiklikler"));
+    QVERIFY(w.window()->isVisible());
+    QCOMPARE(w.requestsTo("PUT", "/notes/7"), 0);
+    qmlprobe::screenshot(w.window(), QStringLiteral("closing-unsaved-question"));
+
+    if (choice == 1)
+        w.question()->requestClose(ConfirmDialog::otherChoice);
+    else
+        w.question()->requestClose(choice == 2);
+    if (closed) {
+        QTRY_VERIFY(!w.window()->isVisible());
+    } else if (putsSent > 0) {
+        // The save was refused: the window says so instead of dropping the text.
+        QTRY_VERIFY(w.question() && w.question()->title() == QStringLiteral("Değişiklikler kaydedilemedi"));
+        QVERIFY(w.window()->isVisible());
+    } else {
+        QTRY_VERIFY(!w.question());
+        QVERIFY(w.window()->isVisible());
+        QCOMPARE(w.screen->bodyText(), QStringLiteral("Kapanmadan hemen önce yazılan metin"));
+    }
+    QCOMPARE(w.requestsTo("PUT", "/notes/7"), putsSent);
+    if (putsSent > 0)
+        QVERIFY(w.lastSaveBody().startsWith(
+            R"({"title":"Başlık","content":"Kapanmadan hemen önce yazılan metin","category_id":null)"));
 }
 
 } // namespace tst_closing

@@ -97,8 +97,8 @@ void TestEndToEndCreate::demoAccountCreatesANoteWithFilesAndTags()
         paths.append(file.fileName());
     }
     desktop.filesToPick = paths;
-    screen->_pickFiles();
-    QTRY_COMPARE_WITH_TIMEOUT(screen->selectedFiles().size(), 2, 30000);
+    screen->files()->_pickFiles();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->files()->selectedFiles().size(), 2, 30000);
 
     screen->_createNote();
     QTRY_COMPARE_WITH_TIMEOUT(navigator.top(), home, 30000);

@@ -7,7 +7,8 @@ import Velmor
 // upload's progress.
 Rectangle {
     id: box
-    required property CreateNoteScreen screen
+    required property NoteFileChoice files
+    required property string limitHint
     implicitHeight: boxColumn.implicitHeight + 32
     radius: Theme.fieldRadius
     color: Theme.surface
@@ -31,7 +32,7 @@ Rectangle {
                 font.weight: Font.Bold
             }
             BusyIndicator {
-                visible: box.screen.isReadingFiles
+                visible: box.files.isReading
                 running: visible
                 implicitWidth: 28
                 implicitHeight: 28
@@ -39,44 +40,44 @@ Rectangle {
             IconTextButton {
                 text: "Dosya Seç"
                 iconName: "upload_file"
-                enabled: !box.screen.isReadingFiles
-                onClicked: box.screen._pickFiles()
+                enabled: !box.files.isReading
+                onClicked: box.files._pickFiles()
             }
         }
         Text {
             Layout.fillWidth: true
-            text: box.screen.limitHint
+            text: box.limitHint
             color: Theme.mutedText
             font.pixelSize: 12
             wrapMode: Text.Wrap
         }
         Repeater {
-            model: box.screen.fileRows
+            model: box.files.fileRows
             AttachmentRow {
                 required property var modelData
                 required property int index
                 Layout.fillWidth: true
                 file: modelData
                 editing: true
-                onRemoveClicked: box.screen._removeFile(index)
+                onRemoveClicked: box.files._removeFile(index)
             }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            visible: box.screen.isUploading
+            visible: box.files.isUploading
             spacing: 6
             RowLayout {
                 spacing: 10
-                BusyIndicator { running: box.screen.isUploading; implicitWidth: 24; implicitHeight: 24 }
+                BusyIndicator { running: box.files.isUploading; implicitWidth: 24; implicitHeight: 24 }
                 Text { text: "Dosyalar yükleniyor..."; color: Theme.mutedText; font.pixelSize: 13 }
-                Text { text: box.screen.uploadProgressText; color: Theme.dimText; font.pixelSize: 12 }
+                Text { text: box.files.uploadProgressText; color: Theme.dimText; font.pixelSize: 12 }
             }
             ProgressBar {
                 Layout.fillWidth: true
                 from: 0
-                to: Math.max(1, box.screen.uploadTotal)
-                value: box.screen.uploadSent
-                indeterminate: box.screen.uploadTotal <= 0
+                to: Math.max(1, box.files.uploadTotal)
+                value: box.files.uploadSent
+                indeterminate: box.files.uploadTotal <= 0
                 Material.accent: Theme.primary
                 Accessible.name: "Yükleme"
             }

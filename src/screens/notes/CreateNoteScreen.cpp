@@ -15,7 +15,8 @@
 CreateNoteScreen::CreateNoteScreen(const AppContext& context, QString sessionCookie,
                                    QList<Category> categories, QList<Tag> popularTags, QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
-      m_categories(std::move(categories)), m_popularTags(std::move(popularTags))
+      m_categories(std::move(categories)), m_popularTags(std::move(popularTags)),
+      m_files(context, m_sessionCookie, this, [this](const QString& text) { _showMessage(text); })
 {
 }
 
@@ -219,7 +220,7 @@ QString CreateNoteScreen::fileSizeLimitTextFor(const Json& plan)
 QString CreateNoteScreen::limitHint() const
 {
     return QStringLiteral("Tüm dosya türleri desteklenir (Tek dosya: %1, %2)")
-        .arg(m_fileSizeLimitText, m_storageLimitText);
+        .arg(fileSizeLimitText(), storageLimitText());
 }
 
 void CreateNoteScreen::_loadUserSubscription()
@@ -234,12 +235,12 @@ void CreateNoteScreen::_loadUserSubscription()
                          throw ReadError(QStringLiteral("plan is not a map"));
                      // Every limit is read now, so that a plan of the wrong kinds is refused
                      // whole and the defaults stay in force.
-                     planNumber(*plan, "max_files");
-                     QString storage = storageLimitTextFor(*plan);
-                     QString fileSize = fileSizeLimitTextFor(*plan);
+                     NoteFileChoice::PlanLimits limits;
+                     limits.files = fileLimitsOf(*plan);
+                     limits.storageText = storageLimitTextFor(*plan);
+                     limits.fileSizeText = fileSizeLimitTextFor(*plan);
                      m_userPlan = *plan;
-                     m_storageLimitText = std::move(storage);
-                     m_fileSizeLimitText = std::move(fileSize);
+                     m_files.setLimits(limits);
                      emit limitsChanged();
                  });
 }
@@ -260,10 +261,9 @@ qint64 CreateNoteScreen::convertSizeToBytes(const QString& text)
     return bytes;
 }
 
-CreateNoteScreen::FileLimits CreateNoteScreen::fileLimits() const
+NoteFileChoice::FileLimits CreateNoteScreen::fileLimitsOf(const Json& plan)
 {
-    FileLimits limits;
-    const Json plan = m_userPlan.value_or(Json::object());
+    NoteFileChoice::FileLimits limits;
     if (const Json* maxFiles = planNumber(plan, "max_files"))
         limits.maxFiles = clampedInteger(maxFiles->get<double>());
     limits.maxFileBytes = convertSizeToBytes(json::textOr(plan, "max_file_size", QStringLiteral("10M")));
@@ -272,41 +272,36 @@ CreateNoteScreen::FileLimits CreateNoteScreen::fileLimits() const
     return limits;
 }
 
-CreateNoteScreen::ChoiceCheck CreateNoteScreen::checkChoice(const QList<QPair<QString, qint64>>& files,
-                                                            const FileLimits& limits,
-                                                            const QString& fileSizeLimitText,
-                                                            const QString& storageLimitText)
-{
-    if (files.size() > limits.maxFiles)
-        return {ChoiceCheck::TooMany,
-                QStringLiteral("⚠️ En fazla %1 dosya ekleyebilirsiniz!\n\nLütfen daha az dosya seçin "
-                               "veya ayrı notlar oluşturun.")
-                    .arg(limits.maxFiles)};
-    qint64 total = 0;
-    for (const auto& [name, size] : files) {
-        if (size > limits.maxFileBytes)
-            return {ChoiceCheck::FileTooLarge, name + QStringLiteral(" dosyası ") + fileSizeLimitText +
-                                                   QStringLiteral(" limitini aşıyor!")};
-        total = total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
-                                                                  : total + size;
-    }
-    if (total > limits.maxTotalBytes)
-        return {ChoiceCheck::TotalTooLarge, QStringLiteral("Toplam dosya boyutu ") + storageLimitText +
-                                                QStringLiteral(" limitini aşıyor!")};
-    return {ChoiceCheck::Accepted, QStringLiteral("%1 dosya seçildi").arg(files.size())};
-}
-
 // ---- Creation ----
 
 void CreateNoteScreen::_createNote()
 {
+    startCreation();
+}
+
+bool CreateNoteScreen::startCreation()
+{
     if (m_bodyText.isEmpty()) {
         _showMessage(QStringLiteral("İçerik gerekli!"));
-        return;
+        return false;
     }
     if (m_isBusy)
-        return;
+        return false;
     setBusy(true);
+    m_creating = true;
+    // Files still being read go with the note: it is sent once they are in. A choice that the
+    // reading refused (its warning is shown) leaves the note unsent, for the user to choose again.
+    m_files.whenRead(this, [this](bool accepted) {
+        if (accepted)
+            sendCreation();
+        else
+            endCreation(false);
+    });
+    return true;
+}
+
+void CreateNoteScreen::sendCreation()
+{
     Json tags = Json::array();
     for (const QString& tag : std::as_const(m_selectedTags))
         tags.push_back(tag.toStdString());
@@ -321,6 +316,17 @@ void CreateNoteScreen::_createNote()
         .send(api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes")),
                            ApiConfig::getHeaders(m_sessionCookie), body),
               this, [this](const HttpResponse& response) { onCreateAnswer(response); });
+}
+
+bool CreateNoteScreen::hasUnsavedChanges() const
+{
+    return !m_bodyText.isEmpty() || !m_selectedTags.isEmpty() || m_selectedCategory >= 0 ||
+           m_files.hasFiles();
+}
+
+bool CreateNoteScreen::saveUnsavedChanges()
+{
+    return m_creating || startCreation();
 }
 
 namespace {
@@ -353,31 +359,32 @@ void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
             _showMessage(QStringLiteral("Bağlantı hatası: %1").arg(response.status));
         } else {
             const Json body = api::parseBody(response);
-            if (!json::requireBool(body, "success")) {
-                _showMessage(json::textOr(body, "message", QStringLiteral("Not oluşturulamadı")));
-            } else if (m_selectedFiles.isEmpty()) {
-                finishCreation();
-                return;
-            } else {
+            if (json::requireBool(body, "success")) {
                 const Json* data = json::member(body, "data");
                 const Json* note = data ? json::member(*data, "note") : nullptr;
                 const Json* id = note ? json::member(*note, "id") : nullptr;
-                _uploadFiles(id ? *id : Json(), [this] { finishCreation(); });
+                m_files._uploadFiles(id ? *id : Json(), [this] { endCreation(true); });
                 return;
             }
+            _showMessage(json::textOr(body, "message", QStringLiteral("Not oluşturulamadı")));
         }
     } catch (const ReadError& error) {
         _showMessage(QStringLiteral("Hata: ") + error.description());
     }
-    setBusy(false);
+    endCreation(false);
 }
 
-void CreateNoteScreen::finishCreation()
+void CreateNoteScreen::endCreation(bool created)
 {
+    m_creating = false;
     setBusy(false);
-    requestClose();
-    Message created;
-    created.text = QStringLiteral("Not başarıyla oluşturuldu!");
-    created.color = palette::success;
-    m_context.messages->show(created);
+    if (created) {
+        requestClose();
+        Message message;
+        message.text = QStringLiteral("Not başarıyla oluşturuldu!");
+        message.color = palette::success;
+        m_context.messages->show(message);
+    }
+    // Last: whoever waits for it may close the screen now.
+    emit savingEnded(created);
 }

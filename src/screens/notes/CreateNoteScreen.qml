@@ -31,7 +31,7 @@ Page {
 
     header: TitleBar {
         title: root.screen.heading
-        onBack: root.screen.requestClose()
+        onBack: root.screen.requestLeave()
 
         BarButton {
             enabled: !root.screen.isBusy
@@ -57,7 +57,7 @@ Page {
 
     FileDropArea {
         anchors.fill: parent
-        onFilesDropped: urls => root.screen._dropFiles(urls)
+        onFilesDropped: urls => root.screen.files._dropFiles(urls)
     }
 
     Flickable {
@@ -160,7 +160,8 @@ Page {
 
             CreateNoteFilesBox {
                 Layout.fillWidth: true
-                screen: root.screen
+                files: root.screen.files
+                limitHint: root.screen.limitHint
             }
 
             Box {

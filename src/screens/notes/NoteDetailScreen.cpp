@@ -34,6 +34,8 @@ NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, Q
     m_tagList = _getTagsAsList(json::member(*m_note, "tags"));
     if (const Json* list = json::member(*m_note, "attachments"); list && list->is_array())
         m_attachments = QList<Json>(list->begin(), list->end());
+    m_savedForm = currentForm();
+    m_shownSaveText = saveStateText();
 }
 
 QUrl NoteDetailScreen::qmlSource() const
@@ -54,16 +56,6 @@ void NoteDetailScreen::onReleased()
     // now. It completes after the screen has gone; its answer is dropped.
     if (std::exchange(m_autoSaveDue, false) && AppSettings::autoSaveEnabled())
         sendAutoSave();
-}
-
-void NoteDetailScreen::sendPendingWork()
-{
-    // What is due, and equally a text whose auto-save failed before: the window is closing.
-    if (!AppSettings::autoSaveEnabled())
-        return;
-    m_autoSaveDue = false;
-    m_autoSaveTimer->stop();
-    sendAutoSave();
 }
 
 QString NoteDetailScreen::noteTitle() const
@@ -125,6 +117,7 @@ void NoteDetailScreen::setTitleText(const QString& text)
     m_titleText = text;
     emit titleTextChanged();
     _onTextChanged();
+    updateSaveState();
 }
 
 void NoteDetailScreen::setBodyText(const QString& text)
@@ -134,6 +127,7 @@ void NoteDetailScreen::setBodyText(const QString& text)
     m_bodyText = text;
     emit bodyTextChanged();
     _onTextChanged();
+    updateSaveState();
 }
 
 void NoteDetailScreen::setTagInput(const QString& text)
@@ -199,7 +193,10 @@ void NoteDetailScreen::_loadCategories()
                          loaded.append(Category::fromJson(element));
                      m_categories = std::move(loaded);
                      m_selectedCategory = findNoteCategory();
+                     // The note's own category is what the service holds.
+                     m_savedForm.category = m_selectedCategory;
                      emit categoriesChanged();
+                     updateSaveState();
                  });
 }
 
@@ -225,113 +222,7 @@ void NoteDetailScreen::_selectCategory(int index)
 {
     m_selectedCategory = index >= 0 && index < m_categories.size() ? index : -1;
     emit categoriesChanged();
-}
-
-void NoteDetailScreen::_onTextChanged()
-{
-    if (!m_listening || !AppSettings::autoSaveEnabled())
-        return;
-    m_autoSaveDue = m_titleText != m_lastSavedTitle || m_bodyText != m_lastSavedContent;
-    m_autoSaveTimer->stop();
-    if (m_autoSaveDue)
-        m_autoSaveTimer->start();
-}
-
-void NoteDetailScreen::_autoSave()
-{
-    m_autoSaveDue = false;
-    if (!AppSettings::autoSaveEnabled() || m_isBusy)
-        return;
-    sendAutoSave();
-}
-
-void NoteDetailScreen::sendAutoSave()
-{
-    const QString title = m_titleText;
-    const QString body = m_bodyText;
-    if (title == m_lastSavedTitle && body == m_lastSavedContent)
-        return;
-    if (title.isEmpty() && body.isEmpty())
-        return;
-    Json payload = Json::object();
-    payload["title"] = title.toStdString();
-    payload["content"] = body.toStdString();
-    payload["tags"] = m_tagList.join(QLatin1Char(',')).toStdString();
-    payload["category_id"] = categoryIdValue();
-    payload["is_pinned"] = m_isPinned;
-    const HttpRequest request =
-        api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload);
-    NoteWrites& writes = NoteWrites::of(*m_context.http);
-    if (m_isBusy) {
-        // Sent while a manual save is under way (the screen or the window closing): this newer
-        // text goes after it, so that it is the one that stays. Nothing receives its answer.
-        writes.whenSettled(&writes, [&writes, request] { writes.send(request, nullptr, {}); });
-        return;
-    }
-    writes.send(request, this, [this, title, body](const HttpResponse& response) {
-        if (response.failed()) {
-            qCDebug(lcNotes).noquote() << "Auto-save error: " + response.transportError;
-            return;
-        }
-        if (response.status != 200)
-            return;
-        // What was sent, not what the fields hold now: later typing is compared against
-        // it and saved in turn.
-        m_lastSavedTitle = title;
-        m_lastSavedContent = body;
-    });
-}
-
-void NoteDetailScreen::_saveNote()
-{
-    if (m_titleText.isEmpty() && m_bodyText.isEmpty()) {
-        m_context.messages->show(QStringLiteral("Başlık veya içerik boş olamaz!"));
-        return;
-    }
-    setBusy(true);
-    const QString title = m_titleText.isEmpty() ? QStringLiteral("Başlıksız") : m_titleText;
-    const QString body = m_bodyText;
-    const QString tags = m_tagList.join(QStringLiteral(", "));
-    const Json categoryId = categoryIdValue();
-    const bool pinned = m_isPinned;
-    Json payload = Json::object();
-    payload["title"] = title.toStdString();
-    payload["content"] = body.toStdString();
-    payload["category_id"] = categoryId;
-    payload["tags"] = tags.toStdString();
-    payload["is_pinned"] = pinned;
-    NoteWrites::of(*m_context.http)
-        .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
-              [this, title, body, tags, categoryId, pinned](const HttpResponse& response) {
-                  try {
-                      if (response.failed())
-                          throw ReadError(response.transportError);
-                      if (response.status != 200)
-                          throw ReadError(QStringLiteral("Exception: HTTP %1").arg(response.status));
-                      const Json answer = api::parseBody(response);
-                      if (!json::requireBool(answer, "success"))
-                          throw ReadError(
-                              QStringLiteral("Exception: ") +
-                              json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
-                      Json& note = *m_note;
-                      if (!note.is_object())
-                          note = Json::object(); // nothing readable to keep in a record of another kind
-                      note["title"] = title.toStdString();
-                      note["content"] = body.toStdString();
-                      note["category_id"] = categoryId;
-                      note["tags"] = tags.toStdString();
-                      note["is_pinned"] = pinned ? 1 : 0;
-                      m_isEditing = false;
-                      emit noteChanged();
-                      NoteWrites::of(*m_context.http).announceWriteBack();
-                      emit isEditingChanged();
-                      m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"),
-                                               palette::success);
-                  } catch (const ReadError& error) {
-                      m_context.messages->show(QStringLiteral("Hata: ") + error.description());
-                  }
-                  setBusy(false);
-              });
+    updateSaveState();
 }
 
 void NoteDetailScreen::_startEditing()
@@ -346,6 +237,7 @@ void NoteDetailScreen::_togglePin()
 {
     m_isPinned = !m_isPinned;
     emit isPinnedChanged();
+    updateSaveState();
 }
 
 void NoteDetailScreen::_addTag(const QString& text)
@@ -355,10 +247,13 @@ void NoteDetailScreen::_addTag(const QString& text)
     m_tagList.append(text);
     emit tagListChanged();
     setTagInput(QString());
+    updateSaveState();
 }
 
 void NoteDetailScreen::_removeTag(const QString& text)
 {
-    if (m_tagList.removeOne(text))
-        emit tagListChanged();
+    if (!m_tagList.removeOne(text))
+        return;
+    emit tagListChanged();
+    updateSaveState();
 }

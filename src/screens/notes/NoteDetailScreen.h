@@ -10,8 +10,9 @@
 #include <QTimer>
 #include <QVariantList>
 
-// One note: a read-only view, and an edit form with a manual save and a silent auto-save three
-// seconds after the last change of the title or the body. Also the note's files: adding,
+// One note: a read-only view, and an edit form with a manual save and an auto-save three seconds
+// after the last change of the title or the body; the form tells whether its changes are saved, and
+// leaving it asks about changes that nothing would save. Also the note's files: adding,
 // downloading and removing them. It works on the very record the notes home holds.
 class NoteWrites;
 
@@ -42,8 +43,18 @@ class NoteDetailScreen : public Screen {
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
     // The file being sent of a round of uploads.
     Q_PROPERTY(TransferProgress* upload READ upload CONSTANT)
+    // Whether the form is saved, as the edit form shows it.
+    Q_PROPERTY(SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(QString saveStateText READ saveStateText NOTIFY saveStateChanged)
+    Q_PROPERTY(QColor saveStateColor READ saveStateColor NOTIFY saveStateChanged)
+    Q_PROPERTY(QString saveStateIcon READ saveStateIcon NOTIFY saveStateChanged)
 public:
     static constexpr int autoSaveDelayMs = 3000;
+
+    // The form against what the service last confirmed: the same, a save on its way, changed, or
+    // changed after a refused or failed save.
+    enum class SaveState { Saved, Saving, Unsaved, Failed };
+    Q_ENUM(SaveState)
 
     NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
                      QObject* parent = nullptr);
@@ -82,6 +93,12 @@ public:
     QString lastSavedTitle() const { return m_lastSavedTitle; }
     QString lastSavedContent() const { return m_lastSavedContent; }
     bool isAutoSavePending() const { return m_autoSaveDue; }
+    SaveState saveState() const;
+    QString saveStateText() const { return saveStateLook().text; }
+    QColor saveStateColor() const { return saveStateLook().color; }
+    QString saveStateIcon() const { return saveStateLook().icon; }
+    // The reason of the last save's failure; none once a save is sent again or succeeds.
+    const std::optional<QString>& saveFailure() const { return m_saveFailure; }
 
     Q_INVOKABLE void _loadCategories();
     // Change listener of both fields: typing, and equally a move of the cursor or the selection.
@@ -100,6 +117,16 @@ public:
     static QVariantMap _buildContent(const QString& text);
     static QStringList _getTagsAsList(const Json* value);
 
+    // The save state's rules.
+    static SaveState saveStateFor(bool saving, bool changed, bool failed);
+    // How a state is drawn: its text (with the failure's reason), colour and icon.
+    struct SaveStateLook {
+        QString text;
+        QColor color;
+        QString icon;
+    };
+    static SaveStateLook lookOfSaveState(SaveState state, const QString& failure);
+
     // Files.
     // The icon of a file row by its media type, and its size text (up to gigabytes).
     static QString _getFileIcon(const QString& mimeType);
@@ -117,6 +144,13 @@ public:
 
     // Before the window closes: sends the texts now when they differ from the ones last saved.
     void sendPendingWork() override;
+    // Changes that leaving would lose: with auto-save off, any change not yet saved; with it on,
+    // those that no auto-save is carrying (after a failed one, or a change of the tags, the category
+    // or the pin alone).
+    bool hasUnsavedChanges() const override;
+    // The manual save, or the one already under way; false for empty fields (the screen says so).
+    bool saveUnsavedChanges() override;
+    void discardUnsavedChanges() override;
 
     // For tests: the auto-save's delay.
     void setAutoSaveDelayForTesting(int ms) { m_autoSaveTimer->setInterval(ms); }
@@ -133,6 +167,7 @@ signals:
     void categoriesChanged();
     void tagListChanged();
     void attachmentsChanged();
+    void saveStateChanged();
 
 protected:
     void onFirstShown() override;
@@ -147,6 +182,29 @@ private:
     int findNoteCategory() const;
     // The auto-save's request, with the fields' texts of now.
     void sendAutoSave();
+    // The form as it stands, and as the service last confirmed it.
+    struct Form {
+        QString title;
+        QString body;
+        QStringList tags;
+        int category = -1;
+        bool pinned = false;
+        bool operator==(const Form&) const = default;
+    };
+    Form currentForm() const;
+    SaveStateLook saveStateLook() const
+    {
+        return lookOfSaveState(saveState(), m_saveFailure.value_or(QString()));
+    }
+    // Starts the manual save; false (with the message line saying why) for two empty fields.
+    bool startManualSave();
+    void manualSaveAnswered(const HttpResponse& response, const Form& sent, const Json& categoryId);
+    bool formChanged() const { return currentForm() != m_savedForm; }
+    // After every change of the form or of a save: announces a new save state.
+    void updateSaveState();
+    // A save has left, or has been answered (with the reason of its failure, or none).
+    void saveSent();
+    void saveAnswered(std::optional<QString> failure);
     HttpRequest uploadRequest();
     static void uploadInTurn(NoteWrites& writes, const HttpRequest& base, QPointer<NoteDetailScreen> screen,
                              QList<UploadFile> files);
@@ -177,6 +235,14 @@ private:
     QString m_lastSavedTitle;
     QString m_lastSavedContent;
     bool m_listening = false;
+    Form m_savedForm;
+    // The form the last auto-save sent, while auto-saves are on their way.
+    Form m_autoSavedForm;
+    int m_autoSavesInFlight = 0;
+    int m_manualSavesInFlight = 0;
+    std::optional<QString> m_saveFailure;
+    SaveState m_shownSaveState = SaveState::Saved;
+    QString m_shownSaveText;
     TransferProgress m_download{this};
     TransferProgress m_upload{this, TransferProgress::Kind::Upload};
 };

@@ -11,7 +11,7 @@ Page {
 
     header: TitleBar {
         title: "Geri Dön"
-        onBack: root.screen.requestClose()
+        onBack: root.screen.requestLeave()
 
         BarButton {
             visible: !root.screen.isEditing

@@ -15,6 +15,28 @@ ColumnLayout {
         font.weight: Font.Bold
     }
 
+    // Whether the changes are saved: quiet, above the fields, so that one can tell when closing is safe.
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Icon {
+            name: form.screen.saveStateIcon
+            color: form.screen.saveStateColor
+            size: 16
+        }
+        Text {
+            objectName: "saveState"
+            Layout.fillWidth: true
+            text: form.screen.saveStateText
+            textFormat: Text.PlainText
+            color: form.screen.saveStateColor
+            font.pixelSize: 12
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
     TextField {
         id: titleField
         Layout.fillWidth: true

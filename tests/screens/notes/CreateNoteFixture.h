@@ -52,7 +52,7 @@ struct CreateFixture {
     {
         const qsizetype before = t.messages.requested().size();
         t.desktop.filesToPick = paths;
-        screen->_pickFiles();
+        screen->files()->_pickFiles();
         if (!QTest::qWaitFor([&] { return t.messages.requested().size() > before; }, 15000))
             qWarning("the choice of files ended without a message");
     }
@@ -67,7 +67,7 @@ struct CreateFixture {
     QStringList fileNames() const
     {
         QStringList names;
-        for (const UploadFile& file : screen->selectedFiles())
+        for (const UploadFile& file : screen->files()->selectedFiles())
             names.append(file.fileName);
         return names;
     }

@@ -21,9 +21,9 @@ QByteArray planAnswer(const QByteArray& plan)
     return R"({"success":true,"data":{"user":{"username":"ayse"},"plan":)" + plan + "}}";
 }
 
-CreateNoteScreen::FileLimits limitsOf(qint64 maxFiles, qint64 maxFileBytes, qint64 maxTotalBytes)
+NoteFileChoice::FileLimits limitsOf(qint64 maxFiles, qint64 maxFileBytes, qint64 maxTotalBytes)
 {
-    CreateNoteScreen::FileLimits limits;
+    NoteFileChoice::FileLimits limits;
     limits.maxFiles = maxFiles;
     limits.maxFileBytes = maxFileBytes;
     limits.maxTotalBytes = maxTotalBytes;
@@ -57,7 +57,7 @@ FromHome openCreationFromHome(TestContext& t)
 
 } // namespace tst_createnote
 
-Q_DECLARE_METATYPE(CreateNoteScreen::FileLimits)
+Q_DECLARE_METATYPE(NoteFileChoice::FileLimits)
 
 namespace tst_createnote {
 
@@ -84,6 +84,8 @@ private slots:
     void secondChoiceReplacesTheFirstAndRemovalDropsOneRow();
     void unreadableFileIsTheDialogsFailure();
     void chosenFilesAreReadOffTheInterfaceThread();
+    void savedWhileFilesAreReadWaitsForThem_data();
+    void savedWhileFilesAreReadWaitsForThem();
     void createBodyByteForByte_data();
     void createBodyByteForByte();
     void emptyBodyIsNotSent();
@@ -275,12 +277,12 @@ void TestCreateNote::fileIconsByExtension()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, icon);
-    QCOMPARE(CreateNoteScreen::_getFileIcon(CreateNoteScreen::fileExtension(fileName)), icon);
+    QCOMPARE(NoteFileChoice::_getFileIcon(NoteFileChoice::fileExtension(fileName)), icon);
 }
 
 void TestCreateNote::fileDialogOffersTheExtensions()
 {
-    const QStringList& extensions = CreateNoteScreen::offeredExtensions();
+    const QStringList& extensions = NoteFileChoice::offeredExtensions();
     QCOMPARE(extensions.size(), 121);
     QCOMPARE(extensions.first(), QStringLiteral("pdf"));
     QCOMPARE(extensions.last(), QStringLiteral("conf"));
@@ -297,11 +299,11 @@ void TestCreateNote::fileDialogOffersTheExtensions()
 
 void TestCreateNote::choiceChecksInTheirOrder_data()
 {
-    QTest::addColumn<CreateNoteScreen::FileLimits>("limits");
+    QTest::addColumn<NoteFileChoice::FileLimits>("limits");
     QTest::addColumn<QList<qint64>>("sizes");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("message");
-    using Check = CreateNoteScreen::ChoiceCheck;
+    using Check = NoteFileChoice::ChoiceCheck;
     const auto defaults = limitsOf(2, 10 * MB, 50 * MB);
     QTest::newRow("three of two")
         << defaults << QList<qint64>{1, 1, 1} << int(Check::TooMany)
@@ -337,7 +339,7 @@ void TestCreateNote::choiceChecksInTheirOrder_data()
 
 void TestCreateNote::choiceChecksInTheirOrder()
 {
-    QFETCH(CreateNoteScreen::FileLimits, limits);
+    QFETCH(NoteFileChoice::FileLimits, limits);
     QFETCH(QList<qint64>, sizes);
     QFETCH(int, outcome);
     QFETCH(QString, message);
@@ -345,7 +347,7 @@ void TestCreateNote::choiceChecksInTheirOrder()
     for (qint64 size : sizes)
         files.append({QStringLiteral("f%1").arg(files.size()), size});
     const auto check =
-        CreateNoteScreen::checkChoice(files, limits, QStringLiteral("10MB"), QStringLiteral("12MB toplam"));
+        NoteFileChoice::checkChoice(files, limits, QStringLiteral("10MB"), QStringLiteral("12MB toplam"));
     QCOMPARE(int(check.outcome), outcome);
     QCOMPARE(check.message, message);
 }
@@ -443,8 +445,8 @@ void TestCreateNote::choosingFilesAgainstTheLimits()
     QCOMPARE(f.t.messageTexts().last(), message);
     QCOMPARE(f.t.messages.requested().last().color, color);
     QCOMPARE(f.fileNames(), kept);
-    QCOMPARE(f.screen->fileRows().size(), kept.size());
-    QVERIFY(!f.screen->isReadingFiles());
+    QCOMPARE(f.screen->files()->fileRows().size(), kept.size());
+    QVERIFY(!f.screen->files()->isReading());
 }
 
 void TestCreateNote::secondChoiceReplacesTheFirstAndRemovalDropsOneRow()
@@ -453,13 +455,13 @@ void TestCreateNote::secondChoiceReplacesTheFirstAndRemovalDropsOneRow()
     f.pick({f.makeFile("bir.pdf", 1023), f.makeFile("iki.png", 2048)});
     f.pick({f.makeFile("üç.mp3", 3 * MB / 2), f.makeFile("dört", 1)});
     QCOMPARE(f.fileNames(), QStringList({"üç.mp3", "dört"}));
-    const QVariantMap first = f.screen->fileRows().first().toMap();
+    const QVariantMap first = f.screen->files()->fileRows().first().toMap();
     QCOMPARE(first.value("size").toString(), QStringLiteral("1.5 MB"));
     QCOMPARE(first.value("icon").toString(), QStringLiteral("audiotrack"));
-    QCOMPARE(f.screen->fileRows().last().toMap().value("size").toString(), QStringLiteral("1 B"));
-    QCOMPARE(f.screen->selectedFiles().first().content.size(), 3 * MB / 2);
-    f.screen->_removeFile(0);
-    f.screen->_removeFile(5);
+    QCOMPARE(f.screen->files()->fileRows().last().toMap().value("size").toString(), QStringLiteral("1 B"));
+    QCOMPARE(f.screen->files()->selectedFiles().first().content.size(), 3 * MB / 2);
+    f.screen->files()->_removeFile(0);
+    f.screen->files()->_removeFile(5);
     QCOMPARE(f.fileNames(), QStringList({"dört"}));
     QCOMPARE(f.t.service.requestCount(), 0);
 }
@@ -484,7 +486,7 @@ void TestCreateNote::unreadableFileIsTheDialogsFailure()
     f.t.desktop.pickError.clear();
     const qsizetype shown = f.t.messageTexts().size();
     f.t.desktop.filesToPick.clear();
-    f.screen->_pickFiles();
+    f.screen->files()->_pickFiles();
     QTRY_COMPARE(f.t.desktop.fileDialogsOpened, 4);
     QTest::qWait(50);
     QCOMPARE(f.t.messageTexts().size(), shown);
@@ -498,17 +500,64 @@ void TestCreateNote::chosenFilesAreReadOffTheInterfaceThread()
     {
         WorkerGate gate;
         f.t.desktop.filesToPick = {path};
-        f.screen->_pickFiles();
+        f.screen->files()->_pickFiles();
         // The window's loop keeps running while the worker is held: the screen says it is reading.
-        QTRY_VERIFY(f.screen->isReadingFiles());
+        QTRY_VERIFY(f.screen->files()->isReading());
         QTest::qWait(50);
-        QVERIFY(f.screen->selectedFiles().isEmpty());
-        f.screen->_pickFiles(); // no second reading meanwhile
+        QVERIFY(f.screen->files()->selectedFiles().isEmpty());
+        f.screen->files()->_pickFiles(); // no second reading meanwhile
         QTest::qWait(50);
         QCOMPARE(f.t.desktop.fileDialogsOpened, 1);
     }
     QTRY_COMPARE(f.fileNames(), QStringList{"büyük.bin"});
-    QVERIFY(!f.screen->isReadingFiles());
+    QVERIFY(!f.screen->files()->isReading());
+}
+
+void TestCreateNote::savedWhileFilesAreReadWaitsForThem_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("read, then uploaded with the note")
+        << 2 * MB << QStringList{"1 dosya seçildi", "1 dosya yüklendi!", "Not başarıyla oluşturuldu!"};
+    QTest::newRow("refused by the limits: the note waits for another choice")
+        << 11 * MB << QStringList{"büyük.bin dosyası 10MB limitini aşıyor!"};
+}
+
+void TestCreateNote::savedWhileFilesAreReadWaitsForThem()
+{
+    QFETCH(qint64, size);
+    QFETCH(QStringList, messages);
+    CreateFixture f;
+    f.t.service.on("POST", notesPath, FakeAnswer::json(200, createdAnswer));
+    f.t.service.on("POST", notesPath + "/42/attachments",
+                   FakeAnswer::json(200, R"({"success":true,"data":{"count":1}})"));
+    f.screen->setBodyText(QStringLiteral("gövde"));
+    {
+        WorkerGate gate;
+        f.t.desktop.filesToPick = {f.makeFile(QStringLiteral("büyük.bin"), size)};
+        f.screen->files()->_pickFiles();
+        QTRY_VERIFY(f.screen->files()->isReading());
+        f.screen->_createNote();
+        // Nothing is on its way while the files are being read, and the save control says it is busy.
+        QVERIFY(f.screen->isBusy());
+        QCOMPARE(NoteWrites::of(f.t.http).pending(), 0);
+        f.screen->_createNote(); // pressed again: still one note
+    }
+    QTRY_COMPARE(f.t.messageTexts(), messages);
+    QTRY_VERIFY(f.t.navigator.depth() == 0 || !f.screen->isBusy());
+    const QList<RecordedRequest> sent = f.t.service.requests();
+    if (size > 10 * MB) {
+        QCOMPARE(sent.size(), 0);
+        QCOMPARE(f.t.navigator.top(), f.screen);
+        QCOMPARE(f.screen->bodyText(), QStringLiteral("gövde"));
+        return;
+    }
+    QTRY_COMPARE(f.t.navigator.depth(), 0);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).path, notesPath);
+    QCOMPARE(sent.at(1).path, notesPath + "/42/attachments");
+    QVERIFY(sent.at(1).body.contains(R"(filename="büyük.bin")"));
+    QVERIFY(sent.at(1).body.size() > 2 * MB);
 }
 
 void TestCreateNote::createBodyByteForByte_data()
@@ -625,7 +674,7 @@ void TestCreateNote::createFailuresKeepTheScreen()
     QVERIFY(!message.startsWith(QLatin1String("Hata")) ||
             !f.t.messageTexts().at(1).contains(QLatin1String("tr)")));
     QVERIFY(!f.screen->isBusy());
-    QVERIFY(!f.screen->isUploading());
+    QVERIFY(!f.screen->files()->isUploading());
     QCOMPARE(f.t.navigator.top(), f.screen);
     QCOMPARE(f.screen->bodyText(), QStringLiteral("gövde"));
     QCOMPARE(f.screen->selectedTags(), QStringList{"etiket"});
@@ -657,12 +706,12 @@ void TestCreateNote::uploadCarriesEveryFileInOneRequest()
                    FakeAnswer::json(200, R"({"success":true,"data":{"count":2}})").after(200));
     f.pick({f.makeFile("bir.pdf", -1, "birinci içerik"), f.makeFile("iki.png", -1, "ikinci içerik")});
     QList<QPair<double, double>> progress;
-    connect(f.screen, &CreateNoteScreen::uploadProgressChanged, this, [&] {
-        progress.append({f.screen->uploadSent(), f.screen->uploadTotal()});
+    connect(f.screen->files(), &NoteFileChoice::uploadProgressChanged, this, [&] {
+        progress.append({f.screen->files()->uploadSent(), f.screen->files()->uploadTotal()});
     });
     f.screen->setBodyText(QStringLiteral("gövde"));
     f.screen->_createNote();
-    QTRY_VERIFY(f.screen->isUploading());
+    QTRY_VERIFY(f.screen->files()->isUploading());
     QVERIFY(f.screen->isBusy());
     QTRY_COMPARE(f.t.navigator.depth(), 0);
     QCOMPARE(f.t.service.requestCount(), 2);
@@ -728,8 +777,8 @@ void TestCreateNote::uploadOutcomesThenTheCreationOnTheHome()
     file.write("ek");
     file.close();
     t.desktop.filesToPick = {file.fileName()};
-    screen->_pickFiles();
-    QTRY_COMPARE(screen->selectedFiles().size(), 1);
+    screen->files()->_pickFiles();
+    QTRY_COMPARE(screen->files()->selectedFiles().size(), 1);
     t.service.on("POST", notesPath, FakeAnswer::json(200, createdAnswer));
     t.service.on("POST", notesPath + "/42/attachments", answer);
     screen->setBodyText(QStringLiteral("gövde"));

@@ -145,8 +145,8 @@ void TestCreateNoteQml::iconNamesAreGlyphsOfTheIconFont_data()
 {
     QTest::addColumn<QString>("icon");
     QSet<QString> names;
-    for (const QString& extension : CreateNoteScreen::offeredExtensions())
-        names.insert(CreateNoteScreen::_getFileIcon(extension));
+    for (const QString& extension : NoteFileChoice::offeredExtensions())
+        names.insert(NoteFileChoice::_getFileIcon(extension));
     names += {QStringLiteral("warning"),      QStringLiteral("error"),      QStringLiteral("check_circle"),
               QStringLiteral("auto_awesome"), QStringLiteral("summarize"),  QStringLiteral("label"),
               QStringLiteral("upload_file"),  QStringLiteral("add_circle"), QStringLiteral("attach_file")};

@@ -121,7 +121,7 @@ void TestTransfers::creationDropEqualsDialogChoice()
 
     CreateFixture dropped;
     const qsizetype before = dropped.t.messages.requested().size();
-    dropped.screen->_dropFiles(asDropped(makeFiles(dropped, files)));
+    dropped.screen->files()->_dropFiles(asDropped(makeFiles(dropped, files)));
     QTRY_VERIFY(dropped.t.messages.requested().size() > before);
 
     QVERIFY(!chosen.t.messageTexts().isEmpty());
@@ -156,9 +156,9 @@ void TestTransfers::dropOfNothingLocalDoesNothing()
     Editor editor;
     editor.screen->_dropFiles(asDropped({}));
     CreateFixture creation;
-    creation.screen->_dropFiles(asDropped({}));
+    creation.screen->files()->_dropFiles(asDropped({}));
     QVERIFY(!editor.screen->isUploading());
-    QVERIFY(!creation.screen->isReadingFiles());
+    QVERIFY(!creation.screen->files()->isReading());
     QCOMPARE(editor.t.service.requestCount(), 0);
     QCOMPARE(editor.t.messageTexts(), QStringList());
     QCOMPARE(creation.t.messageTexts(), QStringList());

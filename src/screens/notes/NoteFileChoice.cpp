@@ -1,6 +1,7 @@
-// The files of a new note: choosing them within the plan's limits, and their one upload.
+#include "NoteFileChoice.h"
+
 #include "BackgroundWork.h"
-#include "CreateNoteScreen.h"
+#include "NoteRecords.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
@@ -8,14 +9,23 @@
 #include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
+#include "app/Screen.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
-const QStringList& CreateNoteScreen::offeredExtensions()
+NoteFileChoice::NoteFileChoice(const AppContext& context, QString sessionCookie, Screen* screen,
+                               ShowMessage showMessage)
+    : QObject(screen), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_screen(screen),
+      m_showMessage(std::move(showMessage))
+{
+}
+
+const QStringList& NoteFileChoice::offeredExtensions()
 {
     // html stands twice, as the dialog has always offered it.
     static const QStringList extensions{
@@ -33,7 +43,7 @@ const QStringList& CreateNoteScreen::offeredExtensions()
     return extensions;
 }
 
-QStringList CreateNoteScreen::fileDialogFilters()
+QStringList NoteFileChoice::fileDialogFilters()
 {
     QStringList patterns;
     for (const QString& extension : offeredExtensions())
@@ -41,13 +51,13 @@ QStringList CreateNoteScreen::fileDialogFilters()
     return {QStringLiteral("Desteklenen dosyalar (%1)").arg(patterns.join(QLatin1Char(' ')))};
 }
 
-QString CreateNoteScreen::fileExtension(const QString& fileName)
+QString NoteFileChoice::fileExtension(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.mid(dot + 1);
 }
 
-QString CreateNoteScreen::_getFileIcon(const QString& extension)
+QString NoteFileChoice::_getFileIcon(const QString& extension)
 {
     static const QList<QPair<QStringList, QString>> table{
         {{"pdf"}, "picture_as_pdf"},
@@ -78,7 +88,7 @@ QString CreateNoteScreen::_getFileIcon(const QString& extension)
     return QStringLiteral("insert_drive_file");
 }
 
-QVariantList CreateNoteScreen::fileRows() const
+QVariantList NoteFileChoice::fileRows() const
 {
     QVariantList rows;
     for (const UploadFile& file : m_selectedFiles)
@@ -88,21 +98,21 @@ QVariantList CreateNoteScreen::fileRows() const
     return rows;
 }
 
-void CreateNoteScreen::setSelectedFiles(QList<UploadFile> files)
+void NoteFileChoice::setSelectedFiles(QList<UploadFile> files)
 {
     m_selectedFiles = std::move(files);
     emit selectedFilesChanged();
 }
 
-void CreateNoteScreen::setReadingFiles(bool value)
+void NoteFileChoice::setReading(bool value)
 {
-    if (value == m_isReadingFiles)
+    if (value == m_isReading)
         return;
-    m_isReadingFiles = value;
-    emit isReadingFilesChanged();
+    m_isReading = value;
+    emit isReadingChanged();
 }
 
-void CreateNoteScreen::_removeFile(int index)
+void NoteFileChoice::_removeFile(int index)
 {
     if (index < 0 || index >= m_selectedFiles.size())
         return;
@@ -110,20 +120,48 @@ void CreateNoteScreen::_removeFile(int index)
     emit selectedFilesChanged();
 }
 
+NoteFileChoice::ChoiceCheck NoteFileChoice::checkChoice(const QList<QPair<QString, qint64>>& files,
+                                                        const FileLimits& limits,
+                                                        const QString& fileSizeLimitText,
+                                                        const QString& storageLimitText)
+{
+    if (files.size() > limits.maxFiles)
+        return {ChoiceCheck::TooMany,
+                QStringLiteral("⚠️ En fazla %1 dosya ekleyebilirsiniz!\n\nLütfen daha az dosya seçin "
+                               "veya ayrı notlar oluşturun.")
+                    .arg(limits.maxFiles)};
+    qint64 total = 0;
+    for (const auto& [name, size] : files) {
+        if (size > limits.maxFileBytes)
+            return {ChoiceCheck::FileTooLarge, name + QStringLiteral(" dosyası ") + fileSizeLimitText +
+                                                   QStringLiteral(" limitini aşıyor!")};
+        total = total > std::numeric_limits<qint64>::max() - size ? std::numeric_limits<qint64>::max()
+                                                                  : total + size;
+    }
+    if (total > limits.maxTotalBytes)
+        return {ChoiceCheck::TotalTooLarge, QStringLiteral("Toplam dosya boyutu ") + storageLimitText +
+                                                QStringLiteral(" limitini aşıyor!")};
+    return {ChoiceCheck::Accepted, QStringLiteral("%1 dosya seçildi").arg(files.size())};
+}
+
 namespace {
 
 const QString pickFailure =
     QStringLiteral("⚠️ Dosya seçme hatası!\n\nLütfen tekrar deneyin veya farklı dosyalar seçin.");
 
-// A choice of files as the worker found it: each file's name and size and, when the choice is
-// within the limits, its contents; or the first failure to read one.
-struct ReadChoice {
+} // namespace
+
+struct NoteFileChoice::ReadChoice {
     QList<QPair<QString, qint64>> sizes;
     QList<UploadFile> files;
     QString error;
 };
 
-ReadChoice readChoice(const QStringList& paths, const CreateNoteScreen::FileLimits& limits)
+namespace {
+
+using ReadChoice = NoteFileChoice::ReadChoice;
+
+ReadChoice readChoice(const QStringList& paths, const NoteFileChoice::FileLimits& limits)
 {
     ReadChoice read;
     std::vector<std::unique_ptr<QFile>> opened;
@@ -135,8 +173,8 @@ ReadChoice readChoice(const QStringList& paths, const CreateNoteScreen::FileLimi
         opened.push_back(std::move(file));
     }
     // Only a choice within the limits is read: the limits bound what is held in memory.
-    if (CreateNoteScreen::checkChoice(read.sizes, limits, {}, {}).outcome !=
-        CreateNoteScreen::ChoiceCheck::Accepted)
+    if (NoteFileChoice::checkChoice(read.sizes, limits, {}, {}).outcome !=
+        NoteFileChoice::ChoiceCheck::Accepted)
         return read;
     for (std::size_t i = 0; i < opened.size(); ++i) {
         QByteArray content = opened[i]->readAll();
@@ -151,72 +189,81 @@ ReadChoice readChoice(const QStringList& paths, const CreateNoteScreen::FileLimi
 
 } // namespace
 
-void CreateNoteScreen::_pickFiles()
+void NoteFileChoice::_pickFiles()
 {
-    if (m_isReadingFiles)
+    if (m_isReading)
         return;
     m_context.desktop->pickFiles(
-        this, fileDialogFilters(),
+        m_screen, fileDialogFilters(),
         [this](const QStringList& paths, const QString& error) { takeChosenFiles(paths, error); });
 }
 
-void CreateNoteScreen::_dropFiles(const QList<QUrl>& urls)
+void NoteFileChoice::_dropFiles(const QList<QUrl>& urls)
 {
-    if (!m_isReadingFiles)
+    if (!m_isReading)
         takeChosenFiles(DesktopServices::localFiles(urls), {});
 }
 
-void CreateNoteScreen::takeChosenFiles(const QStringList& paths, const QString& error)
+void NoteFileChoice::takeChosenFiles(const QStringList& paths, const QString& error)
 {
     if (!error.isEmpty()) {
         qCDebug(lcNotes).noquote() << "File dialog failed:" << error;
-        _showMessage(pickFailure);
+        m_showMessage(pickFailure);
         return;
     }
     if (paths.isEmpty())
         return;
-    FileLimits limits;
-    try {
-        limits = fileLimits();
-    } catch (const ReadError&) {
-        _showMessage(pickFailure);
+    const PlanLimits limits = m_limits;
+    setReading(true);
+    BackgroundWork::run<ReadChoice>(
+        m_screen, [paths, files = limits.files] { return readChoice(paths, files); },
+        [this, limits](ReadChoice read) {
+            setReading(false);
+            const bool accepted = takeRead(std::move(read), limits);
+            emit readingEnded(accepted);
+        });
+}
+
+bool NoteFileChoice::takeRead(ReadChoice read, const PlanLimits& limits)
+{
+    if (!read.error.isEmpty()) {
+        qCDebug(lcNotes).noquote() << "Reading the chosen files failed:" << read.error;
+        m_showMessage(pickFailure);
+        return false;
+    }
+    const ChoiceCheck check = checkChoice(read.sizes, limits.files, limits.fileSizeText, limits.storageText);
+    switch (check.outcome) {
+    case ChoiceCheck::TooMany:
+        m_showMessage(check.message);
+        return false;
+    case ChoiceCheck::FileTooLarge:
+    case ChoiceCheck::TotalTooLarge:
+        setSelectedFiles({});
+        m_showMessage(check.message);
+        return false;
+    case ChoiceCheck::Accepted:
+        break;
+    }
+    setSelectedFiles(std::move(read.files));
+    Message chosen;
+    chosen.text = check.message;
+    chosen.color = palette::success;
+    m_context.messages->show(chosen);
+    return true;
+}
+
+void NoteFileChoice::whenRead(QObject* context, std::function<void(bool accepted)> then)
+{
+    if (!m_isReading) {
+        then(true);
         return;
     }
-    setReadingFiles(true);
-    BackgroundWork::run<ReadChoice>(
-        this, [paths, limits] { return readChoice(paths, limits); },
-        [this, limits](ReadChoice read) {
-            setReadingFiles(false);
-            if (!read.error.isEmpty()) {
-                qCDebug(lcNotes).noquote() << "Reading the chosen files failed:" << read.error;
-                _showMessage(pickFailure);
-                return;
-            }
-            const ChoiceCheck check =
-                checkChoice(read.sizes, limits, m_fileSizeLimitText, m_storageLimitText);
-            switch (check.outcome) {
-            case ChoiceCheck::TooMany:
-                _showMessage(check.message);
-                return;
-            case ChoiceCheck::FileTooLarge:
-            case ChoiceCheck::TotalTooLarge:
-                setSelectedFiles({});
-                _showMessage(check.message);
-                return;
-            case ChoiceCheck::Accepted:
-                break;
-            }
-            setSelectedFiles(std::move(read.files));
-            Message chosen;
-            chosen.text = check.message;
-            chosen.color = palette::success;
-            m_context.messages->show(chosen);
-        });
+    connect(this, &NoteFileChoice::readingEnded, context, std::move(then), Qt::SingleShotConnection);
 }
 
 // ---- Upload ----
 
-std::optional<QByteArray> CreateNoteScreen::sessionIdOf(const QString& sessionCookie)
+std::optional<QByteArray> NoteFileChoice::sessionIdOf(const QString& sessionCookie)
 {
     if (!sessionCookie.contains(QLatin1String("PHPSESSID=")))
         return std::nullopt;
@@ -227,7 +274,7 @@ std::optional<QByteArray> CreateNoteScreen::sessionIdOf(const QString& sessionCo
     return match.captured(1).toLatin1();
 }
 
-void CreateNoteScreen::setUploading(bool value)
+void NoteFileChoice::setUploading(bool value)
 {
     if (value == m_isUploading)
         return;
@@ -235,7 +282,7 @@ void CreateNoteScreen::setUploading(bool value)
     emit isUploadingChanged();
 }
 
-void CreateNoteScreen::setUploadProgress(qint64 sent, qint64 total)
+void NoteFileChoice::setUploadProgress(qint64 sent, qint64 total)
 {
     if (sent == m_uploadSent && total == m_uploadTotal)
         return;
@@ -244,7 +291,7 @@ void CreateNoteScreen::setUploadProgress(qint64 sent, qint64 total)
     emit uploadProgressChanged();
 }
 
-QString CreateNoteScreen::uploadProgressText() const
+QString NoteFileChoice::uploadProgressText() const
 {
     if (m_uploadTotal <= 0)
         return {};
@@ -268,7 +315,14 @@ std::optional<qint64> wholeNumber(const Json& id)
 
 } // namespace
 
-void CreateNoteScreen::_uploadFiles(const Json& noteId, std::function<void()> done)
+void NoteFileChoice::_uploadFiles(const Json& noteId, std::function<void()> done)
+{
+    // Files still being read belong to the note too: the upload waits for them.
+    whenRead(m_screen,
+             [this, noteId, done = std::move(done)](bool) mutable { sendUpload(noteId, std::move(done)); });
+}
+
+void NoteFileChoice::sendUpload(const Json& noteId, std::function<void()> done)
 {
     if (m_selectedFiles.isEmpty()) {
         done();
@@ -277,7 +331,7 @@ void CreateNoteScreen::_uploadFiles(const Json& noteId, std::function<void()> do
     const std::optional<qint64> id = wholeNumber(noteId);
     if (!id) {
         // The note exists, but its files have no address to go to.
-        _showMessage(QStringLiteral("Dosya yükleme hatası: data.note.id is not a whole number"));
+        m_showMessage(QStringLiteral("Dosya yükleme hatası: data.note.id is not a whole number"));
         done();
         return;
     }
@@ -289,33 +343,34 @@ void CreateNoteScreen::_uploadFiles(const Json& noteId, std::function<void()> do
     HttpRequest request = api::request(
         "POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes/%1/attachments").arg(*id)), headers);
     request.files = m_selectedFiles;
-    request.uploadProgress = [screen = QPointer<CreateNoteScreen>(this)](qint64 sent, qint64 total) {
-        if (BackgroundWork::isPresent(screen))
-            screen->setUploadProgress(sent, total);
+    request.uploadProgress = [choice = QPointer<NoteFileChoice>(this)](qint64 sent, qint64 total) {
+        if (choice && BackgroundWork::isPresent(choice->m_screen))
+            choice->setUploadProgress(sent, total);
     };
     const qsizetype count = m_selectedFiles.size();
     // Once sent, the files reach the note even when the screen closes meanwhile.
     NoteWrites::of(*m_context.http)
-        .send(request, this, [this, count, done = std::move(done)](const HttpResponse& response) {
+        .send(request, m_screen, [this, count, done = std::move(done)](const HttpResponse& response) {
             onUploadAnswer(response, count);
             setUploading(false);
             done();
         });
 }
 
-void CreateNoteScreen::onUploadAnswer(const HttpResponse& response, qsizetype filesSent)
+void NoteFileChoice::onUploadAnswer(const HttpResponse& response, qsizetype filesSent)
 {
     try {
         if (response.failed())
             throw ReadError(response.transportError);
         if (response.status != 200) {
-            _showMessage(QStringLiteral("Dosya yükleme başarısız: %1").arg(response.status));
+            m_showMessage(QStringLiteral("Dosya yükleme başarısız: %1").arg(response.status));
             return;
         }
         // Upload answers are UTF-8 whatever the service declares.
         const Json body = json::parse(response.utf8Text());
         if (!json::requireBool(body, "success")) {
-            _showMessage(QStringLiteral("Dosya yükleme hatası: ") + json::textOr(body, "message", QString()));
+            m_showMessage(QStringLiteral("Dosya yükleme hatası: ") +
+                          json::textOr(body, "message", QString()));
             return;
         }
         const Json* data = json::member(body, "data");
@@ -326,6 +381,6 @@ void CreateNoteScreen::onUploadAnswer(const HttpResponse& response, qsizetype fi
         uploaded.color = palette::success;
         m_context.messages->show(uploaded);
     } catch (const ReadError& error) {
-        _showMessage(QStringLiteral("Dosya yükleme hatası: ") + error.description());
+        m_showMessage(QStringLiteral("Dosya yükleme hatası: ") + error.description());
     }
 }
