@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 struct TestCertificates {
@@ -161,6 +163,13 @@ QString FakeService::caFile()
 void FakeService::on(const QByteArray& method, const QByteArray& path, const FakeAnswer& answer)
 {
     m_answers[method + ' ' + path].append(answer);
+}
+
+qsizetype FakeService::requestCount(const QByteArray& method, const QByteArray& path) const
+{
+    return std::count_if(m_requests.begin(), m_requests.end(), [&](const RecordedRequest& request) {
+        return request.method == method && request.path == path;
+    });
 }
 
 void FakeService::clearAnswers()

@@ -79,6 +79,8 @@ public:
 
     QList<RecordedRequest> requests() const { return m_requests; }
     qsizetype requestCount() const { return m_requests.size(); }
+    // How many requests with this method reached this path (no query).
+    qsizetype requestCount(const QByteArray& method, const QByteArray& path) const;
     RecordedRequest lastRequest() const { return m_requests.isEmpty() ? RecordedRequest{} : m_requests.last(); }
     void clearRequests() { m_requests.clear(); }
 

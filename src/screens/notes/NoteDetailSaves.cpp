@@ -4,7 +4,7 @@
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"

@@ -664,12 +664,15 @@ void TestCreateNote::createFailuresKeepTheScreen()
     QFETCH(QColor, color);
     CreateFixture f;
     f.t.service.on("POST", notesPath, answer);
+    // A second copy of the request would create the note: one press, one note.
+    f.t.service.on("POST", notesPath, FakeAnswer::json(200, createdAnswer));
     f.pick({f.makeFile("ek.txt", 10)});
     f.screen->setBodyText(QStringLiteral("gövde"));
     f.screen->_addTag(QStringLiteral("etiket"));
     f.screen->_selectCategory(0);
     f.screen->_createNote();
     QVERIFY2(matchesMessage(f.message(2), message), qPrintable(f.t.messageTexts().join('|')));
+    QCOMPARE(f.t.service.requestCount("POST", notesPath), 1);
     QCOMPARE(f.t.messages.requested().at(1).color, color);
     QVERIFY(!message.startsWith(QLatin1String("Hata")) ||
             !f.t.messageTexts().at(1).contains(QLatin1String("tr)")));

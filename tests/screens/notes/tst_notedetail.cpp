@@ -421,8 +421,11 @@ void TestNoteDetail::manualSaveFailures()
     f.screen->_startEditing();
     f.screen->setTitleText(QStringLiteral("Yeni"));
     f.t.service.on("PUT", notePath, answer);
+    // A second copy of the save would succeed: one press, one save.
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})"));
     f.screen->_saveNote();
     QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
+    QCOMPARE(f.t.service.requestCount("PUT", notePath), 1);
     QVERIFY(!f.t.messages.requested().first().color.isValid());
     QVERIFY(!f.screen->isBusy());
     QVERIFY(f.screen->isEditing());
@@ -607,9 +610,13 @@ void TestNoteDetail::uploadFailures()
     QTemporaryDir picked;
     f.t.desktop.filesToPick = makeFiles(picked, {"a.txt"});
     f.t.service.on("POST", notePath + "/attachments", answer);
+    // A second copy of the upload would store the file: one choice, one upload.
+    f.t.service.on("POST", notePath + "/attachments",
+                   FakeAnswer::json(200, R"({"success":true,"data":{"attachments":[]}})"));
     f.screen->_pickAndUploadFile();
     QVERIFY2(matchesMessage(f.message(), message), qPrintable(f.t.messageTexts().join('|')));
     QTRY_VERIFY(!f.screen->isUploading());
+    QCOMPARE(f.t.service.requestCount("POST", notePath + "/attachments"), 1);
     QVERIFY(f.screen->attachmentList().isEmpty());
 }
 
