@@ -168,6 +168,7 @@ Page {
         }
 
         TransferBar {
+            id: downloadBar
             Layout.fillWidth: true
             progress: root.screen.download
         }
@@ -188,7 +189,8 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        anchors.bottomMargin: root.screen.totalPages > 1 ? 96 : 24
+        // Above the bars at the bottom: the download bar's cancel control sits at its right end.
+        anchors.bottomMargin: (root.screen.totalPages > 1 ? 96 : 24) + downloadBar.height
         width: 60
         height: 60
         hoverEnabled: true
