@@ -35,7 +35,7 @@ struct Editor : WindowFixture {
     QQuickWindow* window() { return app.window(); }
     // The window's close button.
     void close() { window()->close(); }
-    ConfirmDialog* question() const
+    ConfirmDialog* question()
     {
         const QList<Screen*> dialogs = app.navigator().dialogs();
         return dialogs.isEmpty() ? nullptr : qobject_cast<ConfirmDialog*>(dialogs.last());
