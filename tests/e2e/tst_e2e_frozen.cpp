@@ -36,17 +36,18 @@ void TestEndToEndFrozen::frozenServiceEndsTheReloadAndRetryLoadsIt()
     client.openLogin(QStringLiteral("demo"), QStringLiteral("Velmor2026!"))->_login();
     QTRY_VERIFY_WITH_TIMEOUT(client.home(), 30000);
     HomeScreen* home = client.home();
-    home->setWelcomeDelayForTesting(600000);
     QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading() && home->notes().size() == 20, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(home->unreadCount() > 0 && home->currentPlan(), 30000);
+    // The welcome message (due 3 seconds after the home opened) is out of the way first.
+    QTRY_COMPARE_WITH_TIMEOUT(client.messages.requestedTexts(),
+                              QStringList{"Hoş geldiniz! Bildirim sistemi aktif 🎉"}, 10000);
     const QList<qint64> shown = noteIds(home);
-    QVERIFY(client.messages.requestedTexts().isEmpty());
 
     QVERIFY(m_service.freeze());
     home->_loadNotes(2);
     QVERIFY(home->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!home->isLoading(), HttpRequest::defaultTimeoutMs + 10000);
-    QCOMPARE(client.messages.requestedTexts(),
+    QCOMPARE(client.messages.requestedTexts().mid(1),
              QStringList{"Notlar yüklenemedi: Sunucu 30 saniye içinde yanıt vermedi."});
     QCOMPARE(client.messages.current().actionText, QStringLiteral("Tekrar Dene"));
     QVERIFY(home->loadFailure()->failed());
@@ -61,7 +62,7 @@ void TestEndToEndFrozen::frozenServiceEndsTheReloadAndRetryLoadsIt()
     QCOMPARE(home->currentPage(), 2); // the very load that failed: page 2
     QCOMPARE(home->totalPages(), 2);
     QVERIFY(!home->notes().isEmpty() && noteIds(home) != shown);
-    QCOMPARE(client.messages.requestedTexts().size(), 1);
+    QCOMPARE(client.messages.requestedTexts().size(), 2); // nothing told after the retry
 }
 
 VELMOR_TEST_GUILESS_MAIN(TestEndToEndFrozen)
