@@ -251,6 +251,12 @@ void HttpClient::send(const HttpRequest& request, QObject* context, Callback don
     exchange->context = context;
     exchange->hasContext = context != nullptr;
     exchange->clock.start();
+    if (m_timeLimitForTesting > 0) {
+        for (int* limit : {&exchange->request.timeoutMs, &exchange->request.idleTimeoutMs}) {
+            if (*limit > 0)
+                *limit = std::min(*limit, m_timeLimitForTesting);
+        }
+    }
     // One key per action, kept across redirects: the service answers a repeated key with its first
     // answer and changes nothing again.
     const bool hasKey = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
@@ -303,7 +309,11 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setSslConfiguration(sslConfiguration());
-    if (request.idleTimeoutMs > 0)
+    // A limit on the whole exchange that is no longer than the one on silence always ends it first;
+    // Qt's limit would only race it and tell of a stalled transfer where nothing was transferred.
+    const bool deadlineComesFirst =
+        !request.isTransfer() && request.timeoutMs > 0 && request.timeoutMs <= request.idleTimeoutMs;
+    if (request.idleTimeoutMs > 0 && !deadlineComesFirst)
         networkRequest.setTransferTimeout(request.idleTimeoutMs);
 
     for (const auto& [name, value] : request.headers) {

@@ -92,6 +92,9 @@ public:
     // How many requests that change something have failed so far: no answer, or a refusal.
     int failedChanges() const { return m_failedChanges; }
 
+    // For tests: no time limit of a request sent from now on is longer than `ms` (0: as asked).
+    void setTimeLimitForTesting(int ms) { m_timeLimitForTesting = ms; }
+
 signals:
     // No request that changes something is under way any more.
     void changesSettled();
@@ -113,4 +116,5 @@ private:
     QList<QSslCertificate> m_extraAuthorities;
     int m_changesInFlight = 0;
     int m_failedChanges = 0;
+    int m_timeLimitForTesting = 0;
 };

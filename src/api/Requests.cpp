@@ -43,6 +43,18 @@ Json parseBody(const HttpResponse& response)
     return json::parse(response.text());
 }
 
+QString failureReason(const HttpResponse& response)
+{
+    if (response.failed())
+        return response.transportError;
+    return QStringLiteral("HTTP Hatası: %1").arg(response.status);
+}
+
+QString unreadableAnswer()
+{
+    return QStringLiteral("sunucunun yanıtı okunamadı");
+}
+
 void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,
              std::function<void(const Json&)> onData, std::function<void()> onFailure)
 {

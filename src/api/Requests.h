@@ -17,6 +17,12 @@ HttpRequest request(const QByteArray& method, const QUrl& url, const HeaderList&
 // The body text of an answer parsed as JSON (charset rule of the answer); throws ReadError.
 Json parseBody(const HttpResponse& response);
 
+// Why an exchange brought no usable answer, for the user: the transport's own (Turkish)
+// description, or the status of an answer other than 200.
+QString failureReason(const HttpResponse& response);
+// The reason given for an answer that could not be read (its details go to the console only).
+QString unreadableAnswer();
+
 // GET of a session endpoint: `onData` gets `data` of a 200 answer whose `success` is true (it may
 // throw ReadError). A failure goes to the console after `errorPrefix` and runs `onFailure`; other
 // statuses and refusals run nothing.

@@ -11,6 +11,14 @@ void MessageLine::show(Message message)
     if (m_requested.size() == historyLimit)
         m_requested.removeFirst();
     m_requested.append(message);
+    if (!message.key.isEmpty()) {
+        m_queue.removeIf([&](const Message& queued) { return queued.key == message.key; });
+        if (m_showing && m_current.key == message.key) {
+            m_queue.prepend(std::move(message));
+            dismiss();
+            return;
+        }
+    }
     m_queue.append(std::move(message));
     if (!m_showing)
         showNext();

@@ -18,6 +18,9 @@ struct Message {
     bool floating = false;
     // A Material icon name drawn before the text; empty for none.
     QString icon;
+    // Not empty: the message takes the place of one with the same key, queued or showing, so that a
+    // failure repeated before its message has gone is told once.
+    QString key;
 };
 
 // The window's transient message line: one message at a time, the others queued in order.

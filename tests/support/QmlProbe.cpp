@@ -57,6 +57,19 @@ QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
     return found;
 }
 
+QList<QQuickItem*> buttons(QQuickWindow* window, const QString& label)
+{
+    QList<QQuickItem*> items;
+    collectItems(window->contentItem(), items);
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : items) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible() &&
+            (item->property("text").toString() == label || item->property("tip").toString() == label))
+            found.append(item);
+    }
+    return found;
+}
+
 void screenshot(QQuickWindow* window, const QString& name)
 {
     const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR");

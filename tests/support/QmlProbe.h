@@ -23,6 +23,9 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& t
 // Visible items showing `text`, through the visual tree (list delegates have no QObject parent).
 QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text);
 
+// Visible buttons whose text, or (for an icon button) tooltip, reads `label`.
+QList<QQuickItem*> buttons(QQuickWindow* window, const QString& label);
+
 // Saves the window as NAME.png into the folder VELMOR_SCREENSHOT_DIR names; nothing without it.
 void screenshot(QQuickWindow* window, const QString& name);
 

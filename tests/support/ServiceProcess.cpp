@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <signal.h>
+#include <sys/types.h>
+
 ServiceProcess::ServiceProcess(bool seedDemo, const QString& dataDir)
     : m_dataDir(dataDir.isEmpty() ? m_ownDir.path() : dataDir), m_seed(seedDemo)
 {
@@ -50,12 +53,32 @@ void ServiceProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    // A stopped process would hold the termination signal until it runs again.
+    thaw();
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
         m_process.waitForFinished(5000);
     }
     m_output += m_process.readAll();
+}
+
+bool ServiceProcess::freeze()
+{
+    if (m_process.state() != QProcess::Running || ::kill(pid_t(m_process.processId()), SIGSTOP) != 0)
+        return false;
+    m_frozen = true;
+    return true;
+}
+
+bool ServiceProcess::thaw()
+{
+    if (!m_frozen)
+        return true;
+    if (::kill(pid_t(m_process.processId()), SIGCONT) != 0)
+        return false;
+    m_frozen = false;
+    return true;
 }
 
 quint16 ServiceProcess::port() const

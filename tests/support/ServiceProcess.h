@@ -28,6 +28,12 @@ public:
 
     qint64 processId() const { return m_process.processId(); }
 
+    // Stops the service where it stands (SIGSTOP): the system still takes connections on its port,
+    // and nothing answers them. False when it is not running.
+    bool freeze();
+    // Lets a frozen service go on (SIGCONT); it then answers what reached it meanwhile.
+    bool thaw();
+
     static QString executable();
 
 private:
@@ -38,4 +44,5 @@ private:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QString m_origin;
     QByteArray m_output;
+    bool m_frozen = false;
 };

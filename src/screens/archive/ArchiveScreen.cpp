@@ -22,6 +22,7 @@ ShelfScreen::Shelf archiveShelf()
     shelf.pageCount = ArchiveScreen::pageCount;
     shelf.loadError = "Error loading archive:";
     shelf.searchError = "Error searching archived notes:";
+    shelf.loadFailed = QStringLiteral("Arşiv yüklenemedi");
     shelf.searchTitle = QStringLiteral("Arşivde Arama");
     shelf.searchHint = QStringLiteral("Arşivlenmiş notlarda ara...");
     shelf.otherRoute = routes::trash;
@@ -60,12 +61,13 @@ QString ArchiveScreen::dateLine(const Json& note)
 void ArchiveScreen::_unarchiveNote(qint64 id)
 {
     changeNote("PUT", id, QStringLiteral("/unarchive"), QStringLiteral("Not arşivden çıkarıldı!"),
-               "Error unarchiving note:");
+               QStringLiteral("Not arşivden çıkarılamadı"), "Error unarchiving note:");
 }
 
 void ArchiveScreen::_deleteNote(qint64 id)
 {
-    changeNote("DELETE", id, QString(), QStringLiteral("Not çöp kutusuna taşındı!"), "Error deleting note:");
+    changeNote("DELETE", id, QString(), QStringLiteral("Not çöp kutusuna taşındı!"),
+               QStringLiteral("Not çöp kutusuna taşınamadı"), "Error deleting note:");
 }
 
 void ArchiveScreen::_setReminder(qint64 id)

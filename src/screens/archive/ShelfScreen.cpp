@@ -14,7 +14,8 @@
 ShelfScreen::ShelfScreen(const AppContext& context, QString sessionCookie, QString username, Shelf shelf,
                          QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
-      m_username(std::move(username)), m_shelf(std::move(shelf)), m_model(m_shelf.dateLine, this)
+      m_username(std::move(username)), m_shelf(std::move(shelf)), m_model(m_shelf.dateLine, this),
+      m_loadFailure(context.messages, this)
 {
 }
 
@@ -57,9 +58,9 @@ void ShelfScreen::setLoading(bool value)
 
 void ShelfScreen::loadPage(int page)
 {
-    fetchList(api::url(ApiConfig::apiBaseUrl(), m_shelf.listPath,
-                       {{QStringLiteral("page"), QString::number(page)}}),
-              page, m_shelf.pageCount, m_shelf.loadError);
+    fetchList({api::url(ApiConfig::apiBaseUrl(), m_shelf.listPath,
+                        {{QStringLiteral("page"), QString::number(page)}}),
+               page, m_shelf.pageCount, m_shelf.loadError, m_shelf.loadFailed});
 }
 
 void ShelfScreen::search(const QString& query)
@@ -68,21 +69,21 @@ void ShelfScreen::search(const QString& query)
         loadPage(1);
         return;
     }
-    fetchList(api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes/search"),
-                       {{QStringLiteral("q"), query}, {m_shelf.searchFlag, QStringLiteral("true")}}),
-              1, 1, m_shelf.searchError);
+    fetchList({api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes/search"),
+                        {{QStringLiteral("q"), query}, {m_shelf.searchFlag, QStringLiteral("true")}}),
+               1, 1, m_shelf.searchError, QStringLiteral("Arama yapılamadı")});
 }
 
-void ShelfScreen::fetchList(const QUrl& url, int page, int totalPages, const char* errorPrefix)
+void ShelfScreen::fetchList(const ListRequest& request)
 {
     const quint64 serial = ++m_latestList;
     setLoading(true);
-    m_context.http->send(api::request("GET", url, ApiConfig::getHeaders(m_sessionCookie)), this,
-                         [this, serial, page, totalPages, errorPrefix](const HttpResponse& response) {
+    m_context.http->send(api::request("GET", request.url, ApiConfig::getHeaders(m_sessionCookie)), this,
+                         [this, serial, request](const HttpResponse& response) {
                              // A newer load or search is under way: its answer decides.
                              if (serial != m_latestList)
                                  return;
-                             applyList(response, page, totalPages, errorPrefix);
+                             applyList(response, request);
                              setLoading(false);
                          });
 }
@@ -107,36 +108,47 @@ QList<NoteRecord> ShelfScreen::readNotes(Json body)
     return notes;
 }
 
-void ShelfScreen::applyList(const HttpResponse& response, int page, int totalPages, const char* errorPrefix)
+void ShelfScreen::applyList(const HttpResponse& response, const ListRequest& request)
 {
+    // Whatever fails, the list and its page numbers stay as the user last saw them.
+    const auto failed = [this, &request](const QString& reason) {
+        m_loadFailure.report(reason.isEmpty() ? request.failureText
+                                              : request.failureText + QStringLiteral(": ") + reason,
+                             [this, request] { fetchList(request); });
+    };
+    if (response.failed() || response.status != 200) {
+        qCDebug(lcArchive).noquote() << request.errorPrefix << api::failureReason(response);
+        return failed(api::failureReason(response));
+    }
     try {
-        if (response.failed())
-            throw ReadError(response.transportError);
-        if (response.status != 200)
-            return;
         Json body = api::parseBody(response);
         if (!json::requireBool(body, "success"))
-            return;
+            return failed(json::text(body, "message").value_or(QString()));
         m_model.setNotes(readNotes(std::move(body)));
-        m_currentPage = page;
-        m_totalPages = totalPages;
+        m_currentPage = request.page;
+        m_totalPages = request.totalPages;
         emit pagesChanged();
+        m_loadFailure.clear();
     } catch (const ReadError& error) {
-        qCDebug(lcArchive).noquote() << errorPrefix << error.description();
+        qCDebug(lcArchive).noquote() << request.errorPrefix << error.description();
+        failed(api::unreadableAnswer());
     }
 }
 
 void ShelfScreen::changeNote(const QByteArray& method, qint64 id, const QString& suffix,
-                             const QString& successText, const char* errorPrefix)
+                             const QString& successText, const QString& failureText, const char* errorPrefix)
 {
     const QUrl url = api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes/%1").arg(id) + suffix);
     // The change reaches the service even when the screen closes meanwhile; only its answer is dropped.
     NoteWrites::of(*m_context.http)
         .send(api::request(method, url, ApiConfig::getHeaders(m_sessionCookie)), this,
-              [this, successText, errorPrefix](const HttpResponse& response) {
+              [this, successText, failureText, errorPrefix](const HttpResponse& response) {
+                  if (response.failed()) {
+                      qCDebug(lcArchive).noquote() << errorPrefix << response.transportError;
+                      m_context.messages->show(failureText + QStringLiteral(": ") + response.transportError);
+                      return;
+                  }
                   try {
-                      if (response.failed())
-                          throw ReadError(response.transportError);
                       if (response.status != 200 || !json::requireBool(api::parseBody(response), "success"))
                           return;
                       loadPage(1);

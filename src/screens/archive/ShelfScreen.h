@@ -2,6 +2,7 @@
 
 #include "ShelfNoteModel.h"
 #include "app/AppContext.h"
+#include "app/LoadFailure.h"
 #include "app/Screen.h"
 #include "screens/notes/TransferProgress.h"
 
@@ -36,6 +37,8 @@ class ShelfScreen : public Screen {
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The attachment download of a shelf whose attachments open.
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
+    // The latest page load or search, when it failed: the list stays and "Tekrar Dene" repeats it.
+    Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
 public:
     // A button of a card: its text, icon, colour and the action it names to cardAction().
     struct CardButton {
@@ -52,6 +55,7 @@ public:
         int pageCount = 1;     // fixed after every page load; the service's count is not used
         const char* loadError; // console prefixes
         const char* searchError;
+        QString loadFailed; // what the user is told when a page cannot be loaded
         QString searchTitle;
         QString searchHint;
         QString otherRoute; // the other shelf, opened from the title bar
@@ -90,6 +94,7 @@ public:
     QVariantList pageNumbers() const;
     QString searchText() const { return m_searchText; }
     TransferProgress* download() { return &m_download; }
+    LoadFailure* loadFailure() { return &m_loadFailure; }
 
     // The title bar: search, home (closes this screen), the other shelf, the user menu.
     Q_INVOKABLE void showSearchDialog();
@@ -122,15 +127,25 @@ protected:
 
     void search(const QString& query);
     // A change of one note (unarchive, delete, restore, permanent delete): on success page 1 is
-    // loaded again and `successText` shown; any other outcome is silent but for the console.
+    // loaded again and `successText` shown. A refusal is silent but for the console; an exchange that
+    // brought no answer (the service down or silent past the time limit) is told after
+    // `failureText`, since the user cannot tell it from a change still under way.
     void changeNote(const QByteArray& method, qint64 id, const QString& suffix, const QString& successText,
-                    const char* errorPrefix);
+                    const QString& failureText, const char* errorPrefix);
 
     AppContext m_context;
 
 private:
-    void fetchList(const QUrl& url, int page, int totalPages, const char* errorPrefix);
-    void applyList(const HttpResponse& response, int page, int totalPages, const char* errorPrefix);
+    // A list request: a page (`failureText` the shelf's own) or a search.
+    struct ListRequest {
+        QUrl url;
+        int page = 1;
+        int totalPages = 1;
+        const char* errorPrefix = "";
+        QString failureText;
+    };
+    void fetchList(const ListRequest& request);
+    void applyList(const HttpResponse& response, const ListRequest& request);
     void setLoading(bool value);
     void openShelfRoute(const QString& route);
 
@@ -146,4 +161,5 @@ private:
     // list, so that a late answer to an older search text never replaces a newer one's.
     quint64 m_latestList = 0;
     TransferProgress m_download{this};
+    LoadFailure m_loadFailure;
 };

@@ -96,9 +96,16 @@ Page {
                 }
             }
 
+            LoadFailedState {
+                anchors.centerIn: parent
+                visible: !root.screen.isLoading && list.count === 0 && failure.failed
+                failure: root.screen.loadFailure
+                textWidth: Math.min(480, parent.width - 48)
+            }
+
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: !root.screen.isLoading && list.count === 0
+                visible: !root.screen.isLoading && list.count === 0 && !root.screen.loadFailure.failed
                 spacing: 12
                 Icon {
                     Layout.alignment: Qt.AlignHCenter

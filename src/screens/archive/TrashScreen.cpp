@@ -17,6 +17,7 @@ ShelfScreen::Shelf trashShelf()
     shelf.pageCount = TrashScreen::pageCount;
     shelf.loadError = "Error loading trash:";
     shelf.searchError = "Error searching deleted notes:";
+    shelf.loadFailed = QStringLiteral("Çöp kutusu yüklenemedi");
     shelf.searchTitle = QStringLiteral("Çöp Kutusunda Arama");
     shelf.searchHint = QStringLiteral("Silinmiş notlarda ara...");
     shelf.otherRoute = routes::archive;
@@ -53,7 +54,7 @@ QString TrashScreen::dateLine(const Json& note)
 void TrashScreen::_restoreNote(qint64 id)
 {
     changeNote("POST", id, QStringLiteral("/restore"), QStringLiteral("Not geri yüklendi!"),
-               "Error restoring note:");
+               QStringLiteral("Not geri yüklenemedi"), "Error restoring note:");
 }
 
 void TrashScreen::_showDeleteConfirmation(qint64 id)
@@ -77,7 +78,7 @@ void TrashScreen::_showDeleteConfirmation(qint64 id)
 void TrashScreen::_permanentDelete(qint64 id)
 {
     changeNote("DELETE", id, QStringLiteral("/permanent"), QStringLiteral("Not kalıcı olarak silindi!"),
-               "Error permanently deleting note:");
+               QStringLiteral("Not kalıcı olarak silinemedi"), "Error permanently deleting note:");
 }
 
 void TrashScreen::cardAction(const QString& action, int row)

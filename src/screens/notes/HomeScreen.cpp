@@ -13,8 +13,9 @@
 #include <QDebug>
 
 HomeScreen::HomeScreen(const AppContext& context, QString sessionCookie, QString username, QObject* parent)
-    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_username(std::move(username)),
-      m_visible(this), m_welcomeTimer(new QTimer(this))
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
+      m_username(std::move(username)), m_visible(this), m_welcomeTimer(new QTimer(this)),
+      m_loadFailure(context.messages, this)
 {
     m_welcomeTimer->setSingleShot(true);
     connect(m_welcomeTimer, &QTimer::timeout, this, [this] {
@@ -80,10 +81,17 @@ void HomeScreen::_loadNotes(int page)
         query.append({QStringLiteral("category"), QString::number(m_selectedCategory->id())});
     if (m_selectedTag && !m_selectedTag->isEmpty())
         query.append({QStringLiteral("tag"), *m_selectedTag});
-    m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
+    // "Tekrar Dene" asks for this very page with these very filters, whatever changed meanwhile.
+    const auto retry = [this, page, category = m_selectedCategory, tag = m_selectedTag] {
+        m_selectedCategory = category;
+        m_selectedTag = tag;
+        _loadNotes(page);
+    };
+    m_context.http->send(api::request("GET",
+                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
                                       ApiConfig::getHeaders(m_sessionCookie)),
-                         this, [this](const HttpResponse& response) {
-                             onNotesAnswer(response);
+                         this, [this, retry](const HttpResponse& response) {
+                             onNotesAnswer(response, retry);
                              setLoading(false);
                          });
 }
@@ -124,29 +132,30 @@ HomeScreen::Page HomeScreen::readNotesPage(Json body)
     return result;
 }
 
-void HomeScreen::onNotesAnswer(const HttpResponse& response)
+void HomeScreen::onNotesAnswer(const HttpResponse& response, const std::function<void()>& retry)
 {
-    if (response.failed()) {
-        qCDebug(lcNotes).noquote() << "Error loading notes:" << response.transportError;
-        setNotes(sampleNotes(QDateTime::currentDateTime()));
-        return;
+    // Whatever fails, the list stays as the user last saw it: nothing stands in for the account's
+    // notes.
+    const auto failed = [this, &retry](const QString& text) {
+        m_loadFailure.report(text, retry, palette::primary);
+    };
+    if (response.failed() || response.status != 200) {
+        qCDebug(lcNotes).noquote() << "Error loading notes:" << api::failureReason(response);
+        return failed(QStringLiteral("Notlar yüklenemedi: ") + api::failureReason(response));
     }
-    if (response.status != 200)
-        return;
     try {
         Json body = api::parseBody(response);
-        if (!json::requireBool(body, "success")) {
-            _showMessage(json::textOr(body, "message", QStringLiteral("Notlar yüklenemedi")));
-            return;
-        }
+        if (!json::requireBool(body, "success"))
+            return failed(json::textOr(body, "message", QStringLiteral("Notlar yüklenemedi")));
         Page page = readNotesPage(std::move(body));
         setNotes(std::move(page.notes));
         m_currentPage = page.page;
         m_totalPages = page.totalPages;
         emit pagesChanged();
+        m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcNotes).noquote() << "JSON decode error:" << error.description();
-        _showMessage(QStringLiteral("API JSON hatası: ") + error.description());
+        failed(QStringLiteral("API JSON hatası: ") + error.description());
     }
 }
 
@@ -183,28 +192,24 @@ void HomeScreen::_loadPopularTags()
                                [this](QList<Tag> list) { m_popularTags = std::move(list); });
 }
 
-void HomeScreen::loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
-                          std::function<void()> onFailure)
+void HomeScreen::loadData(const QString& path, const char* errorPrefix,
+                          std::function<void(const Json&)> onData)
 {
-    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie), this,
-                 errorPrefix, std::move(onData), std::move(onFailure));
+    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), path),
+                 ApiConfig::getHeaders(m_sessionCookie), this, errorPrefix, std::move(onData));
 }
 
 void HomeScreen::_loadNotificationCount()
 {
-    const auto setCount = [this](int count) {
-        m_unreadCount = count;
+    // A count that cannot be read leaves the badge as it was: no number is made up.
+    loadData(QStringLiteral("/notifications"), "Error loading notification count:", [this](const Json& data) {
+        const Json* count = json::member(data, "unread_count");
+        if (count && !count->is_null() && !count->is_number_integer())
+            throw ReadError(QStringLiteral("unread_count is not an integer"));
+        m_unreadCount =
+            count && !count->is_null() ? int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000)) : 0;
         emit unreadCountChanged();
-    };
-    loadData(
-        QStringLiteral("/notifications"), "Error loading notification count:",
-        [setCount](const Json& data) {
-            const Json* count = json::member(data, "unread_count");
-            if (count && !count->is_null() && !count->is_number_integer())
-                throw ReadError(QStringLiteral("unread_count is not an integer"));
-            setCount(count && !count->is_null() ? int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000)) : 0);
-        },
-        [setCount] { setCount(2); });
+    });
 }
 
 void HomeScreen::_loadUserSubscription()
@@ -276,38 +281,4 @@ void HomeScreen::_openProfile()
     m_context.navigator->push(routes::create(routes::profile, m_context,
                                              {.sessionCookie = m_sessionCookie, .username = m_username}),
                               this);
-}
-
-QList<NoteRecord> HomeScreen::sampleNotes(const QDateTime& now)
-{
-    struct Sample {
-        int id;
-        const char* title;
-        const char* content;
-        int hoursAgo;
-        bool pinned;
-        std::vector<std::string> tags;
-        int categoryId;
-        const char* categoryName;
-        const char* color;
-    };
-    const std::vector<Sample> samples{
-        {1, "İş Notları", "Önemli toplantı notları ve proje detayları", 0, true, {"iş", "önemli", "toplantı"}, 1, "İş", "#e74c3c"},
-        {2, "Kişisel Fikirler", "Gelecekteki projeler için yaratıcı fikirler", 1, false, {"yaratıcılık", "proje", "gelecek"}, 2,
-         "Kişisel", "#3498db"},
-        {3, "Alışveriş Listesi", "Market alışverişi için gerekli ürünler", 2, false, {"alışveriş", "market"}, 3, "Genel", "#4a4a4a"},
-    };
-    QList<NoteRecord> records;
-    for (const Sample& s : samples) {
-        Json note = Json::object();
-        note["id"] = s.id;
-        note["title"] = s.title;
-        note["content"] = s.content;
-        note["created_at"] = now.addSecs(-3600LL * s.hoursAgo).toString(Qt::ISODate).toStdString();
-        note["is_pinned"] = s.pinned;
-        note["tags"] = s.tags;
-        note["category"] = Json{{"id", s.categoryId}, {"name", s.categoryName}, {"color", s.color}};
-        records.append(std::make_shared<Json>(std::move(note)));
-    }
-    return records;
 }

@@ -5,6 +5,7 @@
 #include "NoteSearch.h"
 #include "TransferProgress.h"
 #include "app/AppContext.h"
+#include "app/LoadFailure.h"
 #include "app/Screen.h"
 
 #include <QTimer>
@@ -25,6 +26,8 @@ class HomeScreen : public Screen {
     Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
+    // The latest page load, when it failed: the list stays as it was and "Tekrar Dene" repeats it.
+    Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
 public:
     static constexpr int welcomeDelayMs = 3000;
 
@@ -49,6 +52,7 @@ public:
     QVariantList pageNumbers() const;
     QString searchText() const { return m_searchText; }
     TransferProgress* download() { return &m_download; }
+    LoadFailure* loadFailure() { return &m_loadFailure; }
 
     Q_INVOKABLE void _loadNotes(int page = 1);
     Q_INVOKABLE void _loadCategories();
@@ -101,9 +105,6 @@ public:
     };
     static Page readNotesPage(Json body);
 
-    // The three built-in notes shown when the service cannot be reached.
-    static QList<NoteRecord> sampleNotes(const QDateTime& now);
-
     // For tests: the welcome message's delay.
     void setWelcomeDelayForTesting(int ms) { m_welcomeDelayMs = ms; }
 
@@ -118,13 +119,13 @@ protected:
 
 private:
     void setLoading(bool value);
-    void onNotesAnswer(const HttpResponse& response);
+    // Applies a page answer; a failure keeps the list and offers `retry`.
+    void onNotesAnswer(const HttpResponse& response, const std::function<void()>& retry);
     void setNotes(QList<NoteRecord> notes);
     // The records of the page were changed in place: the search texts and the cards are made anew.
     void recordsChanged();
     // api::getData of a session endpoint.
-    void loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData,
-                  std::function<void()> onFailure = {});
+    void loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData);
     // Sends a pin, archive or delete request and handles its answer the common way.
     void runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix, const QString& successText);
 
@@ -148,4 +149,5 @@ private:
     QTimer* m_welcomeTimer = nullptr;
     int m_welcomeDelayMs = welcomeDelayMs;
     TransferProgress m_download{this};
+    LoadFailure m_loadFailure;
 };

@@ -135,9 +135,16 @@ Page {
                 }
             }
 
+            LoadFailedState {
+                anchors.centerIn: parent
+                visible: !root.screen.isLoading && list.count === 0 && failure.failed
+                failure: root.screen.loadFailure
+                textWidth: Math.min(480, parent.width - 48)
+            }
+
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: !root.screen.isLoading && list.count === 0
+                visible: !root.screen.isLoading && list.count === 0 && !root.screen.loadFailure.failed
                 spacing: 8
                 Icon {
                     Layout.alignment: Qt.AlignHCenter
@@ -161,6 +168,7 @@ Page {
         }
 
         TransferBar {
+            id: downloadBar
             Layout.fillWidth: true
             progress: root.screen.download
         }
@@ -181,7 +189,8 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        anchors.bottomMargin: root.screen.totalPages > 1 ? 96 : 24
+        // Above the bars at the bottom: the download bar's cancel control sits at its right end.
+        anchors.bottomMargin: (root.screen.totalPages > 1 ? 96 : 24) + downloadBar.height
         width: 60
         height: 60
         hoverEnabled: true

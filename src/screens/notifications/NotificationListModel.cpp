@@ -14,15 +14,6 @@ void NotificationListModel::setRecords(QList<Json> records)
     emit recordsChanged();
 }
 
-void NotificationListModel::prepend(Json record)
-{
-    beginInsertRows({}, 0, 0);
-    m_records.prepend(std::move(record));
-    endInsertRows();
-    emit countChanged();
-    emit recordsChanged();
-}
-
 bool NotificationListModel::markReadById(qint64 id)
 {
     for (int row = 0; row < m_records.size(); ++row) {

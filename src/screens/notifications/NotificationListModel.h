@@ -17,7 +17,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setRecords(QList<Json> records);
-    void prepend(Json record);
     // Sets `is_read` to true in the first record with this id; false when none has it.
     bool markReadById(qint64 id);
     void markReadAt(int row);

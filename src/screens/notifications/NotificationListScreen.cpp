@@ -3,7 +3,6 @@
 #include "NotificationRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "app/Clock.h"
 #include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
@@ -14,7 +13,8 @@
 
 NotificationListScreen::NotificationListScreen(const AppContext& context, QString sessionCookie,
                                                QObject* parent)
-    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_notifications(this)
+    : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_notifications(this),
+      m_loadFailure(context.messages, this)
 {
     connect(&m_notifications, &NotificationListModel::recordsChanged, this,
             &NotificationListScreen::unreadCountChanged);
@@ -84,35 +84,40 @@ QList<Json> NotificationListScreen::readNotifications(const Json& data)
 
 void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
 {
+    if (response.failed()) {
+        qCDebug(lcNotifications).noquote() << "Error loading notifications:" << response.transportError;
+        return loadFailed(response.transportError);
+    }
+    if (response.status != 200) {
+        qCDebug(lcNotifications).noquote() << "HTTP Error:" << response.status;
+        return loadFailed(api::failureReason(response));
+    }
     try {
-        if (response.failed())
-            throw ReadError(response.transportError);
-        if (response.status != 200) {
-            qCDebug(lcNotifications).noquote() << "HTTP Error:" << response.status;
-            showDemoList();
-            return;
-        }
         const Json body = api::parseBody(response);
         if (!json::requireBool(body, "success")) {
             // The refusal's message is the service's text for the user, never a credential.
-            qCDebug(lcNotifications).noquote()
-                << "API Error:" << json::textOr(body, "message", QStringLiteral("null"));
-            showDemoList();
-            return;
+            const std::optional<QString> message = json::text(body, "message");
+            qCDebug(lcNotifications).noquote() << "API Error:" << message.value_or(QStringLiteral("null"));
+            return loadFailed(message.value_or(QString()));
         }
         const Json* data = json::member(body, "data");
         if (!data)
             throw ReadError(QStringLiteral("data is missing"));
         m_notifications.setRecords(readNotifications(*data));
+        m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcNotifications).noquote() << "Error loading notifications:" << error.description();
-        showDemoList();
+        loadFailed(api::unreadableAnswer());
     }
 }
 
-void NotificationListScreen::showDemoList()
+void NotificationListScreen::loadFailed(const QString& reason)
 {
-    m_notifications.setRecords(notifications::demoNotifications(Clock::now()));
+    // The list stays as the user last saw it: nothing stands in for the account's notifications.
+    QString text = QStringLiteral("Bildirimler yüklenemedi");
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    m_loadFailure.report(text, [this] { _loadNotifications(); });
 }
 
 void NotificationListScreen::sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done)
@@ -170,9 +175,10 @@ void NotificationListScreen::_sendTestNotification()
         api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications/test")),
                      ApiConfig::getHeaders(m_sessionCookie)),
         this, [this](const HttpResponse& response) {
+            // A failure of the transport is told in its own words; the others are raised here.
             const QString prefix = QStringLiteral("Exception: ");
             if (response.failed()) {
-                onTestFailed(prefix + response.transportError);
+                onTestFailed(response.transportError);
                 return;
             }
             if (response.status != 200) {
@@ -204,14 +210,14 @@ void NotificationListScreen::_sendTestNotification()
 
 void NotificationListScreen::onTestFailed(const QString& description)
 {
+    // Nothing is added to the list: a notification the service never made is not the account's.
     qCDebug(lcNotifications).noquote() << "Error creating test notification:" << description;
-    m_notifications.prepend(notifications::localTestNotification(Clock::now()));
-    Message local;
-    local.text = QStringLiteral("Test bildirimi oluşturuldu (Local) - API: ") + description;
-    local.color = palette::warning;
-    local.icon = QStringLiteral("warning");
-    local.floating = true;
-    m_context.messages->show(local);
+    Message failed;
+    failed.text = QStringLiteral("Test bildirimi oluşturulamadı - API: ") + description;
+    failed.color = palette::warning;
+    failed.icon = QStringLiteral("warning");
+    failed.floating = true;
+    m_context.messages->show(failed);
 }
 
 void NotificationListScreen::_close()

@@ -2,14 +2,15 @@
 
 #include "NotificationListModel.h"
 #include "app/AppContext.h"
+#include "app/LoadFailure.h"
 #include "app/Screen.h"
 
 #include <functional>
 
 struct HttpResponse;
 
-// The signed-in user's notifications: read marks, a test notification, and a demo list whenever
-// the real one cannot be loaded.
+// The signed-in user's notifications: read marks and a test notification. A list that cannot be
+// loaded stays as it was, and the failure is told with "Tekrar Dene".
 class NotificationListScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -17,6 +18,7 @@ class NotificationListScreen : public Screen {
     Q_PROPERTY(NotificationListModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
 public:
     NotificationListScreen(const AppContext& context, QString sessionCookie, QObject* parent = nullptr);
     QUrl qmlSource() const override;
@@ -25,6 +27,7 @@ public:
     NotificationListModel* notifications() { return &m_notifications; }
     bool isLoading() const { return m_isLoading; }
     int unreadCount() const { return m_notifications.unreadCount(); }
+    LoadFailure* loadFailure() { return &m_loadFailure; }
 
     Q_INVOKABLE void _loadNotifications();
     Q_INVOKABLE void _initializePushNotifications();
@@ -49,7 +52,7 @@ private:
     void setLoading(bool value);
     void load(std::function<void()> done);
     void applyLoadAnswer(const HttpResponse& response);
-    void showDemoList();
+    void loadFailed(const QString& reason);
     void sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done);
     void onTestFailed(const QString& description);
 
@@ -57,4 +60,5 @@ private:
     const QString m_sessionCookie;
     NotificationListModel m_notifications;
     bool m_isLoading = false;
+    LoadFailure m_loadFailure;
 };

@@ -24,10 +24,4 @@ TypeIcon notificationIcon(const QString& type);
 // "Bilinmiyor" when missing or unreadable.
 QString formatDate(const std::optional<QString>& createdAt, const QDateTime& now);
 
-// The two demo records shown whenever the list cannot be loaded, made for the present moment.
-QList<Json> demoNotifications(const QDateTime& now);
-
-// The record put at the top when the service cannot make a test notification.
-Json localTestNotification(const QDateTime& now);
-
 } // namespace notifications

@@ -55,7 +55,10 @@ void PendingPaymentsDialog::_loadPendingPayments()
 
 void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
 {
-    // Loads are silent: a failed one leaves the list as it was.
+    // A failed load leaves the list as it was. One that brought no answer at all says so, in the
+    // place of "no pending payment", which nothing would back; other failures are silent.
+    setLoadError(response.failed() ? QStringLiteral("Ödemeler yüklenemedi: ") + response.transportError
+                                   : QString());
     try {
         if (response.failed())
             throw ReadError(response.transportError);
@@ -71,6 +74,14 @@ void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
         m_isLoading = false;
         emit isLoadingChanged();
     }
+}
+
+void PendingPaymentsDialog::setLoadError(const QString& text)
+{
+    if (text == m_loadError)
+        return;
+    m_loadError = text;
+    emit loadErrorChanged();
 }
 
 QUrl PendingPaymentsDialog::statusUrl(const QString& paymentId)

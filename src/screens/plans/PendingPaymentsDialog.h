@@ -16,6 +16,9 @@ class PendingPaymentsDialog : public Screen {
     QML_UNCREATABLE("Created by the payment dialog")
     Q_PROPERTY(QVariantList paymentRows READ paymentRows NOTIFY paymentListChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Why the latest load brought no answer (the service down, or silent past the time limit);
+    // empty once a load has been answered.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 public:
     PendingPaymentsDialog(const AppContext& context, qint64 userId, QObject* parent = nullptr);
     QUrl qmlSource() const override;
@@ -24,6 +27,7 @@ public:
     // One map per payment for drawing: icon, color, checkable, planName, statusLine, amountLine, dateLine.
     QVariantList paymentRows() const;
     bool isLoading() const { return m_isLoading; }
+    QString loadError() const { return m_loadError; }
 
     Q_INVOKABLE void _loadPendingPayments();
     // The check button of the row at `index`.
@@ -38,6 +42,7 @@ public:
 signals:
     void paymentListChanged();
     void isLoadingChanged();
+    void loadErrorChanged();
 
 protected:
     void onFirstShown() override;
@@ -45,9 +50,11 @@ protected:
 private:
     void onListAnswer(const HttpResponse& response);
     void onStatusAnswer(const HttpResponse& response);
+    void setLoadError(const QString& text);
 
     AppContext m_context;
     const qint64 m_userId;
     Json m_paymentList = Json::array();
     bool m_isLoading = true;
+    QString m_loadError;
 };

@@ -32,18 +32,26 @@ ColumnLayout {
             running: content.screen.isLoading
             Material.accent: Theme.primary
         }
+        // Empty: no pending payment, or, when the list brought no answer, what went wrong.
         ColumnLayout {
+            readonly property bool unanswered: content.screen.loadError.length > 0
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
             visible: !content.screen.isLoading && content.screen.paymentRows.length === 0
             Icon {
                 Layout.alignment: Qt.AlignHCenter
-                name: "inbox"
+                name: parent.unanswered ? "cloud_off" : "inbox"
                 size: 56
                 color: Theme.dimText
             }
             Text {
-                text: "Bekleyen ödeme yok"
-                color: Theme.dimText
+                Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: 360
+                text: parent.unanswered ? content.screen.loadError : "Bekleyen ödeme yok"
+                textFormat: Text.PlainText
+                color: parent.unanswered ? Theme.error : Theme.dimText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
             }
         }
         ListView {
@@ -116,6 +124,16 @@ ColumnLayout {
                 }
             }
         }
+    }
+
+    // A reload that brought no answer, under the list it left as it was.
+    Text {
+        Layout.fillWidth: true
+        visible: text.length > 0 && content.screen.paymentRows.length > 0
+        text: content.screen.loadError
+        textFormat: Text.PlainText
+        color: Theme.error
+        wrapMode: Text.Wrap
     }
 
     RowLayout {

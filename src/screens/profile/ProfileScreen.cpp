@@ -14,7 +14,7 @@
 ProfileScreen::ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
                              QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
-      m_username(std::move(username))
+      m_username(std::move(username)), m_loadFailure(context.messages, this)
 {
 }
 
@@ -57,10 +57,17 @@ void ProfileScreen::_loadProfile()
     m_context.http->send(api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
                                       ApiConfig::getHeaders(m_sessionCookie)),
                          this, [this](const HttpResponse& response) {
+                             // A refusal or an unreadable answer only goes to the console; without any
+                             // answer the user is told, since the screen shows no more than the name.
+                             if (response.failed())
+                                 m_loadFailure.report(QStringLiteral("Profil yüklenemedi: ") +
+                                                          response.transportError,
+                                                      [this] { _loadProfile(); });
                              try {
                                  if (std::optional<Json> data = readProfile(response)) {
                                      m_profileData = std::make_shared<const Json>(std::move(*data));
                                      emit profileChanged();
+                                     m_loadFailure.clear();
                                  } else {
                                      qCDebug(lcProfile).noquote()
                                          << "Error loading profile: the service refused the request";

@@ -2,6 +2,7 @@
 
 #include "api/Json.h"
 #include "app/AppContext.h"
+#include "app/LoadFailure.h"
 #include "app/Screen.h"
 
 #include <QColor>
@@ -20,6 +21,8 @@ class ProfileScreen : public Screen {
     QML_UNCREATABLE("Created by C++")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
+    // A load that brought no answer (the service down, or silent past the time limit).
+    Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
     Q_PROPERTY(QString avatarLetter READ avatarLetter CONSTANT)
     Q_PROPERTY(QString displayName READ displayName NOTIFY profileChanged)
     Q_PROPERTY(QString email READ email NOTIFY profileChanged)
@@ -49,6 +52,7 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool hasProfile() const { return m_profileData != nullptr; }
+    LoadFailure* loadFailure() { return &m_loadFailure; }
     QString avatarLetter() const;
     QString displayName() const;
     QString email() const;
@@ -99,4 +103,5 @@ private:
     const QString m_username;
     std::shared_ptr<const Json> m_profileData;
     bool m_isLoading = false;
+    LoadFailure m_loadFailure;
 };

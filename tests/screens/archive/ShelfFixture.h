@@ -69,7 +69,8 @@ struct Fixture {
     }
 
     // After a card's change was asked for while `pageShown` was shown: the request as sent, then
-    // either `message` and page 1 loaded again, or (empty `message`) silence and the list as it was.
+    // either `message` and page 1 loaded again, or the list as it was with (empty `message`) silence
+    // or (a `message` ending in "*": a failure and its description) that failure told.
     void expectChange(const QByteArray& method, const QByteArray& path, const QString& message, int pageShown)
     {
         QTRY_VERIFY(t.service.requestCount() >= 1);
@@ -78,9 +79,12 @@ struct Fixture {
         QCOMPARE(sent.path, path);
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(sent.header("Cookie"), QByteArray("PHPSESSID=abc"));
-        if (message.isEmpty()) {
+        const bool failureTold = message.endsWith(QLatin1Char('*'));
+        if (message.isEmpty() || failureTold) {
+            if (failureTold)
+                QVERIFY2(matchesMessage(this->message(), message), qPrintable(this->message()));
             QTest::qWait(300);
-            QVERIFY(t.messageTexts().isEmpty());
+            QCOMPARE(t.messageTexts().size(), failureTold ? 1 : 0);
             // Not reloaded (a dropped connection may be tried again, never followed by a load).
             for (const RecordedRequest& r : t.service.requests())
                 QCOMPARE(r.path, path);

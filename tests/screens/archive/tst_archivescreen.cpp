@@ -35,6 +35,7 @@ private slots:
     void searchRequests();
     void searchKeepsItsTextAndPageOneEndsIt_data();
     void searchKeepsItsTextAndPageOneEndsIt();
+    void failedSearchKeepsTheListAndRetriesTheSameSearch();
     void onlyTheLatestListRequestDecides_data();
     void onlyTheLatestListRequestDecides();
     void cardTexts_data();
@@ -103,34 +104,44 @@ void TestArchiveScreen::listAnswers_data()
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<QList<qint64>>("ids"); // empty with changed false: the previous list stays
     QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("reason"); // after the failure's text ("-": none)
     const QList<qint64> before{7, 8};
+    const QString unreadable = QStringLiteral("sunucunun yanıtı okunamadı");
     for (Kind kind : {Kind::Archive, Kind::Trash}) {
         const char* name = kind == Kind::Archive ? "archive" : "trash";
         auto row = [&](const char* what) -> QTestData& {
             return QTest::addRow("%s: %s", name, what) << kind;
         };
-        row("a page") << FakeAnswer::json(200, answer(R"([{"id":3}])")) << QList<qint64>{3} << true;
-        row("empty page") << FakeAnswer::json(200, answer("[]")) << QList<qint64>{} << true;
+        row("a page") << FakeAnswer::json(200, answer(R"([{"id":3}])")) << QList<qint64>{3} << true << "";
+        row("empty page") << FakeAnswer::json(200, answer("[]")) << QList<qint64>{} << true << "";
         row("notes missing") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << QList<qint64>{}
-                             << true;
+                             << true << "";
         row("notes null") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":null}})")
-                          << QList<qint64>{} << true;
-        row("status 500") << FakeAnswer::json(500, answer(R"([{"id":3}])")) << before << false;
-        row("refused") << FakeAnswer::json(200, R"({"success":false,"data":{"notes":[]}})") << before
-                       << false;
+                          << QList<qint64>{} << true << "";
+        row("status 500") << FakeAnswer::json(500, answer(R"([{"id":3}])")) << before << false
+                          << "HTTP Hatası: 500";
+        row("refused") << FakeAnswer::json(200, R"({"success":false,"data":{"notes":[]}})") << before << false
+                       << "-";
+        row("refused with a message") << FakeAnswer::json(200, R"({"success":false,"message":"Oturum yok"})")
+                                      << before << false << "Oturum yok";
         row("success as text") << FakeAnswer::json(200, R"({"success":"true","data":{"notes":[]}})") << before
-                               << false;
-        row("success missing") << FakeAnswer::json(200, R"({"data":{"notes":[]}})") << before << false;
-        row("no data") << FakeAnswer::json(200, R"({"success":true})") << before << false;
-        row("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})") << before << false;
+                               << false << unreadable;
+        row("success missing") << FakeAnswer::json(200, R"({"data":{"notes":[]}})") << before << false
+                               << unreadable;
+        row("no data") << FakeAnswer::json(200, R"({"success":true})") << before << false << unreadable;
+        row("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})") << before << false
+                           << unreadable;
         row("notes a map") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":{"id":3}}})") << before
-                           << false;
+                           << false << unreadable;
         row("records of wrong kinds")
-            << FakeAnswer::json(200, answer(R"([{"id":3},4,"x",null])")) << before << false;
-        row("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << before << false;
-        row("a JSON list") << FakeAnswer::json(200, "[1,2]") << before << false;
-        row("cut short") << FakeAnswer::cutShort(200, R"({"success":true,"data":{"no)") << before << false;
-        row("dropped") << FakeAnswer::dropped() << before << false;
+            << FakeAnswer::json(200, answer(R"([{"id":3},4,"x",null])")) << before << false << unreadable;
+        row("not JSON") << FakeAnswer::text(200, "<html>", "text/html") << before << false << unreadable;
+        row("a JSON list") << FakeAnswer::json(200, "[1,2]") << before << false << unreadable;
+        row("cut short") << FakeAnswer::cutShort(200, R"({"success":true,"data":{"no)") << before << false
+                         << unreadable;
+        row("dropped") << FakeAnswer::dropped() << before << false << "*";
+        row("service silent past the limit")
+            << FakeAnswer::never() << before << false << "Sunucu 1 saniye içinde yanıt vermedi.";
     }
 }
 
@@ -140,7 +151,9 @@ void TestArchiveScreen::listAnswers()
     QFETCH(FakeAnswer, answer);
     QFETCH(QList<qint64>, ids);
     QFETCH(bool, changed);
+    QFETCH(QString, reason);
     Fixture f(kind);
+    f.t.http.setTimeLimitForTesting(1000);
     QCOMPARE(f.ids(), QList<qint64>({7, 8}));
     f.answerWith(listPath(kind), answer);
     f.screen->loadPage(2);
@@ -150,7 +163,27 @@ void TestArchiveScreen::listAnswers()
     QCOMPARE(f.ids(), ids);
     QCOMPARE(f.screen->currentPage(), changed ? 2 : 1);
     QCOMPARE(f.screen->totalPages(), kind == Kind::Archive ? 5 : 3);
-    QVERIFY(f.t.messageTexts().isEmpty());
+    if (changed) {
+        QVERIFY(f.t.messageTexts().isEmpty());
+        QVERIFY(!f.screen->loadFailure()->failed());
+        return;
+    }
+    // The failure is told with "Tekrar Dene", which asks for the same page again.
+    const QString failed = kind == Kind::Archive ? QStringLiteral("Arşiv yüklenemedi")
+                                                 : QStringLiteral("Çöp kutusu yüklenemedi");
+    const QString expected = reason == "-" ? failed : failed + ": " + reason;
+    QCOMPARE(f.t.messageTexts().size(), 1);
+    QVERIFY2(matchesMessage(f.t.messageTexts().first(), expected), qPrintable(f.t.messageTexts().first()));
+    QCOMPARE(f.t.messages.current().actionText, QStringLiteral("Tekrar Dene"));
+    QVERIFY(f.screen->loadFailure()->failed());
+    f.answerWith(listPath(kind), FakeAnswer::json(200, shelf::answer(R"([{"id":3}])")));
+    f.t.service.clearRequests();
+    f.t.messages.triggerAction();
+    f.settle();
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=2"));
+    QCOMPARE(f.ids(), QList<qint64>{3});
+    QCOMPARE(f.screen->currentPage(), 2);
+    QVERIFY(!f.screen->loadFailure()->failed());
 }
 
 void TestArchiveScreen::searchRequests_data()
@@ -263,6 +296,26 @@ void TestArchiveScreen::searchKeepsItsTextAndPageOneEndsIt()
     QTRY_COMPARE(f.t.service.requestCount(), 1);
     QCOMPARE(f.t.service.lastRequest().path, listPath(kind));
     QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=1"));
+}
+
+void TestArchiveScreen::failedSearchKeepsTheListAndRetriesTheSameSearch()
+{
+    Fixture f(Kind::Trash);
+    f.answerWith(searchPath, FakeAnswer::json(503, "{}"));
+    f.screen->setSearchText(QStringLiteral("ağaç"));
+    f.settle();
+    QCOMPARE(f.message(), QStringLiteral("Arama yapılamadı: HTTP Hatası: 503"));
+    QCOMPARE(f.ids(), QList<qint64>({7, 8}));
+    QCOMPARE(f.screen->totalPages(), 3);
+
+    f.answerWith(searchPath, FakeAnswer::json(200, answer(R"([{"id":9}])")));
+    f.t.service.clearRequests();
+    f.screen->loadFailure()->retry();
+    f.settle();
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("q=a%C4%9Fa%C3%A7&trash=true"));
+    QCOMPARE(f.ids(), QList<qint64>{9});
+    QCOMPARE(f.screen->totalPages(), 1);
+    QVERIFY(!f.screen->loadFailure()->failed());
 }
 
 void TestArchiveScreen::onlyTheLatestListRequestDecides_data()
@@ -402,7 +455,7 @@ void TestArchiveScreen::archiveChanges_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<FakeAnswer>("answer");
-    QTest::addColumn<QString>("message"); // empty: silent, no reload
+    QTest::addColumn<QString>("message"); // empty: silent; ending in "*": a failure told; no reload
     const FakeAnswer ok = FakeAnswer::json(200, R"({"success":true})");
     const QByteArray unarchive = TestContext::api("/notes/7/unarchive");
     const QByteArray remove = TestContext::api("/notes/7");
@@ -420,7 +473,10 @@ void TestArchiveScreen::archiveChanges_data()
     QTest::newRow("delete unreadable")
         << "delete" << QByteArray("DELETE") << remove << FakeAnswer::text(200, "<html>", "text/html") << "";
     QTest::newRow("delete dropped") << "delete" << QByteArray("DELETE") << remove << FakeAnswer::dropped()
-                                    << "";
+                                    << "Not çöp kutusuna taşınamadı: *";
+    QTest::newRow("unarchive, service silent past the limit")
+        << "unarchive" << QByteArray("PUT") << unarchive << FakeAnswer::never()
+        << "Not arşivden çıkarılamadı: Sunucu 1 saniye içinde *";
 }
 
 void TestArchiveScreen::archiveChanges()
@@ -431,6 +487,7 @@ void TestArchiveScreen::archiveChanges()
     QFETCH(FakeAnswer, answer);
     QFETCH(QString, message);
     Fixture f(Kind::Archive);
+    f.t.http.setTimeLimitForTesting(1000);
     f.screen->loadPage(3);
     QTRY_COMPARE(f.screen->currentPage(), 3);
     f.t.service.clearRequests();

@@ -26,7 +26,7 @@ void TestTrashScreen::changes_data()
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<FakeAnswer>("answer");
-    QTest::addColumn<QString>("message"); // empty: silent, no reload
+    QTest::addColumn<QString>("message"); // empty: silent; ending in "*": a failure told; no reload
     const FakeAnswer ok = FakeAnswer::json(200, R"({"success":true})");
     const QByteArray restore = TestContext::api("/notes/7/restore");
     const QByteArray permanent = TestContext::api("/notes/7/permanent");
@@ -38,7 +38,10 @@ void TestTrashScreen::changes_data()
     QTest::newRow("restore 500") << "restore" << QByteArray("POST") << restore
                                  << FakeAnswer::json(500, R"({"success":true})") << "";
     QTest::newRow("restore unreachable")
-        << "restore" << QByteArray("POST") << restore << FakeAnswer::dropped() << "";
+        << "restore" << QByteArray("POST") << restore << FakeAnswer::dropped() << "Not geri yüklenemedi: *";
+    QTest::newRow("permanent, service silent past the limit")
+        << "permanent" << QByteArray("DELETE") << permanent << FakeAnswer::never()
+        << "Not kalıcı olarak silinemedi: Sunucu 1 saniye içinde *";
     QTest::newRow("permanent, success as number") << "permanent" << QByteArray("DELETE") << permanent
                                                   << FakeAnswer::json(200, R"({"success":1})") << "";
     QTest::newRow("permanent unreadable") << "permanent" << QByteArray("DELETE") << permanent
@@ -53,6 +56,7 @@ void TestTrashScreen::changes()
     QFETCH(FakeAnswer, answer);
     QFETCH(QString, message);
     Fixture f(Kind::Trash);
+    f.t.http.setTimeLimitForTesting(1000);
     auto* trash = qobject_cast<TrashScreen*>(f.screen);
     f.screen->loadPage(2);
     QTRY_COMPARE(f.screen->currentPage(), 2);
@@ -64,8 +68,7 @@ void TestTrashScreen::changes()
         trash->_permanentDelete(7);
     f.expectChange(method, path, message, 2);
     QCOMPARE(f.t.service.requests().first().body, QByteArray());
-    if (!message.isEmpty())
-        QCOMPARE(f.screen->totalPages(), 3);
+    QCOMPARE(f.screen->totalPages(), 3);
 }
 
 void TestTrashScreen::permanentDeleteAsksFirst_data()

@@ -86,8 +86,8 @@ private slots:
     void startUpLoadsEverything();
     void pageLoadOutcomes_data();
     void pageLoadOutcomes();
-    void transportFailureShowsTheSampleNotes();
-    void failedStatusKeepsTheList();
+    void failedReloadKeepsTheListAndRetriesTheSameLoad_data();
+    void failedReloadKeepsTheListAndRetriesTheSameLoad();
     void filtersWorkOnACopyUntilApplied();
     void searchNarrowsTheLoadedPage();
     void badgeText_data();
@@ -132,6 +132,9 @@ void TestHomeScreen::pageLoadOutcomes_data()
     QTest::addColumn<int>("pages");
     QTest::newRow("no pagination: page 1 of 1") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":9}]}})") << "" << 1;
     QTest::newRow("no notes key: empty page") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << "" << 1;
+    QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":false,"message":"x"})")
+                                << "Notlar yüklenemedi: HTTP Hatası: 500" << 0;
+    QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Notlar yüklenemedi: *" << 0;
     QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
     QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
     QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "API JSON hatası: *" << 0;
@@ -159,39 +162,78 @@ void TestHomeScreen::pageLoadOutcomes()
         QVERIFY(texts.isEmpty());
         QCOMPARE(f.home->totalPages(), pages);
         QCOMPARE(f.home->currentPage(), 1);
+        QVERIFY(!f.home->loadFailure()->failed());
     } else {
+        // Nothing was loaded: the list stays empty, and the empty state says that the load failed.
         QCOMPARE(texts.size(), 1);
         QVERIFY2(matchesMessage(texts.first(), message), qPrintable(texts.first()));
         QCOMPARE(f.t.messages.current().color, palette::primary);
+        QCOMPARE(f.t.messages.current().actionText, QStringLiteral("Tekrar Dene"));
         QCOMPARE(f.home->visibleNotes()->rowCount(), 0);
+        QVERIFY(f.home->notes().isEmpty());
+        QVERIFY(f.home->loadFailure()->failed());
+        QCOMPARE(f.home->loadFailure()->text(), texts.first());
     }
     QVERIFY(!f.home->isLoading());
 }
 
-void TestHomeScreen::transportFailureShowsTheSampleNotes()
+void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad_data()
 {
-    Fixture f(FakeAnswer::dropped());
-    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
-    const Json& first = *f.home->notes().first();
-    QCOMPARE(json::text(first, "title"), std::optional<QString>("İş Notları"));
-    QVERIFY(json::isTrue(first, "is_pinned"));
-    QCOMPARE(json::text(first["category"], "color"), std::optional<QString>("#e74c3c"));
-    QVERIFY(!first.contains("updated_at") && !first.contains("attachments"));
-    const QDateTime created = QDateTime::fromString(json::text(*f.home->notes()[2], "created_at").value(), Qt::ISODate);
-    QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime()) - 7200) < 60);
-    QVERIFY(f.t.messageTexts().isEmpty());
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Notlar yüklenemedi: *";
+    QTest::newRow("service silent past the limit")
+        << FakeAnswer::never() << "Notlar yüklenemedi: Sunucu 1 saniye içinde yanıt vermedi.";
+    QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":false,"message":"x"})")
+                                << "Notlar yüklenemedi: HTTP Hatası: 500";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})")
+                             << "Yetki yok";
+    QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *";
 }
 
-void TestHomeScreen::failedStatusKeepsTheList()
+void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad()
 {
+    QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
     Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":1,"total_pages":3})")));
+    f.t.http.setTimeLimitForTesting(1000);
+    QTRY_COMPARE(f.home->categories().size(), 2);
     f.t.service.clearAnswers();
-    f.t.service.on("GET", notesPath, FakeAnswer::json(500, R"({"success":false,"message":"x"})"));
+    f.t.service.on("GET", notesPath, answer);
+    f.home->applyFilters(f.home->categories().at(1), QStringLiteral("iş & ev"));
     f.home->_loadNotes(2);
-    f.settle(6);
+    f.settle(7);
+    QTRY_VERIFY_WITH_TIMEOUT(f.home->loadFailure()->failed(), 5000);
+    QTRY_VERIFY(!f.home->isLoading());
+
+    // The list, its page numbers and the filters stay; the failure is told once, with the retry.
     QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    QCOMPARE(f.home->currentPage(), 1);
     QCOMPARE(f.home->totalPages(), 3);
-    QVERIFY(f.t.messageTexts().isEmpty());
+    const QString text = f.t.messages.current().text;
+    QVERIFY2(matchesMessage(text, message), qPrintable(text));
+    QCOMPARE(f.t.messages.current().actionText, QStringLiteral("Tekrar Dene"));
+    QCOMPARE(f.t.messages.current().color, palette::primary);
+    QVERIFY(f.t.messages.queued().isEmpty()); // two failed loads, one message
+    QCOMPARE(f.home->loadFailure()->text(), text);
+
+    // "Tekrar Dene" asks for the same page with the same filters, even after they changed.
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", notesPath,
+                   FakeAnswer::json(200, page(R"([{"id":9}])", R"({"page":2,"total_pages":3})")));
+    f.t.service.clearRequests();
+    f.home->applyFilters(std::nullopt, std::nullopt);
+    f.settle(1);
+    QVERIFY(!f.home->loadFailure()->failed());
+    f.t.service.clearRequests();
+    f.t.messages.triggerAction();
+    f.settle(1);
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=2&category=5&tag=i%C5%9F%20%26%20ev"));
+    QCOMPARE(f.visibleIds(), QList<qint64>{9});
+    QCOMPARE(f.home->currentPage(), 2);
+    QVERIFY(!f.home->loadFailure()->failed());
+    QCOMPARE(f.home->selectedCategory()->id(), 5);
+    QCOMPARE(f.home->selectedTag(), std::optional<QString>("iş & ev"));
 }
 
 void TestHomeScreen::filtersWorkOnACopyUntilApplied()
@@ -271,10 +313,12 @@ void TestHomeScreen::badgeText_data()
     QTest::newRow("150") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})") << 150 << "99+";
     QTest::newRow("99") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":99}})") << 99 << "99";
     QTest::newRow("missing count") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << 0 << "";
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << 0 << "";
-    QTest::newRow("status 500") << FakeAnswer::json(500, "{}") << 0 << "";
-    QTest::newRow("count as text") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":"3"}})") << 2 << "2";
-    QTest::newRow("dropped") << FakeAnswer::dropped() << 2 << "2";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << 4 << "4";
+    QTest::newRow("status 500") << FakeAnswer::json(500, "{}") << 4 << "4";
+    // A count that cannot be had leaves the badge as it was.
+    QTest::newRow("count as text") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":"3"}})")
+                                   << 4 << "4";
+    QTest::newRow("dropped") << FakeAnswer::dropped() << 4 << "4";
 }
 
 void TestHomeScreen::badgeText()
@@ -282,11 +326,13 @@ void TestHomeScreen::badgeText()
     QFETCH(FakeAnswer, answer);
     QFETCH(int, count);
     QFETCH(QString, badge);
-    Fixture f(FakeAnswer::json(200, page("[]")), false);
+    Fixture f; // its first count is 4
+    QTRY_COMPARE(f.home->unreadCount(), 4);
     f.t.service.clearAnswers();
     f.t.service.on("GET", TestContext::api("/notifications"), answer);
-    f.t.navigator.replace(f.t.navigator.top(), f.home);
-    f.settle();
+    f.home->_loadNotificationCount();
+    f.settle(6);
+    QTest::qWait(200);
     QTRY_COMPARE(f.home->unreadCount(), count);
     QCOMPARE(f.home->badgeText(), badge);
 }

@@ -1,5 +1,5 @@
-// The notification list against the fake service: the load and its demo fallback, the unread
-// rule, read marks, the test notification, the age texts and the notes home's bell.
+// The notification list against the fake service: the load and its failures, the unread rule,
+// read marks, the test notification, the age texts and the notes home's bell.
 #include "TestMain.h"
 #include "TestContext.h"
 #include "app/Clock.h"
@@ -39,6 +39,7 @@ struct Fixture {
     explicit Fixture(const FakeAnswer& listAnswer)
     {
         Clock::setNowForTesting(now);
+        t.http.setTimeLimitForTesting(2000);
         t.service.on("GET", listPath, listAnswer);
         screen = new NotificationListScreen(t.context(), QStringLiteral("PHPSESSID=abc"));
         t.navigator.push(screen);
@@ -86,16 +87,16 @@ class TestNotificationList : public QObject {
     Q_OBJECT
 private slots:
     void loadShowsTheRowsWithTheUnreadRule();
-    void everyFailedLoadShowsTheDemoList_data();
-    void everyFailedLoadShowsTheDemoList();
-    void successWithoutAListIsEmptyNotDemo();
+    void everyFailedLoadKeepsTheListAndOffersARetry_data();
+    void everyFailedLoadKeepsTheListAndOffersARetry();
+    void successWithoutAListIsEmpty();
     void tapMarksOneReadAtOnceAndKeepsIt();
     void marksReachTheServiceAfterTheListCloses();
     void markAllKeepsTheMarksWhateverTheAnswer_data();
     void markAllKeepsTheMarksWhateverTheAnswer();
     void testNotificationReloadsBeforeItsMessage();
-    void failedTestNotificationAddsALocalRecord_data();
-    void failedTestNotificationAddsALocalRecord();
+    void failedTestNotificationAddsNothing_data();
+    void failedTestNotificationAddsNothing();
     void ageTexts_data();
     void ageTexts();
     void iconsByType_data();
@@ -122,54 +123,83 @@ void TestNotificationList::loadShowsTheRowsWithTheUnreadRule()
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
-void TestNotificationList::everyFailedLoadShowsTheDemoList_data()
+void TestNotificationList::everyFailedLoadKeepsTheListAndOffersARetry_data()
 {
     QTest::addColumn<FakeAnswer>("answer");
-    QTest::newRow("401") << FakeAnswer::json(401, R"({"success":false,"message":"Oturum yok"})");
-    QTest::newRow("500 html") << FakeAnswer::text(500, "<html>hata</html>", "text/html");
-    QTest::newRow("unreadable body") << FakeAnswer::json(200, R"({"success":tr)");
-    QTest::newRow("html page with 200") << FakeAnswer::text(200, "<html></html>", "text/html");
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Hata"})");
-    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{"notifications":[]}})");
+    QTest::addColumn<QString>("message");
+    const QString unreadable = QStringLiteral("Bildirimler yüklenemedi: sunucunun yanıtı okunamadı");
+    QTest::newRow("401") << FakeAnswer::json(401, R"({"success":false,"message":"Oturum yok"})")
+                         << "Bildirimler yüklenemedi: HTTP Hatası: 401";
+    QTest::newRow("500 html") << FakeAnswer::text(500, "<html>hata</html>", "text/html")
+                              << "Bildirimler yüklenemedi: HTTP Hatası: 500";
+    QTest::newRow("unreadable body") << FakeAnswer::json(200, R"({"success":tr)") << unreadable;
+    QTest::newRow("html page with 200") << FakeAnswer::text(200, "<html></html>", "text/html") << unreadable;
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Hata"})")
+                             << "Bildirimler yüklenemedi: Hata";
+    QTest::newRow("refused, no message")
+        << FakeAnswer::json(200, R"({"success":false})") << "Bildirimler yüklenemedi";
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{"notifications":[]}})")
+                                     << unreadable;
     QTest::newRow("success as text") << FakeAnswer::json(200,
-                                                         R"({"success":"true","data":{"notifications":[]}})");
-    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})");
-    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})");
+                                                         R"({"success":"true","data":{"notifications":[]}})")
+                                     << unreadable;
+    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})") << unreadable;
+    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})") << unreadable;
     QTest::newRow("notifications a map")
-        << FakeAnswer::json(200, R"({"success":true,"data":{"notifications":{}}})");
-    QTest::newRow("an item not a map") << FakeAnswer::json(200, listAnswer(R"([{"id":1,"type":"x"},5])"));
-    QTest::newRow("body a list") << FakeAnswer::json(200, "[1,2]");
-    QTest::newRow("connection dropped") << FakeAnswer::dropped();
+        << FakeAnswer::json(200, R"({"success":true,"data":{"notifications":{}}})") << unreadable;
+    QTest::newRow("an item not a map")
+        << FakeAnswer::json(200, listAnswer(R"([{"id":1,"type":"x"},5])")) << unreadable;
+    QTest::newRow("body a list") << FakeAnswer::json(200, "[1,2]") << unreadable;
+    QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Bildirimler yüklenemedi: *";
+    QTest::newRow("service silent past the limit")
+        << FakeAnswer::never() << "Bildirimler yüklenemedi: Sunucu 2 saniye içinde yanıt vermedi.";
 }
 
-void TestNotificationList::everyFailedLoadShowsTheDemoList()
+void TestNotificationList::everyFailedLoadKeepsTheListAndOffersARetry()
 {
     QFETCH(FakeAnswer, answer);
-    Fixture f(answer);
-    QCOMPARE(f.column(NotificationListModel::TitleRole),
-             QStringList({"Hoş Geldiniz! 🎉", "Sistem Başlatıldı ✨"}));
-    QCOMPARE(f.column(NotificationListModel::MessageRole),
-             QStringList({"Not uygulamasına hoş geldiniz! Bildirim sistemi aktif.",
-                          "Bildirim sistemi başarıyla çalışıyor. Test bildirimi oluşturabilirsiniz."}));
-    QCOMPARE(f.column(NotificationListModel::AgeRole), QStringList({"5 dakika önce", "1 saat önce"}));
-    QCOMPARE(f.column(NotificationListModel::UnreadRole), QStringList({"unread", "unread"}));
-    QCOMPARE(f.screen->unreadCount(), 2);
-    QVERIFY(f.t.messageTexts().isEmpty());
+    QFETCH(QString, message);
+    const auto verifyFailure = [&](const Fixture& f) {
+        QVERIFY(f.screen->loadFailure()->failed());
+        const Message& shown = f.t.messages.current();
+        QVERIFY2(matchesMessage(shown.text, message), qPrintable(shown.text));
+        QCOMPARE(shown.actionText, QStringLiteral("Tekrar Dene"));
+        QCOMPARE(f.screen->loadFailure()->text(), shown.text);
+    };
 
-    // Built afresh each time: a read mark on the demo list is gone after the next failed load.
-    f.screen->_markAllAsRead();
+    // Nothing loaded yet: nothing is shown in the list's place but the failure.
+    Fixture f(answer);
+    QCOMPARE(f.screen->notifications()->rowCount(), 0);
     QCOMPARE(f.screen->unreadCount(), 0);
-    f.screen->_loadNotifications();
+    verifyFailure(f);
+
+    // "Tekrar Dene" loads again.
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", listPath, FakeAnswer::json(200, listAnswer(fiveKinds)));
+    f.t.messages.triggerAction();
     QVERIFY(f.screen->isLoading());
     f.settle();
-    QCOMPARE(f.screen->unreadCount(), 2);
+    QCOMPARE(f.screen->notifications()->rowCount(), 5);
+    QVERIFY(!f.screen->loadFailure()->failed());
+
+    // A failed reload keeps the list as it was, read marks included.
+    f.screen->_markAsReadAt(0);
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", listPath, answer);
+    f.screen->_loadNotifications();
+    f.settle();
+    QCOMPARE(f.screen->notifications()->rowCount(), 5);
+    QCOMPARE(f.screen->unreadCount(), 0);
+    verifyFailure(f);
 }
 
-void TestNotificationList::successWithoutAListIsEmptyNotDemo()
+void TestNotificationList::successWithoutAListIsEmpty()
 {
     Fixture f(FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":3}})"));
     QCOMPARE(f.screen->notifications()->rowCount(), 0);
     QCOMPARE(f.screen->unreadCount(), 0);
+    QVERIFY(!f.screen->loadFailure()->failed());
+    QVERIFY(f.t.messageTexts().isEmpty());
 }
 
 void TestNotificationList::tapMarksOneReadAtOnceAndKeepsIt()
@@ -284,7 +314,7 @@ void TestNotificationList::testNotificationReloadsBeforeItsMessage()
     verifySessionRequest(f.requestsTo("POST", TestContext::api("/notifications/test")).first());
 }
 
-void TestNotificationList::failedTestNotificationAddsALocalRecord_data()
+void TestNotificationList::failedTestNotificationAddsNothing_data()
 {
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<QString>("description");
@@ -293,10 +323,13 @@ void TestNotificationList::failedTestNotificationAddsALocalRecord_data()
                              << "Exception: API Error: Kota doldu";
     QTest::newRow("success missing") << FakeAnswer::json(200, R"({"message":"x"})") << "Exception: *";
     QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << "Exception: *";
-    QTest::newRow("dropped") << FakeAnswer::dropped() << "Exception: *";
+    // A transport failure is told in the client's own Turkish words.
+    QTest::newRow("dropped") << FakeAnswer::dropped() << "Sunucu*";
+    QTest::newRow("service silent past the limit")
+        << FakeAnswer::never() << "Sunucu 2 saniye içinde yanıt vermedi.";
 }
 
-void TestNotificationList::failedTestNotificationAddsALocalRecord()
+void TestNotificationList::failedTestNotificationAddsNothing()
 {
     QFETCH(FakeAnswer, answer);
     QFETCH(QString, description);
@@ -305,21 +338,14 @@ void TestNotificationList::failedTestNotificationAddsALocalRecord()
     f.t.service.on("POST", TestContext::api("/notifications/test"), answer);
     for (int press = 1; press <= 2; ++press) {
         f.screen->_sendTestNotification();
-        QTRY_COMPARE(f.screen->notifications()->rowCount(), 1 + press);
+        QTRY_COMPARE_WITH_TIMEOUT(f.t.messages.requested().size(), press, 10000);
     }
-    QCOMPARE(f.column(NotificationListModel::TitleRole),
-             QStringList({"Test Bildirimi 🔔", "Test Bildirimi 🔔", "Eski"}));
-    const Json& local = f.screen->notifications()->records().first();
-    QCOMPARE(json::integer(local, "id"), std::optional<qint64>(now.toMSecsSinceEpoch()));
-    QCOMPARE(json::text(local, "message"),
-             std::optional<QString>("Bildirim sistemi çalışıyor! Saat: 12:00 (Local)"));
-    QCOMPARE(json::text(local, "type"), std::optional<QString>("test"));
-    QCOMPARE(json::text(local, "created_at"), std::optional<QString>("2026-03-10T12:00:00"));
-    QCOMPARE(f.screen->unreadCount(), 2);
-    QCOMPARE(f.t.messages.requested().size(), 2);
+    QCOMPARE(f.column(NotificationListModel::TitleRole), QStringList{"Eski"});
+    QCOMPARE(f.screen->unreadCount(), 0);
     for (const Message& shown : f.t.messages.requested()) {
-        QVERIFY2(matchesMessage(shown.text, "Test bildirimi oluşturuldu (Local) - API: " + description),
+        QVERIFY2(matchesMessage(shown.text, "Test bildirimi oluşturulamadı - API: " + description),
                  qPrintable(shown.text));
+        QVERIFY(!shown.text.contains(QLatin1String("Local")));
         QCOMPARE(shown.color, palette::warning);
         QCOMPARE(shown.durationMs, 4000);
         QCOMPARE(shown.icon, QStringLiteral("warning"));

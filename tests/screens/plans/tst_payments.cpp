@@ -435,6 +435,12 @@ void TestPayments::pendingListFailures()
     QVERIFY(f.dialog->paymentRows().isEmpty());
     QVERIFY(f.t.messageTexts().isEmpty());
     QCOMPARE(f.t.navigator.dialogs().size(), 1);
+    // Only a load that brought no answer says so, in the dialog (in the place of "no payment").
+    if (QTest::currentDataTag() == QByteArray("connection dropped"))
+        QVERIFY2(matchesMessage(f.dialog->loadError(), "Ödemeler yüklenemedi: *"),
+                 qPrintable(f.dialog->loadError()));
+    else
+        QCOMPARE(f.dialog->loadError(), QString());
 }
 
 void TestPayments::failedReloadKeepsTheList()

@@ -120,6 +120,16 @@ void TestPlansQml::planAndPaymentViewsDraw()
         true, pending);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Admin Notu:")));
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-status"));
+
+    // A list that brought no answer says so, in the place of "no pending payment".
+    service.clearAnswers();
+    service.on("GET", "/api/mobile/payment/pending", FakeAnswer::dropped());
+    auto* unanswered = new PendingPaymentsDialog(app.context(), 3);
+    app.navigator().showDialog(unanswered, true, payment);
+    QTRY_VERIFY(!unanswered->loadError().isEmpty());
+    QTRY_VERIFY(shows(app.window(), unanswered->loadError()));
+    QVERIFY(!shows(app.window(), QStringLiteral("Bekleyen ödeme yok")));
+    qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments-unanswered"));
     QTest::qWait(100);
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }

@@ -83,11 +83,12 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
     app.http().addTrustedCertificates(FakeService::caFile());
     ApiConfig::configure(service.origin());
 
-    // The notification list falls back to the demo records.
+    // A list that could not be loaded says so, with "Tekrar Dene", never "no notifications yet".
     service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(401, "{}"));
     app.navigator().clearAndShow(new NotificationListScreen(app.context(), QStringLiteral("PHPSESSID=x")));
-    expect(app, {"Bildirimler", "2 yeni", "Hoş Geldiniz! 🎉", "5 dakika önce", "1 saat önce"});
-    screenshot(app, "notifications");
+    expect(app, {"Bildirimler", "Bildirimler yüklenemedi: HTTP Hatası: 401", "Tekrar Dene"});
+    QVERIFY(qmlprobe::itemsWithText(app.window(), QStringLiteral("Henüz bildirim yok")).isEmpty());
+    screenshot(app, "notifications-failed");
     service.clearAnswers();
     service.on("GET", TestContext::api("/notifications"),
                FakeAnswer::json(200, R"({"success":true,"data":{}})"));

@@ -38,6 +38,7 @@ struct Fixture {
     explicit Fixture(const FakeAnswer& answer, const QString& username = QStringLiteral("ayse"))
     {
         Clock::setNowForTesting(now);
+        t.http.setTimeLimitForTesting(2000);
         t.service.on("GET", profilePath, answer);
         t.navigator.push(new LoginScreen(t.context()));
         profile = new ProfileScreen(t.context(), QStringLiteral("PHPSESSID=abc"), username);
@@ -125,29 +126,47 @@ void TestProfileScreen::loadingFlagCoversTheFirstFrame()
 void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions_data()
 {
     QTest::addColumn<FakeAnswer>("answer");
-    QTest::newRow("401") << FakeAnswer::json(401, premiumProfile);
-    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Oturum yok"})");
-    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{"user":{}}})");
-    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true","data":{}})");
-    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})");
-    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[1]})");
-    QTest::newRow("html page") << FakeAnswer::text(200, "<html></html>", "text/html");
-    QTest::newRow("cut short") << FakeAnswer::cutShort(200, R"({"success":true,"data":{"user":)");
-    QTest::newRow("too deep") << FakeAnswer::json(200, QByteArray(200, '[') + QByteArray(200, ']'));
-    QTest::newRow("dropped") << FakeAnswer::dropped();
+    QTest::addColumn<QString>("message"); // empty: silent
+    QTest::newRow("401") << FakeAnswer::json(401, premiumProfile) << "";
+    QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Oturum yok"})") << "";
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{"user":{}}})") << "";
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true","data":{}})") << "";
+    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})") << "";
+    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[1]})") << "";
+    QTest::newRow("html page") << FakeAnswer::text(200, "<html></html>", "text/html") << "";
+    QTest::newRow("cut short") << FakeAnswer::cutShort(200, R"({"success":true,"data":{"user":)") << "";
+    QTest::newRow("too deep") << FakeAnswer::json(200, QByteArray(200, '[') + QByteArray(200, ']')) << "";
+    // No answer at all is told, with "Tekrar Dene": the screen alone shows nothing of it.
+    QTest::newRow("dropped") << FakeAnswer::dropped() << "Profil yüklenemedi: *";
+    QTest::newRow("service silent past the limit")
+        << FakeAnswer::never() << "Profil yüklenemedi: Sunucu 2 saniye içinde yanıt vermedi.";
 }
 
 void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions()
 {
     QFETCH(FakeAnswer, answer);
+    QFETCH(QString, message);
     Fixture f(answer);
     QVERIFY(!f.profile->hasProfile());
     QVERIFY(!f.profile->profileData());
     QCOMPARE(f.profile->displayName(), QStringLiteral("ayse"));
     QCOMPARE(f.profile->email(), QStringLiteral("E-posta bilgisi yok"));
     QCOMPARE(f.profile->avatarLetter(), QStringLiteral("A"));
-    QVERIFY(f.t.messageTexts().isEmpty());
     QCOMPARE(f.t.navigator.top(), f.profile);
+    if (message.isEmpty()) {
+        QVERIFY(f.t.messageTexts().isEmpty());
+        return;
+    }
+    QCOMPARE(f.t.messageTexts().size(), 1);
+    QVERIFY2(matchesMessage(f.t.messageTexts().first(), message), qPrintable(f.t.messageTexts().first()));
+    QCOMPARE(f.t.messages.current().actionText, QStringLiteral("Tekrar Dene"));
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", profilePath, FakeAnswer::json(200, premiumProfile));
+    f.t.messages.triggerAction();
+    QVERIFY(f.profile->isLoading());
+    QTRY_VERIFY(f.profile->hasProfile());
+    QVERIFY(!f.profile->isLoading());
+    QVERIFY(!f.profile->loadFailure()->failed());
 }
 
 void TestProfileScreen::partialProfileDrawsWithDefaults_data()

@@ -1,0 +1,145 @@
+// What the window shows when a list cannot be loaded and while a download runs: the failure in the
+// list's place with "Tekrar Dene" (never the "nothing here yet" text), the message line with the
+// same action, and the download bar's cancel control, each used with the mouse as a user would.
+#include "TestMain.h"
+#include "QmlProbe.h"
+#include "TestContext.h"
+#include "WindowFixture.h"
+#include "screens/archive/ArchiveScreen.h"
+#include "screens/notes/HomeScreen.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+// The test's own names, apart from those of the tests compiled beside it.
+namespace tst_failurestates {
+
+namespace {
+
+const QByteArray onePage =
+    R"({"success":true,"data":{"notes":[{"id":1,"title":"Pazartesi","content":"Toplantı notu",
+    "attachments":[{"file_name":"rapor.pdf","file_size":1024,"mime_type":"application/pdf","download_url":"DOWNLOAD"}]}]}})";
+
+void click(QQuickWindow* window, QQuickItem* item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+bool shows(QQuickWindow* window, const QString& text)
+{
+    return !qmlprobe::itemsWithText(window, text).isEmpty();
+}
+
+} // namespace
+
+class TestFailureStates : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qmlprobe::setUp(); }
+    void init() { qmlprobe::warnings().clear(); }
+    void cleanup() { qmlprobe::verifyNoWarnings(); }
+    void homeSaysItsLoadFailedAndRetriesOnAClick();
+    void archiveSaysItsLoadFailed();
+    void downloadBarsOfferTheirCancel_data();
+    void downloadBarsOfferTheirCancel();
+};
+
+void TestFailureStates::homeSaysItsLoadFailedAndRetriesOnAClick()
+{
+    WindowFixture w(
+        [](FakeService& service) { service.on("GET", TestContext::api("/notes"), FakeAnswer::never()); });
+    w.app.http().setTimeLimitForTesting(1000);
+    auto* home = new HomeScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe"));
+    home->setWelcomeDelayForTesting(600000);
+    w.app.navigator().clearAndShow(home);
+    QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
+    QVERIFY(home->isLoading());
+
+    const QString failure = QStringLiteral("Notlar yüklenemedi: Sunucu 1 saniye içinde yanıt vermedi.");
+    QTRY_VERIFY_WITH_TIMEOUT(shows(w.app.window(), failure), 10000);
+    QVERIFY(!shows(w.app.window(), QStringLiteral("Henüz not yok")));
+    // Once in the list's place, once in the message line; each with "Tekrar Dene".
+    QCOMPARE(qmlprobe::itemsWithText(w.app.window(), failure).size(), 2);
+    QCOMPARE(qmlprobe::buttons(w.app.window(), QStringLiteral("Tekrar Dene")).size(), 2);
+    qmlprobe::screenshot(w.app.window(), QStringLiteral("home-load-failed"));
+
+    w.service.clearAnswers();
+    w.service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, onePage));
+    w.app.messages().dismiss();
+    QTRY_COMPARE(qmlprobe::buttons(w.app.window(), QStringLiteral("Tekrar Dene")).size(), 1);
+    click(w.app.window(), qmlprobe::buttons(w.app.window(), QStringLiteral("Tekrar Dene")).first());
+    QTRY_VERIFY(shows(w.app.window(), QStringLiteral("Toplantı notu")));
+    QVERIFY(!shows(w.app.window(), failure));
+    QCOMPARE(w.requestsTo("GET", "/notes"), 2);
+}
+
+void TestFailureStates::archiveSaysItsLoadFailed()
+{
+    WindowFixture w([](FakeService& service) {
+        service.on("GET", TestContext::api("/notes/archive"), FakeAnswer::json(500, "{}"));
+    });
+    w.app.navigator().clearAndShow(
+        new ArchiveScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe")));
+    QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
+    QTRY_COMPARE(
+        qmlprobe::itemsWithText(w.app.window(), QStringLiteral("Arşiv yüklenemedi: HTTP Hatası: 500")).size(),
+        2);
+    QVERIFY(!shows(w.app.window(), QStringLiteral("Arşivlenmiş not yok")));
+    QCOMPARE(qmlprobe::buttons(w.app.window(), QStringLiteral("Tekrar Dene")).size(), 2);
+    qmlprobe::screenshot(w.app.window(), QStringLiteral("archive-load-failed"));
+}
+
+void TestFailureStates::downloadBarsOfferTheirCancel_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::newRow("notes home") << false;
+    QTest::newRow("archive") << true;
+}
+
+void TestFailureStates::downloadBarsOfferTheirCancel()
+{
+    QFETCH(bool, archive);
+    QTemporaryDir profile;
+    qputenv("USERPROFILE", profile.path().toUtf8());
+    WindowFixture w([archive](FakeService& service) {
+        QByteArray page = onePage;
+        page.replace("DOWNLOAD", (service.origin() + "/files/1").toUtf8());
+        service.on("GET", TestContext::api(archive ? "/notes/archive" : "/notes"),
+                   FakeAnswer::json(200, page));
+        service.on("GET", "/files/1", FakeAnswer::never());
+    });
+    Screen* screen = nullptr;
+    if (archive) {
+        screen = new ArchiveScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe"));
+    } else {
+        auto* home = new HomeScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe"));
+        home->setWelcomeDelayForTesting(600000);
+        screen = home;
+    }
+    w.app.navigator().clearAndShow(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
+    QTRY_VERIFY(shows(w.app.window(), QStringLiteral("rapor.pdf")));
+    QVERIFY(qmlprobe::buttons(w.app.window(), QStringLiteral("İndirmeyi İptal Et")).isEmpty());
+
+    click(w.app.window(), qmlprobe::itemsWithText(w.app.window(), QStringLiteral("rapor.pdf")).first());
+    QTRY_COMPARE(w.requestsTo("GET", "/files/1"), 1);
+    QTRY_COMPARE(qmlprobe::buttons(w.app.window(), QStringLiteral("İndirmeyi İptal Et")).size(), 1);
+    qmlprobe::screenshot(w.app.window(),
+                         archive ? QStringLiteral("archive-download") : QStringLiteral("home-download"));
+    click(w.app.window(), qmlprobe::buttons(w.app.window(), QStringLiteral("İndirmeyi İptal Et")).first());
+    QTRY_VERIFY(qmlprobe::buttons(w.app.window(), QStringLiteral("İndirmeyi İptal Et")).isEmpty());
+    QCOMPARE(w.app.navigator().top(), screen); // the click reached the bar, nothing drawn over it
+    auto* progress = screen->property("download").value<TransferProgress*>();
+    QVERIFY(progress && !progress->active());
+    QTest::qWait(200);
+    QVERIFY(w.app.messages().requestedTexts().isEmpty()); // a cancel tells nothing
+    QVERIFY(!QFile::exists(QDir(profile.path()).filePath("Downloads/rapor.pdf")));
+    qunsetenv("USERPROFILE");
+}
+
+} // namespace tst_failurestates
+
+VELMOR_TEST_MAIN(tst_failurestates::TestFailureStates)
+#include "tst_failurestates.moc"
