@@ -362,6 +362,8 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     if (request.timeoutMs > 0 && !request.isTransfer()) {
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
+        // A coarse timer may end up to 5 % early: the service gets the whole time the message names.
+        deadline->setTimerType(Qt::PreciseTimer);
         connect(deadline, &QTimer::timeout, reply, [reply, exchange] {
             exchange->timedOut = true;
             reply->abort();

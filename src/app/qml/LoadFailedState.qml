@@ -6,7 +6,7 @@ import Velmor
 // In the place of a list that is empty because its load failed: what went wrong, and "Tekrar Dene",
 // which repeats that load. Never the list's own "nothing here yet" text: nothing is known of it.
 ColumnLayout {
-    id: state
+    id: failedState
     required property LoadFailure failure
     // How wide the failure's text may run before it wraps.
     property real textWidth: 420
@@ -20,8 +20,8 @@ ColumnLayout {
     }
     Text {
         Layout.alignment: Qt.AlignHCenter
-        Layout.maximumWidth: state.textWidth
-        text: state.failure.text
+        Layout.maximumWidth: failedState.textWidth
+        text: failedState.failure.text
         textFormat: Text.PlainText
         color: Theme.mutedText
         font.pixelSize: 18
@@ -32,7 +32,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
         iconName: "refresh"
-        text: state.failure.retryText
-        onClicked: state.failure.retry()
+        text: failedState.failure.retryText
+        onClicked: failedState.failure.retry()
     }
 }
