@@ -75,19 +75,6 @@ public:
             return wrap(m_client.Get(path.c_str(), all));
         return wrap(m_client.Post(path.c_str(), all, body, type.c_str()));
     }
-    Reply chunked(const std::string& path, const std::string& body)
-    {
-        return wrap(m_client.Post(
-            path.c_str(), headers(),
-            [body](std::size_t offset, httplib::DataSink& sink) {
-                if (offset < body.size())
-                    sink.write(body.data() + offset, std::min<std::size_t>(1024, body.size() - offset));
-                else
-                    sink.done();
-                return true;
-            },
-            "application/json"));
-    }
     void setTimeout(int seconds) { m_client.set_read_timeout(seconds, 0); }
     Reply upload(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
     {
@@ -163,9 +150,9 @@ std::string tokenIn(const QByteArray& mail)
     return QRegularExpression("token=([0-9a-f]+)").match(QString::fromUtf8(mail)).captured(1).toStdString();
 }
 
-// The status of a request whose head (and the start of its body) go out by hand: the answer to an
+// The status of a request whose head alone goes out by hand: the answer to an
 // oversized body comes before the body has been sent, as a careful client reads it.
-int statusOfHead(const ServiceProcess& service, const QByteArray& head, const QByteArray& bodyStart)
+int statusOfHead(const ServiceProcess& service, const QByteArray& head)
 {
     QSslSocket socket;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -174,7 +161,7 @@ int statusOfHead(const ServiceProcess& service, const QByteArray& head, const QB
     socket.connectToHostEncrypted("127.0.0.1", service.port());
     if (!socket.waitForEncrypted(10000))
         return -1;
-    socket.write(head + "\r\n" + bodyStart);
+    socket.write(head + "\r\n");
     QByteArray answer;
     QDeadlineTimer deadline(10000);
     while (!answer.contains("\r\n") && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime())))
@@ -984,14 +971,12 @@ void TestService::requestSizesAreBounded()
         QVERIFY2(reply.body.is_object() && hasMessage == (c.status != 200), c.what);
         CHECK_STATUS(client.get(api + "/plans"), 200); // the service goes on serving
     }
-    // The service refuses before reading the body and closes at once; a client still writing its
-    // chunks can have the connection reset before it reads the answer (there is no lingering
-    // close). Only a lost connection is tried again: any answer but 411 fails.
-    Reply lengthless;
-    for (int attempt = 0; attempt < 5 && lengthless.status == 0; ++attempt)
-        lengthless = demo.chunked(api + "/notes", "{\"content\":\"parça parça\"}");
-    CHECK_STATUS(lengthless, 411);
     const QByteArray cookie = QByteArray::fromStdString(demo.cookie);
+    // The service refuses before reading the body and closes at once, so only the head is sent: body
+    // bytes left unread at the close would reset the connection before the answer is read.
+    const QByteArray lengthless = "POST " + QByteArray::fromStdString(api) + "/notes HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " +
+                                  cookie + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n";
+    QCOMPARE(statusOfHead(m_service, lengthless), 411);
     const QByteArray notePath = QByteArray::fromStdString(api + "/notes/" + std::to_string(note));
     const QByteArray multipart = "multipart/form-data; boundary=sinir";
     struct Sized {
@@ -1009,7 +994,7 @@ void TestService::requestSizesAreBounded()
     for (const Sized& c : sized) {
         const QByteArray head = c.method + " " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie +
                                 "\r\nContent-Type: " + c.type + "\r\nContent-Length: " + QByteArray::number(c.length) + "\r\n";
-        QCOMPARE(statusOfHead(m_service, head, QByteArray(4096, '{')), c.status);
+        QCOMPARE(statusOfHead(m_service, head), c.status);
     }
     // The large limit stays for uploads: 9 MB fits the demo's Premium plan.
     const Reply upload = demo.upload(api + "/notes/" + std::to_string(note) + "/attachments", {{"buyuk.bin", std::string(9 * 1024 * 1024, 'b')}});
