@@ -25,6 +25,8 @@ struct HttpClient::Exchange {
     QElapsedTimer clock;
     // The time limit ended the current attempt.
     bool timedOut = false;
+    // The request's HttpStop ended it.
+    bool cancelled = false;
     // The body of the current attempt, read straight into one buffer sized from Content-Length,
     // so that a large download is held once, not twice.
     QByteArray body;
@@ -170,6 +172,11 @@ QString stallText(int ms)
     return QStringLiteral("Aktarım %1 saniyedir ilerlemediği için durduruldu.").arg((ms + 999) / 1000);
 }
 
+QString cancelledText()
+{
+    return QStringLiteral("Aktarım iptal edildi.");
+}
+
 QHash<QByteArray, QByteArray> lowerCaseHeaders(const QNetworkReply* reply)
 {
     QHash<QByteArray, QByteArray> headers;
@@ -290,11 +297,26 @@ void HttpClient::deliverLater(const std::shared_ptr<Exchange>& exchange, HttpRes
     });
 }
 
+void HttpStop::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    emit stopped();
+}
+
 void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
 {
     if (exchange->hasContext && !exchange->context)
         return;
     const HttpRequest& request = exchange->request;
+    if (request.stop && request.stop->isStopped()) {
+        HttpResponse cancelled;
+        cancelled.cancelled = true;
+        cancelled.transportError = cancelledText();
+        deliverLater(exchange, cancelled);
+        return;
+    }
 
     if (!request.url.isValid() || request.url.scheme() != QLatin1String("https")) {
         HttpResponse refused;
@@ -359,6 +381,11 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
         });
     }
     exchange->timedOut = false;
+    if (request.stop)
+        connect(request.stop.get(), &HttpStop::stopped, reply, [reply, exchange] {
+            exchange->cancelled = true;
+            reply->abort();
+        });
     if (request.timeoutMs > 0 && !request.isTransfer()) {
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
@@ -423,6 +450,9 @@ void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply
     if (exchange->tooLarge) {
         response.transportError =
             QStringLiteral("Sunucunun yanıtı %1 bayttan büyük.").arg(request.maxResponseBytes);
+    } else if (exchange->cancelled) {
+        response.cancelled = true;
+        response.transportError = cancelledText();
     } else if (exchange->timedOut) {
         response.timedOut = true;
         response.transportError = timeLimitText(request.timeoutMs);
@@ -449,7 +479,8 @@ void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply
     exchange->body = QByteArray();
     if (followRedirect(exchange, response, reply->url()))
         return;
-    if (request.changesData() && (response.failed() || response.status >= 400))
+    // A transfer the user stopped has not failed.
+    if (request.changesData() && !response.cancelled && (response.failed() || response.status >= 400))
         ++m_failedChanges;
     if (exchange->done)
         exchange->done(response);

@@ -19,6 +19,21 @@ struct UploadFile {
     QByteArray content;
 };
 
+// Lets whoever started an exchange end it early: its callback then runs with a cancelled
+// response. Shared by the request and its starter, so it outlives the screen that made it.
+class HttpStop : public QObject {
+    Q_OBJECT
+public:
+    bool isStopped() const { return m_stopped; }
+    void stop();
+
+signals:
+    void stopped();
+
+private:
+    bool m_stopped = false;
+};
+
 struct HttpRequest {
     static constexpr int defaultTimeoutMs = 30000;
 
@@ -40,6 +55,8 @@ struct HttpRequest {
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
     // Told the bytes of the answer's body received so far and their total (0 while unknown).
     std::function<void(qint64 received, qint64 total)> downloadProgress;
+    // When given, stopping it ends the exchange (a user cancelling a transfer).
+    std::shared_ptr<HttpStop> stop;
 
     bool isTransfer() const { return !files.isEmpty() || uploadProgress || downloadProgress; }
     // True for the methods that change something on the service: such a request is sent at most
@@ -53,6 +70,8 @@ struct HttpResponse {
     // Empty when an HTTP answer arrived; otherwise the failure's description, in Turkish.
     QString transportError;
     bool timedOut = false;
+    // The request's HttpStop ended it.
+    bool cancelled = false;
     // Lower-case names; repeated lines joined by ", " (Set-Cookie included).
     QHash<QByteArray, QByteArray> headers;
     QByteArray body;

@@ -1,12 +1,15 @@
-// What the window shows when a list cannot be loaded and while a download runs: the failure in the
+// What the window shows when a list cannot be loaded and while a transfer runs: the failure in the
 // list's place with "Tekrar Dene" (never the "nothing here yet" text), the message line with the
-// same action, and the download bar's cancel control, each used with the mouse as a user would.
+// same action, and the cancel control of every download and upload bar, each used with the mouse
+// as a user would.
 #include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
 #include "WindowFixture.h"
 #include "screens/archive/ArchiveScreen.h"
+#include "screens/notes/CreateNoteScreen.h"
 #include "screens/notes/HomeScreen.h"
+#include "screens/notes/NoteDetailScreen.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,6 +47,8 @@ private slots:
     void archiveSaysItsLoadFailed();
     void downloadBarsOfferTheirCancel_data();
     void downloadBarsOfferTheirCancel();
+    void uploadBarsOfferTheirCancel_data();
+    void uploadBarsOfferTheirCancel();
 };
 
 void TestFailureStates::homeSaysItsLoadFailedAndRetriesOnAClick()
@@ -137,6 +142,82 @@ void TestFailureStates::downloadBarsOfferTheirCancel()
     QVERIFY(w.app.messages().requestedTexts().isEmpty()); // a cancel tells nothing
     QVERIFY(!QFile::exists(QDir(profile.path()).filePath("Downloads/rapor.pdf")));
     qunsetenv("USERPROFILE");
+}
+
+void TestFailureStates::uploadBarsOfferTheirCancel_data()
+{
+    QTest::addColumn<bool>("creation");
+    QTest::addColumn<QStringList>("messages");
+    // The editor sends its files one by one: the cancel stops the one under way and the rest.
+    QTest::newRow("editor") << false << QStringList{"bir.txt yüklenmedi: yükleme iptal edildi"};
+    // A new note's files go in one request after the note: the note stays, without them.
+    QTest::newRow("creation") << true
+                              << QStringList{"2 dosya seçildi",
+                                             "Dosya yükleme iptal edildi: not, dosyaları olmadan kaydedildi.",
+                                             "Not başarıyla oluşturuldu!"};
+}
+
+void TestFailureStates::uploadBarsOfferTheirCancel()
+{
+    QFETCH(bool, creation);
+    QFETCH(QStringList, messages);
+    const QByteArray attachments = TestContext::api(creation ? "/notes/42/attachments" : "/notes/7/attachments");
+    WindowFixture w([&](FakeService& service) {
+        service.on("GET", TestContext::api("/categories"), FakeAnswer::json(200, R"({"success":true,"data":[]})"));
+        service.on("GET", TestContext::api("/profile"), FakeAnswer::json(500, "{}"));
+        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+        service.on("POST", TestContext::api("/notes"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"note":{"id":42}}})"));
+        service.on("POST", attachments, FakeAnswer::never());
+    });
+    QTemporaryDir folder;
+    QList<QUrl> files;
+    for (const QString name : {QStringLiteral("bir.txt"), QStringLiteral("iki.txt")}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8().repeated(1000));
+        files.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    Screen* screen = nullptr;
+    const QString cancel = QStringLiteral("Yüklemeyi İptal Et");
+    if (creation) {
+        // Over the notes home, where a new note is made.
+        auto* home = new HomeScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayşe"));
+        home->setWelcomeDelayForTesting(600000);
+        w.app.navigator().clearAndShow(home);
+        auto* create = new CreateNoteScreen(w.app.context(), QStringLiteral("PHPSESSID=x"), {}, {});
+        QVERIFY(w.app.navigator().push(create));
+        create->files()->_dropFiles(files);
+        QTRY_COMPARE(create->files()->selectedFiles().size(), 2);
+        create->setBodyText(QStringLiteral("gövde"));
+        create->_createNote();
+        screen = create;
+    } else {
+        auto* editor = new NoteDetailScreen(
+            w.app.context(), std::make_shared<Json>(Json::parse(R"({"id":7,"title":"Başlık","content":"gövde"})")),
+            QStringLiteral("PHPSESSID=x"));
+        w.app.navigator().clearAndShow(editor);
+        editor->_startEditing();
+        editor->_dropFiles(files);
+        screen = editor;
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
+    QTRY_COMPARE(w.requestsTo("POST", attachments), 1);
+    QTRY_COMPARE(qmlprobe::buttons(w.app.window(), cancel).size(), 1);
+    qmlprobe::screenshot(w.app.window(), creation ? QStringLiteral("creation-upload") : QStringLiteral("editor-upload"));
+    click(w.app.window(), qmlprobe::buttons(w.app.window(), cancel).first());
+    if (creation) {
+        QTRY_VERIFY(w.app.navigator().top() != screen); // the note was made: back on the home
+    } else {
+        QTRY_VERIFY(!screen->property("isUploading").toBool() && !screen->property("isBusy").toBool());
+        QVERIFY(qmlprobe::buttons(w.app.window(), cancel).isEmpty());
+        QCOMPARE(w.app.navigator().top(), screen);
+    }
+    QTRY_COMPARE(w.app.http().changesInFlight(), 0);
+    QTest::qWait(300);
+    QCOMPARE(w.requestsTo("POST", attachments), 1); // nothing sent after the cancel
+    QCOMPARE(w.app.http().failedChanges(), 0);       // a cancel is no failure to save
+    QCOMPARE(w.app.messages().requestedTexts(), messages);
 }
 
 } // namespace tst_failurestates

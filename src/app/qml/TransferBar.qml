@@ -3,8 +3,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmor
 
-// A transfer under way: a bar of the bytes moved of the total, the figures and, for a download, a
-// cancel control. Takes no room while nothing is moving.
+// A transfer under way: a bar of the bytes moved of the total, the figures and a cancel control.
+// Takes no room while nothing is moving.
 Rectangle {
     id: strip
     required property TransferProgress progress
@@ -20,7 +20,7 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 8
         spacing: 12
-        Icon { name: strip.progress.cancellable ? "download" : "upload_file"; size: 20; color: Theme.mutedText }
+        Icon { name: strip.progress.isUpload ? "upload_file" : "download"; size: 20; color: Theme.mutedText }
         ProgressBar {
             Layout.fillWidth: true
             from: 0
@@ -37,7 +37,7 @@ Rectangle {
         BarButton {
             visible: strip.progress.cancellable
             iconName: "close"
-            tip: "İndirmeyi İptal Et"
+            tip: strip.progress.isUpload ? "Yüklemeyi İptal Et" : "İndirmeyi İptal Et"
             onClicked: strip.progress.cancel()
         }
     }

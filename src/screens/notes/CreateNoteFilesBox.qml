@@ -67,10 +67,18 @@ Rectangle {
             visible: box.files.isUploading
             spacing: 6
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 10
                 BusyIndicator { running: box.files.isUploading; implicitWidth: 24; implicitHeight: 24 }
                 Text { text: "Dosyalar yükleniyor..."; color: Theme.mutedText; font.pixelSize: 13 }
                 Text { text: box.files.uploadProgressText; color: Theme.dimText; font.pixelSize: 12 }
+                Item { Layout.fillWidth: true }
+                BarButton {
+                    objectName: "cancelUploadButton"
+                    iconName: "close"
+                    tip: "Yüklemeyi İptal Et"
+                    onClicked: box.files._cancelUpload()
+                }
             }
             ProgressBar {
                 Layout.fillWidth: true

@@ -146,6 +146,7 @@ HttpRequest NoteDetailScreen::uploadRequest()
         if (BackgroundWork::isPresent(screen))
             screen->m_upload.update(sent, total);
     };
+    request.stop = m_upload.currentStop();
     return request;
 }
 
@@ -153,8 +154,8 @@ void NoteDetailScreen::uploadInTurn(NoteWrites& writes, const HttpRequest& base,
                                     QPointer<NoteDetailScreen> screen, QList<UploadFile> files)
 {
     // Holds no screen of its own: once started, every chosen file is sent even when the screen
-    // closes meanwhile; only the answers are dropped then.
-    if (files.isEmpty()) {
+    // closes meanwhile; only the answers are dropped then. A cancel stops it before the next file.
+    if (files.isEmpty() || (base.stop && base.stop->isStopped())) {
         if (BackgroundWork::isPresent(screen))
             screen->setUploading(false);
         return;
@@ -173,6 +174,10 @@ void NoteDetailScreen::sendUpload(NoteWrites& writes, const HttpRequest& request
     writes.send(
         request, screen,
         [screen, name](const HttpResponse& response) {
+            if (response.cancelled) {
+                screen->m_context.messages->show(name + QStringLiteral(" yüklenmedi: yükleme iptal edildi"));
+                return;
+            }
             try {
                 const Json body = confirmedAnswer(response, QStringLiteral("Upload failed"), true);
                 const Json* record = json::member(body, "data");

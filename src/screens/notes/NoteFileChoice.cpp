@@ -343,6 +343,8 @@ void NoteFileChoice::sendUpload(const Json& noteId, std::function<void()> done)
     HttpRequest request = api::request(
         "POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes/%1/attachments").arg(*id)), headers);
     request.files = m_selectedFiles;
+    m_uploadStop = std::make_shared<HttpStop>();
+    request.stop = m_uploadStop;
     request.uploadProgress = [choice = QPointer<NoteFileChoice>(this)](qint64 sent, qint64 total) {
         if (choice && BackgroundWork::isPresent(choice->m_screen))
             choice->setUploadProgress(sent, total);
@@ -351,14 +353,25 @@ void NoteFileChoice::sendUpload(const Json& noteId, std::function<void()> done)
     // Once sent, the files reach the note even when the screen closes meanwhile.
     NoteWrites::of(*m_context.http)
         .send(request, m_screen, [this, count, done = std::move(done)](const HttpResponse& response) {
+            m_uploadStop.reset();
             onUploadAnswer(response, count);
             setUploading(false);
             done();
         });
 }
 
+void NoteFileChoice::_cancelUpload()
+{
+    if (m_uploadStop)
+        m_uploadStop->stop();
+}
+
 void NoteFileChoice::onUploadAnswer(const HttpResponse& response, qsizetype filesSent)
 {
+    if (response.cancelled) {
+        m_showMessage(QStringLiteral("Dosya yükleme iptal edildi: not, dosyaları olmadan kaydedildi."));
+        return;
+    }
     try {
         if (response.failed())
             throw ReadError(response.transportError);

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Screen;
@@ -80,6 +81,8 @@ public:
     // Sends every chosen file to the new note in one request, after a reading under way; `done`
     // runs when it has ended, whatever the outcome, unless the screen has gone by then.
     void _uploadFiles(const Json& noteId, std::function<void()> done);
+    // Stops the upload under way: the note stays, without the files the service had not taken whole.
+    Q_INVOKABLE void _cancelUpload();
 
     // Rules of the files, pure.
     static ChoiceCheck checkChoice(const QList<QPair<QString, qint64>>& files, const FileLimits& limits,
@@ -122,4 +125,5 @@ private:
     bool m_isUploading = false;
     qint64 m_uploadSent = 0;
     qint64 m_uploadTotal = 0;
+    std::shared_ptr<HttpStop> m_uploadStop;
 };

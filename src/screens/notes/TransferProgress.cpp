@@ -49,15 +49,19 @@ void TransferProgress::finish(TransferJob* job)
 void TransferProgress::cancel()
 {
     TransferJob* job = m_job;
-    if (!job || !cancellable())
+    if (!job)
         return;
-    {
-        const std::lock_guard lock(job->gate->mutex);
-        if (job->gate->committed)
-            return;
-        job->gate->cancelled = true;
+    if (m_kind == Kind::Upload) {
+        job->stop->stop();
+    } else {
+        {
+            const std::lock_guard lock(job->gate->mutex);
+            if (job->gate->committed)
+                return;
+            job->gate->cancelled = true;
+        }
+        HttpClient::cancelAll(job);
     }
-    HttpClient::cancelAll(job);
     m_job.clear();
     job->deleteLater();
     emit activeChanged();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "api/HttpClient.h"
+
 #include <memory>
 #include <mutex>
 
@@ -24,16 +26,18 @@ struct WriteGate {
 };
 
 // One transfer followed by a TransferProgress. For a download, the context of its request, so that
-// dropping it drops the transfer, and the gate its file is written through.
+// dropping it drops the transfer, and the gate its file is written through. For an upload, the stop
+// its requests carry: the upload outlives its screen, but not a cancel.
 class TransferJob : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     const std::shared_ptr<WriteGate> gate = std::make_shared<WriteGate>();
+    const std::shared_ptr<HttpStop> stop = std::make_shared<HttpStop>();
 };
 
-// The latest download (or upload) a screen started: bytes moved of the total while it runs, and,
-// for a download, a cancel. Older transfers still running go on untracked.
+// The latest download (or upload) a screen started: bytes moved of the total while it runs, and a
+// cancel. Older transfers still running go on untracked.
 class TransferProgress : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,13 +47,14 @@ class TransferProgress : public QObject {
     Q_PROPERTY(double total READ total NOTIFY progressChanged)
     Q_PROPERTY(QString text READ text NOTIFY progressChanged)
     Q_PROPERTY(bool cancellable READ cancellable CONSTANT)
+    Q_PROPERTY(bool isUpload READ isUpload CONSTANT)
 public:
-    // An upload cannot be cancelled: once started, its files reach the note.
     enum class Kind { Download, Upload };
     explicit TransferProgress(QObject* parent = nullptr, Kind kind = Kind::Download);
 
     bool active() const { return !m_job.isNull(); }
-    bool cancellable() const { return m_kind == Kind::Download; }
+    bool cancellable() const { return true; }
+    bool isUpload() const { return m_kind == Kind::Upload; }
     double received() const { return double(m_received); }
     // 0 while the size is not known.
     double total() const { return double(m_total); }
@@ -63,14 +68,17 @@ public:
     // The transfer has ended, well or not.
     void finish(TransferJob* job);
     void finish() { finish(m_job); }
-    // Stops the transfer, or the writing of its file; nothing is left under the file's name. A
-    // download whose file is already written is not undone.
+    // The stop of the transfer followed now (null when none is).
+    std::shared_ptr<HttpStop> currentStop() const { return m_job ? m_job->stop : nullptr; }
+    // Stops the transfer. A download leaves nothing under the file's name, unless its file is
+    // already written; an upload stops before its next file, and the file being sent is not
+    // recorded unless the service had it whole.
     Q_INVOKABLE void cancel();
 
 signals:
     void activeChanged();
     void progressChanged();
-    // A cancel took effect: the download ends without a message.
+    // A cancel took effect: a download ends without a message.
     void cancelled();
 
 private:
