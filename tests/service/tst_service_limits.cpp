@@ -764,12 +764,12 @@ void TestServiceLimits::filesArePrivateWhateverTheUmask()
 void TestServiceLimits::expiredSessionsAreSwept()
 {
     ServiceProcess service(true);
-    service.setSetting("VELMOR_SESSION_IDLE_SECONDS", "3");
+    service.setSetting("VELMOR_SESSION_IDLE_SECONDS", "4");
     QVERIFY(service.start());
     for (int i = 0; i < 3; ++i)
         CHECK_STATUS(Client(service).login("demo", "Velmor2026!"), 200);
     QCOMPARE(sql(service, "SELECT COUNT(*) FROM sessions"), 3);
-    QTest::qWait(4500);
+    QTest::qWait(6000);
     // Nobody uses the ended sessions again; a new one sweeps them away.
     CHECK_STATUS(Client(service).login("demo", "Velmor2026!"), 200);
     QCOMPARE(sql(service, "SELECT COUNT(*) FROM sessions"), 1);
