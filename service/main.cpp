@@ -50,6 +50,10 @@ int serve(Service& service, const std::filesystem::path& dataDir, int port)
         std::fprintf(stderr, "The TLS certificate in %s could not be loaded.\n", dataDir.c_str());
         return 1;
     }
+    if (!restrictTls(server.ssl_context())) {
+        std::fprintf(stderr, "The TLS library refused the service's cipher suites.\n");
+        return 1;
+    }
     service.removeOrphanFiles();
     ConnectionGuard guard(service.settings());
     guard.install(server.ssl_context());
@@ -99,6 +103,8 @@ int main(int argc, char* argv[])
         std::fputs("libsodium could not start\n", stderr);
         return 1;
     }
+    // Whatever the service writes (its data folder, database, mails, files, keys) is its user's alone.
+    ::umask(077);
     try {
         std::filesystem::create_directories(options.dataDir);
         Service service(options.dataDir, "https://127.0.0.1:" + std::to_string(options.port));

@@ -192,8 +192,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     security::useLowestHashCost();
     // The service lives across inputs: its failure and mail limits are set out of reach, so that an
     // input's answer never depends on the inputs before it.
-    for (const char* limit : {"VELMOR_LOGIN_FREE_FAILURES", "VELMOR_CLIENT_FREE_FAILURES",
-                              "VELMOR_MAILS_PER_ADDRESS", "VELMOR_MAILS_PER_CLIENT"})
+    for (const char* limit : {"VELMOR_LOGIN_FREE_FAILURES", "VELMOR_CLIENT_FREE_FAILURES", "VELMOR_CODE_MAX_TRIES",
+                              "VELMOR_MAILS_PER_ADDRESS", "VELMOR_MAILS_PER_ADDRESS_ALL", "VELMOR_MAILS_PER_CLIENT"})
         ::setenv(limit, "1000000000", 1);
     // The mails the routes write name themselves on the console; the fuzzer's own report goes to stderr.
     if (!std::freopen("/dev/null", "w", stdout))

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,17 +20,31 @@ ConnectionGuard* g_guard = nullptr;
 // Header bytes beyond this close the connection at once; the HTTP layer answers 431 long before.
 constexpr std::uint64_t maxHeaderBytesOnTheWire = 1024 * 1024;
 
-int peerPort(int fd)
+// A peer's address and port as the HTTP layer names a request's client ("127.0.0.1:5000"): two
+// connections from different addresses may share a port number.
+std::string peerName(const std::string& address, int port)
+{
+    return address + ':' + std::to_string(port);
+}
+
+std::string peerOf(int fd)
 {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return -1;
+        return {};
+    int port = -1;
     if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-    return -1;
+        port = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    else if (address.ss_family == AF_INET6)
+        port = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    else
+        return {};
+    char host[NI_MAXHOST] = {};
+    if (::getnameinfo(reinterpret_cast<sockaddr*>(&address), size, host, sizeof host, nullptr, 0,
+                      NI_NUMERICHOST) != 0)
+        return {};
+    return peerName(host, port);
 }
 
 // One thread per connection, at most `limit` at a time; beyond that, new connections wait.
@@ -112,13 +127,13 @@ void ConnectionGuard::onInfo(const SSL* ssl, int where, int)
         return;
     auto* connection = new Connection;
     connection->fd = SSL_get_fd(ssl);
-    connection->port = peerPort(connection->fd);
+    connection->peer = peerOf(connection->fd);
     guard->enter(*connection, Phase::Headers);
     std::lock_guard lock(guard->m_mutex);
     SSL_set_ex_data(const_cast<SSL*>(ssl), guard->m_index, connection);
     guard->m_open.emplace(connection, true);
-    if (connection->port >= 0)
-        guard->m_byPort[connection->port] = connection;
+    if (!connection->peer.empty())
+        guard->m_byPeer[connection->peer] = connection;
 }
 
 void ConnectionGuard::onMessage(int writing, int, int type, const void* data, std::size_t size, SSL* ssl,
@@ -150,9 +165,9 @@ void ConnectionGuard::onFree(void*, void* pointer, CRYPTO_EX_DATA*, int, long, v
     if (ConnectionGuard* guard = g_guard) {
         std::lock_guard lock(guard->m_mutex);
         guard->m_open.erase(connection);
-        const auto it = guard->m_byPort.find(connection->port);
-        if (it != guard->m_byPort.end() && it->second == connection)
-            guard->m_byPort.erase(it);
+        const auto it = guard->m_byPeer.find(connection->peer);
+        if (it != guard->m_byPeer.end() && it->second == connection)
+            guard->m_byPeer.erase(it);
     }
     delete connection;
 }
@@ -161,8 +176,8 @@ void ConnectionGuard::headersRead(const httplib::Request& request, std::uint64_t
                                   std::int64_t bodyBytes)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_byPort.find(request.remote_port);
-    if (it == m_byPort.end())
+    const auto it = m_byPeer.find(peerName(request.remote_addr, request.remote_port));
+    if (it == m_byPeer.end())
         return;
     Connection& connection = *it->second;
     // Body bytes that came in the same records as the headers were counted with them (the slack
@@ -179,8 +194,8 @@ void ConnectionGuard::headersRead(const httplib::Request& request, std::uint64_t
 void ConnectionGuard::answered(const httplib::Request& request)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_byPort.find(request.remote_port);
-    if (it != m_byPort.end())
+    const auto it = m_byPeer.find(peerName(request.remote_addr, request.remote_port));
+    if (it != m_byPeer.end())
         enter(*it->second, Phase::Idle);
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -43,7 +44,7 @@ private:
     enum class Phase { Headers, Body, Handling, Idle };
     struct Connection {
         int fd = -1;
-        int port = -1;
+        std::string peer; // address and port
         Phase phase = Phase::Headers;
         Clock::time_point phaseStart;
         std::uint64_t received = 0;
@@ -62,7 +63,7 @@ private:
     Settings m_settings;
     int m_index = -1;
     std::mutex m_mutex;
-    std::unordered_map<int, Connection*> m_byPort;
+    std::unordered_map<std::string, Connection*> m_byPeer;
     std::unordered_map<Connection*, bool> m_open;
     std::condition_variable m_wake;
     bool m_stopping = false;

@@ -59,6 +59,17 @@ httplib::Server::HandlerResponse checkHeaders(ConnectionGuard& guard, const http
 
 } // namespace
 
+bool restrictTls(SSL_CTX* context)
+{
+    SSL_CTX_set_options(context, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
+    return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
+           SSL_CTX_set_cipher_list(context, "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:"
+                                            "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384:"
+                                            "ECDHE-RSA-CHACHA20-POLY1305:ECDHE-RSA-AES128-GCM-SHA256") == 1 &&
+           SSL_CTX_set_ciphersuites(context, "TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256:"
+                                             "TLS_AES_128_GCM_SHA256") == 1;
+}
+
 void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& guard, bool quiet)
 {
     server.set_payload_max_length(maxUploadBytes);
@@ -88,6 +99,7 @@ void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& gua
     });
     Router routes(server, service);
     registerAuthRoutes(routes, service);
+    registerResetRoutes(routes, service);
     registerNoteRoutes(routes, service);
     registerAttachmentRoutes(routes, service);
     registerAiRoutes(routes, service);

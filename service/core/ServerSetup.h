@@ -1,5 +1,7 @@
 #pragma once
 
+#include <openssl/ssl.h>
+
 namespace httplib {
 class Server;
 } // namespace httplib
@@ -13,5 +15,9 @@ class Service;
 // the JSON refusals for errors and exceptions, the request log (none when `quiet`) and every route.
 // The listening socket, TLS and the connection threads stay with the caller.
 void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& guard, bool quiet);
+
+// TLS 1.2 and 1.3 with forward-secret AEAD suites only (AES-GCM, ChaCha20-Poly1305), in the
+// server's order of preference, without renegotiation. False when the library refuses the list.
+bool restrictTls(SSL_CTX* context);
 
 } // namespace velmor::service

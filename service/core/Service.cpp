@@ -6,6 +6,11 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +29,40 @@ std::string shelfNumberOf(const std::string& row)
            ".is_archived = 1 THEN 1 WHEN " + row + ".is_archived = 0 THEN 0 ELSE 3 END)";
 }
 
+// Writes a new file that only the service's user may read, whatever the umask; false (and no file
+// left) when it could not be written whole.
+bool writePrivateFile(const std::filesystem::path& path, const std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done == content.size() && closed)
+        return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return false;
+}
+
+// The data folder, its folders and the database are the service's user's alone (0700 and 0600),
+// whatever the umask they were made with, also when an earlier version made them.
+void makePrivate(const std::filesystem::path& dataDir)
+{
+    for (const char* folder : {"", "uploads", "outbox"})
+        ::chmod((folder[0] ? dataDir / folder : dataDir).c_str(), 0700);
+    for (const char* file : {"velmor.db", "velmor.db-wal", "velmor.db-shm", "server.key"})
+        ::chmod((dataDir / file).c_str(), 0600);
+}
+
 } // namespace
 
 Service::Service(const std::filesystem::path& dataDir, std::string origin)
@@ -31,15 +70,20 @@ Service::Service(const std::filesystem::path& dataDir, std::string origin)
       m_settings(Settings::fromEnvironment()), m_hashes(m_settings.hashWorkers),
       m_accountFailures(m_settings.loginFreeFailures, m_settings.loginLockSeconds),
       m_clientFailures(m_settings.clientFreeFailures, m_settings.loginLockSeconds),
+      m_accountDelays(m_settings.loginFreeFailures, m_settings.loginDelayMs, m_settings.loginDelayMaxMs),
+      m_codeTries(m_settings.codeMaxTries, m_settings.codeLockSeconds, m_settings.codeLockSeconds),
       m_addressMails(m_settings.mailsPerAddress, m_settings.mailWindowSeconds),
+      m_allAddressMails(m_settings.mailsPerAddressAll, m_settings.mailWindowSeconds),
       m_clientMails(m_settings.mailsPerClient, m_settings.mailWindowSeconds),
       m_answers(static_cast<std::size_t>(m_settings.answerCacheKilobytes) * 1024), m_idempotencyKeys(m_db)
 {
     std::filesystem::create_directories(uploadsDir());
     std::error_code ignored; // an unwritable outbox is reported when a mail cannot be written
     std::filesystem::create_directories(m_dataDir / "outbox", ignored);
+    makePrivate(m_dataDir);
     createSchema();
     m_idempotencyKeys.removeExpired();
+    removeExpiredSessions();
     seedReferenceData();
     m_standInHash = security::hashPassword(security::randomToken());
 }
@@ -226,10 +270,21 @@ std::string Service::dateAfterDays(int days)
     return buffer;
 }
 
+void Service::removeExpiredSessions()
+{
+    const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    m_nextSessionSweep = seconds + std::min<std::int64_t>(3600, m_settings.sessionIdleSeconds);
+    m_db.execute("DELETE FROM sessions WHERE seen_at < ? OR started_at < ?",
+                 {seconds - m_settings.sessionIdleSeconds, seconds - m_settings.sessionMaxSeconds});
+}
+
 std::string Service::createSession(std::int64_t userId)
 {
     const std::string token = security::randomToken();
     const auto seconds = static_cast<std::int64_t>(std::time(nullptr));
+    // Sessions that ended unused are swept now and then, as new ones begin.
+    if (seconds >= m_nextSessionSweep)
+        removeExpiredSessions();
     m_db.execute("INSERT INTO sessions (token_hash, user_id, created_at, started_at, seen_at) VALUES (?, ?, ?, ?, ?)",
                  {security::digest(token), userId, now(), seconds, seconds});
     return token;
@@ -259,10 +314,14 @@ std::optional<User> Service::userForToken(const std::string& token)
         known && !expired(known->startedAt, known->seenAt) && !seenIsOld(known->seenAt))
         return known->user;
 
+    // The plan in force: a paid plan whose end date has passed gives way to the cheapest plan, so
+    // every limit and feature check of the request reads the plan as it stands today.
     const auto row = m_db.queryOne(
-        "SELECT u.id, u.username, u.plan_id, s.started_at, s.seen_at FROM sessions s JOIN users u ON u.id = s.user_id "
+        "SELECT u.id, u.username, CASE WHEN COALESCE(p.price, 0) > 0 AND u.subscription_end_date < ? "
+        "THEN (SELECT id FROM plans ORDER BY price, id LIMIT 1) ELSE u.plan_id END, s.started_at, s.seen_at "
+        "FROM sessions s JOIN users u ON u.id = s.user_id LEFT JOIN plans p ON p.id = u.plan_id "
         "WHERE s.token_hash = ? AND u.is_active = 1",
-        {digest});
+        {now(), digest});
     if (!row)
         return std::nullopt;
     const std::int64_t started = row->integer(3);
@@ -379,14 +438,7 @@ bool Service::sendMail(const std::string& to, const std::string& subject, const 
     const std::filesystem::path path = m_dataDir / "outbox" / name;
     const std::string mail = "To: " + to + "\r\nFrom: Velmor <no-reply@velmor.local>\r\nSubject: " + subject +
                              "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
-    bool written = false;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(mail.data(), static_cast<std::streamsize>(mail.size()));
-        out.close();
-        std::error_code error;
-        written = out && std::filesystem::file_size(path, error) == mail.size() && !error;
-    }
+    bool written = writePrivateFile(path, mail);
     if (!written) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored); // no empty or cut mail left behind

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -61,6 +62,9 @@ public:
     // the absolute lifetime of the settings.
     std::string createSession(std::int64_t userId);
     void endSessions(std::int64_t userId);
+    // Deletes the sessions past their idle or absolute lifetime (at start, then as sessions begin,
+    // at most hourly).
+    void removeExpiredSessions();
     // Folds the searchable text (text::searchText) of every note that has none: notes of databases
     // made before it was kept, and notes whose texts a writer changed without it (a trigger clears
     // the folded text then).
@@ -71,11 +75,18 @@ public:
     // is checked against a stand-in hash, so an unknown user costs as much as a wrong password.
     std::string hashPassword(const std::string& password);
     bool verifyPassword(const std::string& hash, const std::string& password);
+    // Failed password checks of an account from one client, and of one client; the pause before
+    // each check of an account, whoever tries it; wrong verification codes of an account from one client.
     FailureThrottle& accountFailures() { return m_accountFailures; }
     FailureThrottle& clientFailures() { return m_clientFailures; }
-    // Mails per address (an e-mail address, an account) and per client, within the mail window.
+    AttemptDelay& accountDelays() { return m_accountDelays; }
+    FailureThrottle& codeTries() { return m_codeTries; }
+    // Mails per address (an e-mail address, an account) from one client, per address from all
+    // clients, and per client, within the mail window.
     RateLimit& addressMails() { return m_addressMails; }
+    RateLimit& allAddressMails() { return m_allAddressMails; }
     RateLimit& clientMails() { return m_clientMails; }
+    StorageReservations& storageReservations() { return m_storageReservations; }
 
     // Writes a mail into the outbox folder and names the file on the console; false (said on the
     // console too) when the file could not be written whole.
@@ -108,8 +119,12 @@ private:
     std::string m_standInHash;
     FailureThrottle m_accountFailures;
     FailureThrottle m_clientFailures;
+    AttemptDelay m_accountDelays;
+    FailureThrottle m_codeTries;
     RateLimit m_addressMails;
+    RateLimit m_allAddressMails;
     RateLimit m_clientMails;
+    StorageReservations m_storageReservations;
     AnswerCache m_answers;
     IdempotencyKeys m_idempotencyKeys;
 
@@ -125,6 +140,7 @@ private:
     };
     std::optional<KnownSession> knownSession(const std::string& digest, std::int64_t currentChange);
     void rememberSession(const std::string& digest, std::int64_t readAtChange, KnownSession session);
+    std::atomic<std::int64_t> m_nextSessionSweep{0};
     std::mutex m_sessionsMutex;
     std::int64_t m_sessionsChange = -1;
     std::unordered_map<std::string, KnownSession> m_sessions;
@@ -151,6 +167,7 @@ void answerError(const httplib::Request& request, httplib::Response& response, s
 
 // Route groups.
 void registerAuthRoutes(Router& routes, Service& service);
+void registerResetRoutes(Router& routes, Service& service);
 void registerNoteRoutes(Router& routes, Service& service);
 void registerAttachmentRoutes(Router& routes, Service& service);
 void registerAiRoutes(Router& routes, Service& service);

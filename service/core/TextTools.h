@@ -21,6 +21,9 @@ std::string lowerTurkish(const std::string& text);
 
 bool isValidUtf8(const std::string& text);
 
+// A text for HTML content or an attribute value: & < > " and ' written as references.
+std::string escapeHtml(const std::string& text);
+
 // The texts a note search looks in, each lower-cased the Turkish way: the title, the plain text of
 // the body and every tag of `tagsJson` (a JSON list of texts).
 std::vector<std::string> searchFields(const std::string& title, const std::string& content,

@@ -69,6 +69,33 @@ std::string contentDisposition(const std::string& fileName)
     return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + encoded;
 }
 
+class StorageReservation {
+public:
+    StorageReservation(Service& service, std::int64_t userId) : m_service(service), m_userId(userId) {}
+    ~StorageReservation()
+    {
+        if (m_bytes > 0)
+            m_service.storageReservations().release(m_userId, m_bytes);
+    }
+    StorageReservation(const StorageReservation&) = delete;
+    StorageReservation& operator=(const StorageReservation&) = delete;
+
+    bool reserve(std::int64_t bytes, std::int64_t limit)
+    {
+        if (!m_service.storageReservations().reserve(m_userId, bytes, limit, [this] {
+                return notes::storageUsedBytes(m_service, m_userId);
+            }))
+            return false;
+        m_bytes = bytes;
+        return true;
+    }
+
+private:
+    Service& m_service;
+    std::int64_t m_userId;
+    std::int64_t m_bytes = 0;
+};
+
 void upload(Service& service, const httplib::Request& request, httplib::Response& response)
 {
     const User user = service.requireUser(request);
@@ -96,8 +123,10 @@ void upload(Service& service, const httplib::Request& request, httplib::Response
                                      cleanFileName(file.filename)};
         total += static_cast<std::int64_t>(file.content.size());
     }
-    if (!plan.has("unlimited_storage") &&
-        notes::storageUsedBytes(service, user.id) + total > plan.maxStorageMb * 1024 * 1024)
+    // The quota is checked and these bytes reserved in one step; the reservation ends once the
+    // records below are stored (or the upload fails), when the stored total holds them.
+    StorageReservation reservation(service, user.id);
+    if (!plan.has("unlimited_storage") && !reservation.reserve(total, plan.maxStorageMb * 1024 * 1024))
         throw HttpError{403, "Depolama alanı sınırınıza ulaştınız."};
 
     Json records = Json::array();

@@ -1,18 +1,19 @@
 #include "NoteRecords.h"
+#include "PasswordAttempt.h"
 #include "core/Router.h"
 #include "core/Security.h"
 #include "core/TextTools.h"
 
 #include <httplib.h>
 
-#include <ctime>
 #include <algorithm>
+#include <ctime>
 
 namespace velmor::service {
 
 namespace {
 
-constexpr std::size_t maxPasswordBytes = 1024;
+using limits::maxPasswordBytes;
 
 struct Account {
     std::int64_t id;
@@ -30,16 +31,6 @@ std::optional<Account> findAccount(Service& service, const std::string& username
     if (!row)
         return std::nullopt;
     return Account{row->integer(0), row->text(1), row->text(2), row->text(3), row->integer(4) != 0, row->integer(5) != 0};
-}
-
-std::string clientKey(const httplib::Request& request)
-{
-    return "client:" + request.remote_addr;
-}
-
-std::string accountKey(const std::string& username)
-{
-    return "account:" + username;
 }
 
 // User names: 3 to 30 letters, digits, dots, hyphens and underscores.
@@ -69,35 +60,39 @@ bool validEmail(const std::string& email)
 }
 
 // The account for a user name and password, or 401 (the same refusal, and the same cost, for both
-// mistakes). Repeated failures of an account or of a client address are refused for a while.
+// mistakes).
 Account checkCredentials(Service& service, const httplib::Request& request, const Json& body)
 {
     const std::string username = http::text(body, "username");
     const std::string password = http::text(body, "password");
     if (password.size() > maxPasswordBytes)
         throw HttpError{400, "Şifre çok uzun."};
-    const std::string account = accountKey(username.substr(0, 100));
-    const std::int64_t wait =
-        std::max(service.accountFailures().waitFor(account), service.clientFailures().waitFor(clientKey(request)));
-    if (wait > 0)
-        throw HttpError{429, "Çok fazla hatalı giriş denemesi. Lütfen " + std::to_string(wait) +
-                                 " saniye sonra tekrar deneyin."};
+    limits::PasswordAttempt attempt(service, request, username);
     auto found = username.size() <= 100 ? findAccount(service, username) : std::nullopt;
-    if (!service.verifyPassword(found ? found->passwordHash : std::string(), password)) {
-        service.accountFailures().failed(account);
-        service.clientFailures().failed(clientKey(request));
+    if (!attempt.check(found ? found->passwordHash : std::string(), password))
         throw HttpError{401, "Kullanıcı adı veya şifre hatalı."};
-    }
-    service.accountFailures().succeeded(account);
     return *found;
 }
 
-// Counts a mail against its address and the client; false when either is over its limit.
+// Counts a mail against its address from this client, its address from all clients and the client;
+// false (nothing counted) when one of them is over its limit. A stranger at another address thus
+// leaves the owner's own requests their mails, and no address can be flooded from many clients.
 bool mayMail(Service& service, const httplib::Request& request, const std::string& address)
 {
-    if (!service.addressMails().wouldAllow(address) || !service.clientMails().wouldAllow(clientKey(request)))
+    const std::string client = limits::clientKey(request);
+    const std::string fromClient = address + '\n' + client;
+    if (!service.addressMails().take(fromClient))
         return false;
-    return service.addressMails().take(address) && service.clientMails().take(clientKey(request));
+    if (!service.allAddressMails().take(address)) {
+        service.addressMails().giveBack(fromClient);
+        return false;
+    }
+    if (!service.clientMails().take(client)) {
+        service.addressMails().giveBack(fromClient);
+        service.allAddressMails().giveBack(address);
+        return false;
+    }
+    return true;
 }
 
 bool mailCode(Service& service, const std::string& email, const std::string& username, const std::string& code)
@@ -108,14 +103,22 @@ bool mailCode(Service& service, const std::string& email, const std::string& use
                                 "\r\n\r\nKod " + std::to_string(minutes) + " dakika geçerlidir.");
 }
 
-// A new code replaces the previous one; the count of wrong tries stays with the account.
+// A new code replaces the previous one, with a fresh count of wrong tries (the tries of each client
+// are counted apart, across codes).
 std::string newCodeFor(Service& service, std::int64_t userId)
 {
     const std::string code = security::randomCode();
-    service.db().execute("UPDATE users SET verification_code_hash = ?, verification_expires = ? WHERE id = ?",
+    service.db().execute("UPDATE users SET verification_code_hash = ?, verification_expires = ?, "
+                         "verification_attempts = 0 WHERE id = ?",
                          {security::digest(code),
                           static_cast<std::int64_t>(std::time(nullptr)) + service.settings().codeLifetimeSeconds, userId});
     return code;
+}
+
+// Whether a user row (userColumns) holds a paid plan whose end date has passed.
+bool paidPlanEnded(const Row& row, const notes::Plan& plan)
+{
+    return plan.price > 0 && !row.isNull(7) && row.text(7) < Service::now();
 }
 
 Json userJson(const Row& row, const notes::Plan& plan)
@@ -131,7 +134,7 @@ Json userJson(const Row& row, const notes::Plan& plan)
     user["created_at"] = row.text(4);
     user["last_login_at"] = row.isNull(5) ? Json(nullptr) : Json(row.text(5));
     user["is_active"] = row.integer(6) != 0;
-    user["is_premium"] = plan.price > 0;
+    user["is_premium"] = plan.price > 0 && !paidPlanEnded(row, plan);
     return user;
 }
 
@@ -194,7 +197,7 @@ void registerUser(Service& service, const httplib::Request& request, httplib::Re
             throw HttpError{400, emailTaken};
     };
     checkFree();
-    if (!service.clientMails().wouldAllow(clientKey(request)))
+    if (!service.clientMails().wouldAllow(limits::clientKey(request)))
         throw HttpError{400, "Çok fazla kayıt isteği. Lütfen daha sonra tekrar deneyin."};
 
     const std::string hash = service.hashPassword(password);
@@ -218,26 +221,32 @@ void verifyEmail(Service& service, const httplib::Request& request, httplib::Res
     const Json body = http::body(request);
     const std::int64_t userId = http::requireInteger(body, "user_id");
     const std::string code = http::text(body, "code");
-    auto row = service.db().queryOne("SELECT username, is_verified, verification_code_hash, verification_expires, "
-                                     "verification_attempts, verification_failed_at FROM users WHERE id = ?",
-                                     {userId});
+    auto row = service.db().queryOne(
+        "SELECT username, is_verified, verification_code_hash, verification_expires FROM users WHERE id = ?", {userId});
     if (!row)
         throw HttpError{404, "Kullanıcı bulunamadı."};
     if (row->integer(1) != 0)
         throw HttpError{400, "E-posta adresi zaten doğrulanmış."};
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    const Settings& settings = service.settings();
-    if (row->integer(4) >= settings.codeMaxTries && now - row->integer(5) >= settings.codeLockSeconds)
-        service.db().execute("UPDATE users SET verification_attempts = 0 WHERE id = ?", {userId});
     if (row->isNull(2) || row->integer(3) < now)
         throw HttpError{400, "Doğrulama kodunun süresi doldu. Yeni bir kod isteyin."};
-    // Every try is claimed before the code is compared, so parallel guesses cannot exceed the count.
-    if (service.db().execute("UPDATE users SET verification_attempts = verification_attempts + 1, "
-                             "verification_failed_at = ? WHERE id = ? AND verification_attempts < ?",
-                             {now, userId, settings.codeMaxTries}) == 0)
-        throw HttpError{429, "Çok fazla hatalı deneme. Lütfen daha sonra yeni bir kod isteyin."};
+    // Every try is claimed before the code is compared, so parallel guesses cannot exceed a count:
+    // the tries of this client (it then waits), and those of all clients for this code (the code
+    // then ends, and the owner asks for a new one).
+    const std::string tries = "code:" + std::to_string(userId) + '\n' + request.remote_addr;
+    if (service.codeTries().claim(tries) > 0)
+        throw HttpError{429, "Çok fazla hatalı deneme. Lütfen daha sonra tekrar deneyin."};
+    if (service.db().execute("UPDATE users SET verification_attempts = verification_attempts + 1 "
+                             "WHERE id = ? AND verification_attempts < ? AND verification_code_hash = ?",
+                             {userId, service.settings().codeTriesPerCode, row->text(2)}) == 0) {
+        service.codeTries().refund(tries);
+        service.db().execute("UPDATE users SET verification_code_hash = NULL WHERE id = ? AND verification_code_hash = ?",
+                             {userId, row->text(2)});
+        throw HttpError{400, "Bu kod için çok fazla hatalı deneme yapıldı. Yeni bir kod isteyin."};
+    }
     if (code.size() != 6 || !security::sameText(row->text(2), security::digest(code)))
         throw HttpError{400, "Doğrulama kodu hatalı."};
+    service.codeTries().succeeded(tries);
     service.db().execute("UPDATE users SET is_verified = 1, verification_code_hash = NULL, verification_attempts = 0 "
                          "WHERE id = ?",
                          {userId});
@@ -299,66 +308,17 @@ void forgotPassword(Service& service, const httplib::Request& request, httplib::
     http::ok(response, Json::object(), "Şifre sıfırlama bağlantısı e-postanıza gönderildi.");
 }
 
-// The page behind the mailed link: a new password for the token; every session of the account ends.
-void resetPassword(Service& service, const httplib::Request& request, httplib::Response& response)
-{
-    std::string token;
-    std::string password;
-    if (request.get_header_value("Content-Type").rfind("application/json", 0) == 0) {
-        const Json body = http::body(request);
-        token = http::text(body, "token");
-        password = http::text(body, "password");
-    } else {
-        token = request.get_param_value("token");
-        password = request.get_param_value("password");
-    }
-    if (password.size() < 6)
-        throw HttpError{400, "Şifre en az 6 karakter olmalı."};
-    if (password.size() > maxPasswordBytes)
-        throw HttpError{400, "Şifre çok uzun."};
-    const char* const invalid = "Bağlantı geçersiz ya da süresi dolmuş. Yeni bir sıfırlama bağlantısı isteyin.";
-    if (token.empty() || token.size() > 256)
-        throw HttpError{400, invalid};
-    const std::string digest = security::digest(token);
-    auto row = service.db().queryOne("SELECT id, username FROM users WHERE reset_token_hash = ? AND reset_expires >= ?",
-                                     {digest, static_cast<std::int64_t>(std::time(nullptr))});
-    if (!row)
-        throw HttpError{400, invalid};
-    const std::string hash = service.hashPassword(password);
-    Database::Lock lock(service.db(), true);
-    if (service.db().execute("UPDATE users SET password_hash = ?, reset_token_hash = NULL, reset_expires = NULL "
-                             "WHERE id = ? AND reset_token_hash = ?",
-                             {hash, row->integer(0), digest}) == 0)
-        throw HttpError{400, invalid};
-    service.endSessions(row->integer(0));
-    lock.commit();
-    service.accountFailures().succeeded(accountKey(row->text(1)));
-    http::ok(response, Json::object(), "Şifreniz değiştirildi. Yeni şifrenizle giriş yapabilirsiniz.");
-}
-
-void resetPage(const httplib::Request& request, httplib::Response& response)
-{
-    std::string token;
-    for (char c : request.get_param_value("token")) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) && token.size() < 256)
-            token += c;
-    }
-    response.set_content("<!doctype html><html lang=\"tr\"><meta charset=\"utf-8\"><title>Velmor şifre sıfırlama</title>"
-                         "<form method=\"post\" action=\"/reset-password\"><input type=\"hidden\" name=\"token\" value=\"" +
-                             token +
-                             "\"><label>Yeni şifre <input type=\"password\" name=\"password\" minlength=\"6\" "
-                             "required></label> <button>Şifreyi değiştir</button></form></html>",
-                         "text/html; charset=utf-8");
-}
-
 void deactivate(Service& service, const httplib::Request& request, httplib::Response& response)
 {
     const User user = service.requireBearer(request);
     const Json body = http::body(request);
     const std::string password = http::text(body, "password");
     const std::string reason = http::text(body, "reason", false);
+    if (password.empty() || password.size() > maxPasswordBytes)
+        throw HttpError{401, "Şifre hatalı."};
+    limits::PasswordAttempt attempt(service, request, user.username);
     auto row = service.db().queryOne("SELECT password_hash FROM users WHERE id = ?", {user.id});
-    if (!row || password.empty() || password.size() > maxPasswordBytes || !service.verifyPassword(row->text(0), password))
+    if (!attempt.check(row ? row->text(0) : std::string(), password))
         throw HttpError{401, "Şifre hatalı."};
     Database::Lock lock(service.db(), true);
     service.db().execute("UPDATE users SET is_active = 0, deactivation_reason = ? WHERE id = ?",
@@ -372,7 +332,10 @@ void profile(Service& service, const httplib::Request& request, httplib::Respons
 {
     const User user = service.requireUser(request);
     const Row row = *service.db().queryOne(std::string("SELECT ") + userColumns + " FROM users WHERE id = ?", {user.id});
+    // The chosen plan names the subscription (an ended one shows as expired, to be renewed); the
+    // limits and features are those of the plan in force today.
     const notes::Plan plan = notes::planById(service, row.integer(8));
+    const notes::Plan inForce = user.planId == plan.id ? plan : notes::planById(service, user.planId);
     const Row counts = *service.db().queryOne(
         "SELECT COUNT(*), "
         "COALESCE(SUM(deleted_at IS NULL AND is_archived = 0), 0), "
@@ -388,16 +351,16 @@ void profile(Service& service, const httplib::Request& request, httplib::Respons
     planJson["name"] = plan.name;
     planJson["type"] = plan.type;
     planJson["price"] = plan.price;
-    planJson["features"] = plan.features;
-    planJson["max_notes"] = plan.maxNotes;
-    planJson["max_storage_mb"] = plan.maxStorageMb;
+    planJson["features"] = inForce.features;
+    planJson["max_notes"] = inForce.maxNotes;
+    planJson["max_storage_mb"] = inForce.maxStorageMb;
     planJson["storage_used_mb"] = usedMb;
-    planJson["max_file_size"] = plan.maxFileSize;
-    planJson["max_files"] = plan.maxFiles;
+    planJson["max_file_size"] = inForce.maxFileSize;
+    planJson["max_files"] = inForce.maxFiles;
 
     Json subscription = nullptr;
     if (plan.price > 0) {
-        const bool expired = !row.isNull(7) && row.text(7) < Service::now();
+        const bool expired = paidPlanEnded(row, plan);
         subscription = Json{{"plan_name", plan.name}, {"status", expired ? "expired" : "active"},
                             {"start_date", row.isNull(9) ? Json(nullptr) : Json(row.text(9))},
                             {"end_date", row.isNull(7) ? Json(nullptr) : Json(row.text(7))}, {"price", plan.price}};
@@ -409,7 +372,7 @@ void profile(Service& service, const httplib::Request& request, httplib::Respons
                               {"pinned_notes", counts.integer(2)}, {"archived_notes", counts.integer(3)},
                               {"deleted_notes", counts.integer(4)}};
     data["subscription"] = subscription;
-    data["storage"] = Json{{"used_bytes", usedBytes}, {"used_mb", usedMb}, {"limit_mb", plan.maxStorageMb}};
+    data["storage"] = Json{{"used_bytes", usedBytes}, {"used_mb", usedMb}, {"limit_mb", inForce.maxStorageMb}};
     http::ok(response, data);
 }
 
@@ -457,8 +420,6 @@ void registerAuthRoutes(Router& routes, Service& service)
     routes.Post("/api/mobile/deactivate-account.php", route(deactivate));
     routes.Get(api + "/profile", route(profile));
     routes.Post(api + "/auth/choose-plan", route(choosePlan));
-    routes.Get("/reset-password", resetPage);
-    routes.Post("/reset-password", route(resetPassword));
 }
 
 } // namespace velmor::service

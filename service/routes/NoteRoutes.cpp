@@ -267,22 +267,6 @@ void removeFiles(Service& service, const std::vector<Row>& storedNames)
     }
 }
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void registerNoteRoutes(Router& routes, Service& service)
@@ -349,9 +333,9 @@ void registerNoteRoutes(Router& routes, Service& service)
         if (!row)
             throw HttpError{404, "Paylaşılan not bulunamadı."};
         // The body is shown as plain text: a shared page never runs what a note holds.
-        const std::string html = "<!doctype html><meta charset=\"utf-8\"><title>" + escapeHtml(row->text(0)) +
-                                 "</title><h1>" + escapeHtml(row->text(0)) + "</h1><p>" +
-                                 escapeHtml(text::plainText(row->text(1))) + "</p>";
+        const std::string html = "<!doctype html><meta charset=\"utf-8\"><title>" + text::escapeHtml(row->text(0)) +
+                                 "</title><h1>" + text::escapeHtml(row->text(0)) + "</h1><p>" +
+                                 text::escapeHtml(text::plainText(row->text(1))) + "</p>";
         rs.set_header("Content-Security-Policy", "default-src 'none'");
         rs.set_content(html, "text/html; charset=utf-8");
     });
