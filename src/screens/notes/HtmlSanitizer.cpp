@@ -39,19 +39,88 @@ QString sanitizeStyledHtml(const QString& html)
 {
     QString out;
     out.reserve(html.size());
+    // Every block starts a line of its own, whatever element it is: the text engine of styled text
+    // knows few of them, and would run a quote into the next paragraph. The break is written
+    // before the next text, so that empty blocks add no empty lines.
+    bool breakDue = false;
+    const auto beginLine = [&out, &breakDue] {
+        if (std::exchange(breakDue, false) && !out.isEmpty() && !out.endsWith(QLatin1String("<br>")))
+            out += QLatin1String("<br>");
+    };
+    // List items read as "• " or their number.
+    struct List {
+        bool ordered;
+        int items = 0;
+    };
+    QList<List> lists;
+    int preformatted = 0;
     walkHtml(
-        html, [&out](QStringView text) { appendEscaped(out, text); },
-        [&out](const QString& name, bool closing, QStringView) {
-            if (name == QLatin1String("a"))
+        html,
+        [&](QStringView text) {
+            if (preformatted == 0) {
+                if (breakDue && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+                    return;
+                beginLine();
+                appendEscaped(out, text);
+                return;
+            }
+            // Lines of preformatted text stay lines.
+            const QList<QStringView> lines = text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    out += QLatin1String("<br>");
+                beginLine();
+                appendEscaped(out, lines[i]);
+            }
+        },
+        [&](const QString& name, bool closing, QStringView) {
+            const bool block = name == QLatin1String("br") || name == QLatin1String("li") || name == QLatin1String("ul") ||
+                               name == QLatin1String("ol") || name == QLatin1String("pre") || name == QLatin1String("p") ||
+                               name == QLatin1String("div") || name == QLatin1String("blockquote") ||
+                               (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit());
+            // An inline element opens on the line its text goes to.
+            if (!block && !closing)
+                beginLine();
+            if (name == QLatin1String("a")) {
                 // Drawn like a link, going nowhere.
                 out += closing ? QLatin1String("</u>") : QLatin1String("<u>");
-            else if (name == QLatin1String("br"))
+            } else if (name == QLatin1String("br")) {
                 out += QLatin1String("<br>");
-            else if (name == QLatin1String("p") || name == QLatin1String("div"))
-                // Paragraphs as line breaks: styled text would add an empty line around each.
-                out += closing ? QLatin1String("<br>") : QLatin1String("");
-            else
+                breakDue = false;
+            } else if (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit()) {
+                // A heading is a bold line: its own sizes would not fit the card's lines.
+                if (closing) {
+                    out += QLatin1String("</b>");
+                    breakDue = true;
+                } else {
+                    breakDue = true;
+                    beginLine();
+                    out += QLatin1String("<b>");
+                }
+            } else if (name == QLatin1String("li")) {
+                breakDue = true;
+                if (!closing) {
+                    beginLine();
+                    if (!lists.isEmpty() && lists.last().ordered)
+                        out += QString::number(++lists.last().items) + QLatin1String(". ");
+                    else
+                        out += QStringLiteral("• ");
+                }
+            } else if (name == QLatin1String("ul") || name == QLatin1String("ol")) {
+                breakDue = true;
+                if (!closing)
+                    lists.append(List{name == QLatin1String("ol")});
+                else if (!lists.isEmpty())
+                    lists.removeLast();
+            } else if (name == QLatin1String("pre")) {
+                breakDue = true;
+                preformatted = std::max(0, preformatted + (closing ? -1 : 1));
+            } else if (name == QLatin1String("p") || name == QLatin1String("div") ||
+                       name == QLatin1String("blockquote")) {
+                breakDue = true;
+            } else {
                 out += (closing ? QLatin1String("</") : QLatin1String("<")) + name + QLatin1Char('>');
+            }
         });
     chopTrailingBreaks(out);
     return out;
