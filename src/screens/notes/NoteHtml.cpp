@@ -4,6 +4,7 @@
 #include "app/Palette.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -266,7 +267,8 @@ public:
 private:
     struct ListContext {
         bool ordered = false;
-        QTextList* list = nullptr;
+        // The document deletes a list whose last item leaves it.
+        QPointer<QTextList> list;
     };
 
     BlockKind kind() const
