@@ -212,6 +212,7 @@ public:
 
     void tag(const QString& name, bool closing, QStringView attributes)
     {
+        m_formatKnown = false;
         const bool preStart = std::exchange(m_preStart, false);
         if (name == QLatin1String("br")) {
             lineBreakTag();
@@ -288,7 +289,17 @@ private:
         return format;
     }
 
-    QTextCharFormat charFormat() const
+    // The format of text at this point; kept until an element opens or closes.
+    const QTextCharFormat& charFormat() const
+    {
+        if (!m_formatKnown) {
+            m_format = buildCharFormat();
+            m_formatKnown = true;
+        }
+        return m_format;
+    }
+
+    QTextCharFormat buildCharFormat() const
     {
         QTextCharFormat format;
         if (m_bold > 0)
@@ -476,6 +487,8 @@ private:
     }
 
     QTextCursor& m_cursor;
+    mutable QTextCharFormat m_format;
+    mutable bool m_formatKnown = false;
     bool m_firstBlockFree = true;
     bool m_blockOpen = false;
     bool m_blockEmpty = true;
