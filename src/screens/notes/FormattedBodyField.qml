@@ -103,11 +103,12 @@ ColumnLayout {
             }
             // What comes in from outside is read as a note body is: the selection clipboard on a
             // middle click, and dropped text.
-            MouseArea {
-                anchors.fill: parent
+            TapHandler {
                 acceptedButtons: Qt.MiddleButton
-                onClicked: mouse => {
-                    richField.cursorPosition = richField.positionAt(mouse.x, mouse.y)
+                // Takes the click from the text area, which would paste the selection unread.
+                gesturePolicy: TapHandler.ReleaseWithinBounds
+                onTapped: eventPoint => {
+                    richField.cursorPosition = richField.positionAt(eventPoint.position.x, eventPoint.position.y)
                     bodyEditor.paste(true)
                 }
             }
