@@ -103,6 +103,19 @@ ColumnLayout {
             }
             // What comes in from outside is read as a note body is: the selection clipboard on a
             // middle click, and dropped text.
+            // The quotes' left bars, as the note view draws them.
+            Repeater {
+                model: bodyEditor.quoteBars
+                Rectangle {
+                    required property var modelData
+                    x: richField.leftPadding + modelData.x
+                    y: richField.topPadding + modelData.y
+                    width: 4
+                    height: modelData.height
+                    radius: 2
+                    color: Theme.primary
+                }
+            }
             TapHandler {
                 acceptedButtons: Qt.MiddleButton
                 // Takes the click from the text area, which would paste the selection unread.

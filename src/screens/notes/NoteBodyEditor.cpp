@@ -1,5 +1,6 @@
 #include "NoteBodyEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -8,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextList>
 
 using notehtml::BlockKind;
@@ -44,7 +46,55 @@ void NoteBodyEditor::attach(QTextDocument* document)
             updateBody();
         emit formatChanged();
     });
+    // The bars follow the layout, once per turn of the event loop however often it changes.
+    const auto barsDue = [this] {
+        if (std::exchange(m_quoteBarsDue, true))
+            return;
+        QMetaObject::invokeMethod(this, &NoteBodyEditor::updateQuoteBars, Qt::QueuedConnection);
+    };
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, this, barsDue);
+    connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, barsDue);
     load(m_body, false);
+}
+
+void NoteBodyEditor::updateQuoteBars()
+{
+    m_quoteBarsDue = false;
+    QVariantList bars;
+    if (m_document) {
+        QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+        // Runs of blocks at each level: [level] = top of the run, or a negative value for none.
+        QList<qreal> runTop;
+        qreal lastBottom = 0;
+        const auto closeRuns = [&bars, &runTop, &lastBottom](int fromLevel) {
+            while (runTop.size() > fromLevel) {
+                const int level = int(runTop.size());
+                const qreal top = runTop.takeLast();
+                bars.append(QVariantMap{{QStringLiteral("x"), 20 * level - 16},
+                                        {QStringLiteral("y"), top},
+                                        {QStringLiteral("height"), lastBottom - top}});
+            }
+        };
+        for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+            const int level = notehtml::quoteLevel(block);
+            if (level == 0 && runTop.isEmpty())
+                continue;
+            // The block's lines, without its margins.
+            QRectF rect = layout->blockBoundingRect(block);
+            if (const QTextLayout* lines = block.layout(); lines && lines->lineCount() > 0)
+                rect = lines->boundingRect().translated(lines->position());
+            closeRuns(level);
+            while (runTop.size() < level)
+                runTop.append(rect.top());
+            if (level > 0)
+                lastBottom = rect.bottom();
+        }
+        closeRuns(0);
+    }
+    if (bars == m_quoteBars)
+        return;
+    m_quoteBars = bars;
+    emit quoteBarsChanged();
 }
 
 void NoteBodyEditor::setBody(const QString& body)

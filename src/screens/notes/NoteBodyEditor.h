@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QQuickTextDocument>
 #include <QTextDocument>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -42,6 +43,9 @@ class NoteBodyEditor : public QObject {
     Q_PROPERTY(bool numberedList READ numberedList NOTIFY formatChanged)
     Q_PROPERTY(bool quote READ quote NOTIFY formatChanged)
     Q_PROPERTY(bool codeBlock READ codeBlock NOTIFY formatChanged)
+    // The left bars of quotes, which the text engine does not draw: {x, y, height} in the document's
+    // coordinates, one per run of blocks at each quote level.
+    Q_PROPERTY(QVariantList quoteBars READ quoteBars NOTIFY quoteBarsChanged)
 public:
     explicit NoteBodyEditor(QObject* parent = nullptr);
 
@@ -76,6 +80,7 @@ public:
     bool numberedList() const;
     bool quote() const;
     bool codeBlock() const;
+    QVariantList quoteBars() const { return m_quoteBars; }
 
     Q_INVOKABLE void toggleBold();
     Q_INVOKABLE void toggleItalic();
@@ -113,6 +118,7 @@ signals:
     void sourceModeChanged();
     void selectionChanged();
     void formatChanged();
+    void quoteBarsChanged();
 
 private:
     void attach(QTextDocument* document);
@@ -132,6 +138,7 @@ private:
     // The run of characters around the cursor that link to the same address.
     std::pair<int, int> linkRange() const;
     void insertBody(const QString& html, const QString& text, int start, int end);
+    void updateQuoteBars();
 
     QPointer<QQuickTextDocument> m_quickDocument;
     QPointer<QTextDocument> m_document;
@@ -150,4 +157,6 @@ private:
     // The format chosen with no selection, for the text typed next at that place.
     std::optional<QTextCharFormat> m_pendingFormat;
     int m_pendingPosition = -1;
+    QVariantList m_quoteBars;
+    bool m_quoteBarsDue = false;
 };

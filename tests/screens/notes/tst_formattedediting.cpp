@@ -8,6 +8,7 @@
 #include "app/Routes.h"
 #include "screens/notes/AiDialogs.h"
 #include "screens/notes/CreateNoteScreen.h"
+#include "screens/notes/NoteBodyEditor.h"
 #include "screens/notes/NoteDetailScreen.h"
 
 #include <QQuickItem>
@@ -111,6 +112,14 @@ void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
     QVERIFY(!document->toPlainText().contains(QLatin1Char('<')));
     QVERIFY(document->toPlainText().startsWith(QStringLiteral("Gündem\nSürüm Cuma çıkacak.")));
     QCOMPARE(screen->bodyText(), QString::fromUtf8(Json::parse(htmlNote)["content"].get<std::string>().c_str()));
+    // The quote's bar, beside the quote's one line.
+    NoteBodyEditor* editor = nullptr;
+    for (QQuickItem* item = field; item && !editor; item = item->parentItem())
+        editor = item->property("editor").value<NoteBodyEditor*>();
+    QVERIFY(editor);
+    QTRY_COMPARE(editor->quoteBars().size(), 1);
+    const QVariantMap bar = editor->quoteBars().first().toMap();
+    QVERIFY2(bar["height"].toDouble() > 16 && bar["height"].toDouble() < 40, qPrintable(QString::number(bar["height"].toDouble())));
     w.screenshots(QStringLiteral("editor-formatted"));
 
     // The cursor waits at the end: a new paragraph with a bold word and an italic one.
