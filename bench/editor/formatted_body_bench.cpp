@@ -24,8 +24,10 @@ QString makeBody(qsizetype bytes)
     const QString section = QStringLiteral(
         "<h2>Toplantı notları %1</h2>"
         "<p>Toplantıda <b>sürüm planı</b> konuşuldu; <i>hata listesi</i> gözden geçirildi ve "
-        "<a href=\"https://ornek.com/plan/%1\">plan sayfası</a> güncellendi. Komut: <code>velmor --demo</code>.</p>"
-        "<ul><li>Müşteri geri bildirimleri toplandı</li><li>Yeni görevler <u>dağıtıldı</u><ul><li>Ayşe: arayüz</li>"
+        "<a href=\"https://ornek.com/plan/%1\">plan sayfası</a> güncellendi. Komut: <code>velmor "
+        "--demo</code>.</p>"
+        "<ul><li>Müşteri geri bildirimleri toplandı</li><li>Yeni görevler <u>dağıtıldı</u><ul><li>Ayşe: "
+        "arayüz</li>"
         "<li>Mehmet: servis</li></ul></li></ul>"
         "<blockquote><p>Karar: sürüm Cuma günü çıkacak. Ek: otomatik kayıt açık kalacak.</p></blockquote>"
         "<ol><li>Derleme</li><li>Test</li><li>Yayın</li></ol>"
@@ -84,10 +86,12 @@ int main(int argc, char** argv)
         editor->setTextDocument(document.get());
     };
     std::unique_ptr<QTextDocument> bare;
-    report("read into a document (no layout)", measure(runs, [&] { bare = std::make_unique<QTextDocument>(); }, [&] {
-               QTextCursor cursor(bare.get());
-               notehtml::load(cursor, body);
-           }));
+    report("read into a document (no layout)", measure(
+                                                   runs, [&] { bare = std::make_unique<QTextDocument>(); },
+                                                   [&] {
+                                                       QTextCursor cursor(bare.get());
+                                                       notehtml::load(cursor, body);
+                                                   }));
     report("load into the editor's document", measure(runs, fresh, [&] { editor->setBody(body); }));
     report("load, then the document's full layout", measure(runs, fresh, [&] {
                editor->setBody(body);
@@ -98,14 +102,17 @@ int main(int argc, char** argv)
     editor->setBody(body);
     QString saved;
     report("save: the body written from the document",
-           measure(runs, [] {}, [&] { saved = notehtml::write(*document, false); }));
+           measure(
+               runs, [] {}, [&] { saved = notehtml::write(*document, false); }));
     std::printf("saved: %lld bytes of HTML\n", qlonglong(saved.toUtf8().size()));
 
     int at = int(document->characterCount() / 2);
-    report("one keystroke in the middle (body recomputed)", measure(runs, [] {}, [&] {
-               QTextCursor cursor(document.get());
-               cursor.setPosition(at++);
-               cursor.insertText(QStringLiteral("x"));
-           }));
+    report("one keystroke in the middle (body recomputed)", measure(
+                                                                runs, [] {},
+                                                                [&] {
+                                                                    QTextCursor cursor(document.get());
+                                                                    cursor.setPosition(at++);
+                                                                    cursor.insertText(QStringLiteral("x"));
+                                                                }));
     return 0;
 }

@@ -34,21 +34,24 @@ QString save(const QString& body)
 // Every "<" of the written HTML opens a tag of the kept list, bare or (a link) with its address.
 void checkOnlyKeptElements(const QString& saved)
 {
-    static const QSet<QString> written{"b",  "i",  "u",  "s",  "code", "sub", "sup", "small", "big", "a",   "br",
-                                       "p",  "h1", "h2", "h3", "h4",   "h5",  "h6",  "ul",    "ol",  "li",  "pre",
-                                       "blockquote"};
+    static const QSet<QString> written{"b",   "i",  "u",  "s",  "code", "sub", "sup",       "small",
+                                       "big", "a",  "br", "p",  "h1",   "h2",  "h3",        "h4",
+                                       "h5",  "h6", "ul", "ol", "li",   "pre", "blockquote"};
     static const QRegularExpression tag(QStringLiteral("<(/?)([a-z0-9]+)(?: href=\"([^\"<>]*)\")?>"));
-    for (qsizetype at = saved.indexOf(QLatin1Char('<')); at >= 0; at = saved.indexOf(QLatin1Char('<'), at + 1)) {
+    for (qsizetype at = saved.indexOf(QLatin1Char('<')); at >= 0;
+         at = saved.indexOf(QLatin1Char('<'), at + 1)) {
         const QRegularExpressionMatch match =
             tag.match(saved, at, QRegularExpression::NormalMatch,
-                      QRegularExpression::AnchorAtOffsetMatchOption | QRegularExpression::DontCheckSubjectStringMatchOption);
+                      QRegularExpression::AnchorAtOffsetMatchOption |
+                          QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch() || !written.contains(match.captured(2)))
             finding("an element outside the kept list", saved);
         const bool hasAddress = match.capturedLength(3) > 0;
         if (hasAddress != (match.captured(2) == QLatin1String("a") && match.capturedLength(1) == 0))
             finding("an attribute where none belongs", saved);
         QString address = match.captured(3);
-        address.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+        address.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
         if (hasAddress && notehtml::safeLinkAddress(address) != address)
             finding("a link address that is not safe", saved);
     }

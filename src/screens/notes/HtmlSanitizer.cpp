@@ -74,8 +74,9 @@ QString sanitizeStyledHtml(const QString& html)
             }
         },
         [&](const QString& name, bool closing, QStringView) {
-            const bool block = name == QLatin1String("br") || name == QLatin1String("li") || name == QLatin1String("ul") ||
-                               name == QLatin1String("ol") || name == QLatin1String("pre") || name == QLatin1String("p") ||
+            const bool block = name == QLatin1String("br") || name == QLatin1String("li") ||
+                               name == QLatin1String("ul") || name == QLatin1String("ol") ||
+                               name == QLatin1String("pre") || name == QLatin1String("p") ||
                                name == QLatin1String("div") || name == QLatin1String("blockquote") ||
                                (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit());
             // An inline element opens on the line its text goes to.

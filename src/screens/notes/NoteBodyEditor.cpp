@@ -525,10 +525,12 @@ void NoteBodyEditor::toggleHeading(int level)
         return;
     level = std::clamp(level, 1, 6);
     const bool off = everyBlock(*m_document, range(), [level](const QTextBlock& block) {
-        return notehtml::blockKind(block) == BlockKind::Heading && block.blockFormat().headingLevel() == level;
+        return notehtml::blockKind(block) == BlockKind::Heading &&
+               block.blockFormat().headingLevel() == level;
     });
     changeBlocks([off, level](QTextCursor& cursor, QTextBlock& block) {
-        setKind(cursor, block, off ? BlockKind::Paragraph : BlockKind::Heading, level, notehtml::quoteLevel(block));
+        setKind(cursor, block, off ? BlockKind::Paragraph : BlockKind::Heading, level,
+                notehtml::quoteLevel(block));
     });
 }
 
@@ -579,8 +581,8 @@ void NoteBodyEditor::toggleList(bool ordered)
     // The list to join: the one just above, when it is of this kind and at this quote level.
     QTextBlock first = m_document->findBlock(range().first);
     QTextList* list = nullptr;
-    if (const QTextBlock above = first.previous();
-        !off && above.isValid() && sameKind(above) && notehtml::quoteLevel(above) == notehtml::quoteLevel(first))
+    if (const QTextBlock above = first.previous(); !off && above.isValid() && sameKind(above) &&
+                                                   notehtml::quoteLevel(above) == notehtml::quoteLevel(first))
         list = above.textList();
     changeBlocks([off, ordered, &list](QTextCursor& cursor, QTextBlock& block) {
         const int quote = notehtml::quoteLevel(block);
@@ -605,8 +607,8 @@ void NoteBodyEditor::toggleList(bool ordered)
 
 void NoteBodyEditor::paste(bool selectionClipboard)
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(selectionClipboard ? QClipboard::Selection
-                                                                                      : QClipboard::Clipboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(
+        selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard);
     if (!data || !m_document)
         return;
     const auto [start, end] = range();

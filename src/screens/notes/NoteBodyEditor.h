@@ -5,14 +5,13 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTextCharFormat>
 #include <QQuickTextDocument>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
 
 // The formatted editing of a note body behind a rich text area: loads the body into the area's
 // document, turns every change into the body to send (compact HTML, or plain text while nothing is

@@ -46,7 +46,8 @@ QString namedEntity(QStringView name)
     const auto found = known.constFind(key);
     if (found != known.cend())
         return *found;
-    const QString text = QTextDocumentFragment::fromHtml(QLatin1Char('&') + key + QLatin1Char(';')).toPlainText();
+    const QString text =
+        QTextDocumentFragment::fromHtml(QLatin1Char('&') + key + QLatin1Char(';')).toPlainText();
     // Not an entity: the reader gives it back as written.
     const QString value = text.startsWith(QLatin1Char('&')) ? QString() : text;
     known.insert(key, value);
@@ -93,7 +94,8 @@ QString decodeEntities(QStringView text)
             value = QStringLiteral("'");
         } else if (name == QLatin1String("nbsp")) {
             value = QChar(noBreakSpace);
-        } else if (std::all_of(name.begin(), name.end(), [](QChar n) { return n.isLetterOrNumber() && n.unicode() < 0x80; })) {
+        } else if (std::all_of(name.begin(), name.end(),
+                               [](QChar n) { return n.isLetterOrNumber() && n.unicode() < 0x80; })) {
             value = namedEntity(name);
         }
         if (value.isEmpty()) {
@@ -116,7 +118,8 @@ QString attributeValue(QStringView attributes, QLatin1String name)
         while (i < n && (attributes[i].isSpace() || attributes[i] == QLatin1Char('/')))
             ++i;
         const qsizetype nameStart = i;
-        while (i < n && !attributes[i].isSpace() && attributes[i] != QLatin1Char('=') && attributes[i] != QLatin1Char('/'))
+        while (i < n && !attributes[i].isSpace() && attributes[i] != QLatin1Char('=') &&
+               attributes[i] != QLatin1Char('/'))
             ++i;
         const QStringView attribute = attributes.mid(nameStart, i - nameStart);
         while (i < n && attributes[i].isSpace())
@@ -162,8 +165,8 @@ int headingBottomMargin(int level)
 QTextListFormat listFormat(bool ordered, int depth)
 {
     QTextListFormat format;
-    static constexpr QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
-                                                         QTextListFormat::ListSquare};
+    static constexpr QTextListFormat::Style bullets[] = {
+        QTextListFormat::ListDisc, QTextListFormat::ListCircle, QTextListFormat::ListSquare};
     format.setStyle(ordered ? QTextListFormat::ListDecimal : bullets[(depth - 1) % 3]);
     format.setIndent(depth);
     return format;
@@ -449,7 +452,8 @@ private:
             count(m_italic);
         else if (name == QLatin1String("u"))
             count(m_underline);
-        else if (name == QLatin1String("s") || name == QLatin1String("strike") || name == QLatin1String("del"))
+        else if (name == QLatin1String("s") || name == QLatin1String("strike") ||
+                 name == QLatin1String("del"))
             count(m_strike);
         else if (name == QLatin1String("code") || name == QLatin1String("tt"))
             count(m_code);
@@ -562,11 +566,20 @@ void appendAttribute(QString& out, const QString& value)
 {
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -595,6 +608,28 @@ bool isBlankChar(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+// A character that HTML would read as markup (or fold away), written as its entity; false for any
+// other.
+bool appendEntity(QString& out, QChar c)
+{
+    switch (c.unicode()) {
+    case '&':
+        out += QLatin1String("&amp;");
+        return true;
+    case '<':
+        out += QLatin1String("&lt;");
+        return true;
+    case '>':
+        out += QLatin1String("&gt;");
+        return true;
+    case noBreakSpace:
+        out += QLatin1String("&nbsp;");
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One character of flowing text: a blank that HTML would fold away (at a line's ends, or after
 // another blank) is written as a no-break space.
 void appendFlowing(QString& out, const QString& line, qsizetype i)
@@ -603,33 +638,22 @@ void appendFlowing(QString& out, const QString& line, qsizetype i)
     if (isBlankChar(c)) {
         const bool lineStart = i == 0 || line[i - 1].unicode() == lineBreak;
         const bool lineEnd = i + 1 == line.size() || line[i + 1].unicode() == lineBreak;
-        out += lineStart || lineEnd || isBlankChar(line[i - 1]) ? QLatin1String("&nbsp;") : QLatin1String(" ");
-        return;
-    }
-    switch (c.unicode()) {
-    case '&': out += QLatin1String("&amp;"); return;
-    case '<': out += QLatin1String("&lt;"); return;
-    case '>': out += QLatin1String("&gt;"); return;
-    case noBreakSpace: out += QLatin1String("&nbsp;"); return;
-    case lineBreak: out += QLatin1String("<br>"); return;
-    default:
-        if (!isDocumentControl(c))
-            out += c;
+        out +=
+            lineStart || lineEnd || isBlankChar(line[i - 1]) ? QLatin1String("&nbsp;") : QLatin1String(" ");
+    } else if (c.unicode() == lineBreak) {
+        out += QLatin1String("<br>");
+    } else if (!appendEntity(out, c) && !isDocumentControl(c)) {
+        out += c;
     }
 }
 
+// One character of preformatted text: a line break inside a line is a new line.
 void appendPreformatted(QString& out, QChar c)
 {
-    switch (c.unicode()) {
-    case '&': out += QLatin1String("&amp;"); return;
-    case '<': out += QLatin1String("&lt;"); return;
-    case '>': out += QLatin1String("&gt;"); return;
-    case noBreakSpace: out += QLatin1String("&nbsp;"); return;
-    case lineBreak: out += QLatin1Char('\n'); return;
-    default:
-        if (!isDocumentControl(c))
-            out += c;
-    }
+    if (c.unicode() == lineBreak)
+        out += QLatin1Char('\n');
+    else if (!appendEntity(out, c) && !isDocumentControl(c))
+        out += c;
 }
 
 void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
@@ -786,14 +810,23 @@ void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, 
         format.clearBackground();
     }
     switch (kind) {
-    case BlockKind::Paragraph: format.setBottomMargin(12); break;
-    case BlockKind::Heading: format.setBottomMargin(headingBottomMargin(headingLevel)); break;
-    case BlockKind::ListItem: format.setBottomMargin(4); break;
-    case BlockKind::Code: format.setBottomMargin(0); break;
+    case BlockKind::Paragraph:
+        format.setBottomMargin(12);
+        break;
+    case BlockKind::Heading:
+        format.setBottomMargin(headingBottomMargin(headingLevel));
+        break;
+    case BlockKind::ListItem:
+        format.setBottomMargin(4);
+        break;
+    case BlockKind::Code:
+        format.setBottomMargin(0);
+        break;
     }
 }
 
-void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, int quoteLevel, BlockKind leaving)
+void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, int quoteLevel,
+                   BlockKind leaving)
 {
     if (leaving == BlockKind::Heading && kind != BlockKind::Heading)
         format.clearProperty(QTextFormat::FontWeight);

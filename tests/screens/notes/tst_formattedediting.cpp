@@ -1,8 +1,8 @@
 // Formatted editing in the real window: where the cursor starts, the shortcuts, the source view and
 // back, and undo of a summary taken with "Kullan".
-#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/MyApp.h"
 #include "app/Routes.h"
@@ -24,13 +24,15 @@ namespace {
 
 const char* htmlNote =
     "{\"id\":7,\"title\":\"Toplantı\",\"content\":\"<h2>Gündem</h2><p>Sürüm <b>Cuma</b> çıkacak.</p>"
-    "<ul><li>Hata listesi</li><li>Geri bildirim</li></ul><blockquote>Karar: sürüm Cuma günü çıkacak.</blockquote>"
+    "<ul><li>Hata listesi</li><li>Geri bildirim</li></ul><blockquote>Karar: sürüm Cuma günü "
+    "çıkacak.</blockquote>"
     "<p>Ayrıntı: <a href='https://ornek.com'>ornek.com</a>, <code>velmor --demo</code> ile.</p>\"}";
 
 struct Window : WindowFixture {
     Window()
     {
-        service.on("GET", TestContext::api("/categories"), FakeAnswer::json(200, "{\"success\":true,\"data\":[]}"));
+        service.on("GET", TestContext::api("/categories"),
+                   FakeAnswer::json(200, "{\"success\":true,\"data\":[]}"));
         if (!activate())
             qWarning("the window did not become active");
     }
@@ -111,7 +113,8 @@ void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
     // What the user reads and edits: the text, not its markup.
     QVERIFY(!document->toPlainText().contains(QLatin1Char('<')));
     QVERIFY(document->toPlainText().startsWith(QStringLiteral("Gündem\nSürüm Cuma çıkacak.")));
-    QCOMPARE(screen->bodyText(), QString::fromUtf8(Json::parse(htmlNote)["content"].get<std::string>().c_str()));
+    QCOMPARE(screen->bodyText(),
+             QString::fromUtf8(Json::parse(htmlNote)["content"].get<std::string>().c_str()));
     // The quote's bar, beside the quote's one line.
     NoteBodyEditor* editor = nullptr;
     for (QQuickItem* item = field; item && !editor; item = item->parentItem())
@@ -119,7 +122,8 @@ void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
     QVERIFY(editor);
     QTRY_COMPARE(editor->quoteBars().size(), 1);
     const QVariantMap bar = editor->quoteBars().first().toMap();
-    QVERIFY2(bar["height"].toDouble() > 16 && bar["height"].toDouble() < 40, qPrintable(QString::number(bar["height"].toDouble())));
+    QVERIFY2(bar["height"].toDouble() > 16 && bar["height"].toDouble() < 40,
+             qPrintable(QString::number(bar["height"].toDouble())));
     w.screenshots(QStringLiteral("editor-formatted"));
 
     // The cursor waits at the end: a new paragraph with a bold word and an italic one.
@@ -132,7 +136,8 @@ void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
     w.keys(QStringLiteral("kayıt"));
     QTRY_VERIFY2(screen->bodyText().endsWith(QStringLiteral("<p><b>Ek</b>: otomatik <i>kayıt</i></p>")),
                  qPrintable(screen->bodyText()));
-    QVERIFY(screen->bodyText().startsWith(QStringLiteral("<h2>Gündem</h2><p>Sürüm <b>Cuma</b> çıkacak.</p>")));
+    QVERIFY(
+        screen->bodyText().startsWith(QStringLiteral("<h2>Gündem</h2><p>Sürüm <b>Cuma</b> çıkacak.</p>")));
     // Undo goes back step by step to the note as it came, byte for byte.
     for (int i = 0; i < 20 && document->isUndoAvailable(); ++i)
         w.key(Qt::Key_Z, Qt::ControlModifier);
@@ -149,8 +154,9 @@ void TestFormattedEditing::sourceSwitchGoesBothWays()
     QTRY_VERIFY(w.named(QStringLiteral("formattedBody")));
     QQuickItem* sourceSwitch = w.named(QStringLiteral("sourceSwitch"));
     QVERIFY(sourceSwitch);
-    QTest::mouseClick(w.app.window(), Qt::LeftButton, {},
-                      sourceSwitch->mapToScene(QPointF(sourceSwitch->width() / 2, sourceSwitch->height() / 2)).toPoint());
+    QTest::mouseClick(
+        w.app.window(), Qt::LeftButton, {},
+        sourceSwitch->mapToScene(QPointF(sourceSwitch->width() / 2, sourceSwitch->height() / 2)).toPoint());
     QQuickItem* source = nullptr;
     QTRY_VERIFY((source = w.named(QStringLiteral("sourceBody"))) && source->hasActiveFocus());
     QVERIFY(!w.named(QStringLiteral("formattedBody")));
@@ -161,8 +167,9 @@ void TestFormattedEditing::sourceSwitchGoesBothWays()
     w.key(Qt::Key_End, Qt::ControlModifier);
     w.keys(QStringLiteral("<h3>Son</h3>"));
     QVERIFY(screen->bodyText().endsWith(QStringLiteral("</p><h3>Son</h3>")));
-    QTest::mouseClick(w.app.window(), Qt::LeftButton, {},
-                      sourceSwitch->mapToScene(QPointF(sourceSwitch->width() / 2, sourceSwitch->height() / 2)).toPoint());
+    QTest::mouseClick(
+        w.app.window(), Qt::LeftButton, {},
+        sourceSwitch->mapToScene(QPointF(sourceSwitch->width() / 2, sourceSwitch->height() / 2)).toPoint());
     QTRY_VERIFY(w.named(QStringLiteral("formattedBody")));
     QTextDocument* document = w.bodyDocument();
     QVERIFY(document->toPlainText().endsWith(QStringLiteral("\nSon")));

@@ -81,13 +81,14 @@ void TestNoteBody::roundTrip_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("saved");
 
-    QTest::newRow("inline elements") << QStringLiteral(
-        "<p><b>k</b> <strong>s</strong> <i>i</i> <em>e</em> <u>u</u> <s>s</s> <strike>t</strike> <del>d</del> "
-        "<code>c</code> <tt>t</tt> H<sub>2</sub>O x<sup>2</sup> <small>k</small> <big>b</big> <span>sp</span></p>")
-                                     << QStringLiteral(
-                                            "<p><b>k</b> <b>s</b> <i>i</i> <i>e</i> <u>u</u> <s>s</s> <s>t</s> "
-                                            "<s>d</s> <code>c</code> <code>t</code> H<sub>2</sub>O x<sup>2</sup> "
-                                            "<small>k</small> <big>b</big> sp</p>");
+    QTest::newRow("inline elements")
+        << QStringLiteral("<p><b>k</b> <strong>s</strong> <i>i</i> <em>e</em> <u>u</u> <s>s</s> "
+                          "<strike>t</strike> <del>d</del> "
+                          "<code>c</code> <tt>t</tt> H<sub>2</sub>O x<sup>2</sup> <small>k</small> "
+                          "<big>b</big> <span>sp</span></p>")
+        << QStringLiteral("<p><b>k</b> <b>s</b> <i>i</i> <i>e</i> <u>u</u> <s>s</s> <s>t</s> "
+                          "<s>d</s> <code>c</code> <code>t</code> H<sub>2</sub>O x<sup>2</sup> "
+                          "<small>k</small> <big>b</big> sp</p>");
     QTest::newRow("headings, div and br")
         << QStringLiteral("<h1>Bir</h1><h2>İki</h2><h3>Üç</h3><h4>4</h4><h5>5</h5><h6>6</h6>"
                           "<div>satır 1<br>satır 2<br/>satır 3</div>")
@@ -99,9 +100,10 @@ void TestNoteBody::roundTrip_data()
         << QStringLiteral("<ul><li>a<ul><li>b</li><li>c<ol><li>d</li></ol></li></ul></li><li>e</li></ul>"
                           "<ol><li>1</li><li>2</li></ol>");
     QTest::newRow("quote holding paragraphs, a list and a quote")
-        << QStringLiteral("<blockquote><p>q1</p><p>q2</p><ul><li>l</li></ul><blockquote>iç</blockquote></blockquote>")
         << QStringLiteral(
-               "<blockquote><p>q1</p><p>q2</p><ul><li>l</li></ul><blockquote><p>iç</p></blockquote></blockquote>");
+               "<blockquote><p>q1</p><p>q2</p><ul><li>l</li></ul><blockquote>iç</blockquote></blockquote>")
+        << QStringLiteral("<blockquote><p>q1</p><p>q2</p><ul><li>l</li></ul><blockquote><p>iç</p></"
+                          "blockquote></blockquote>");
     QTest::newRow("preformatted lines")
         << QStringLiteral("<pre>satır 1\n  girintili &lt;x&gt;\n\n\tson</pre><p>sonra</p>")
         << QStringLiteral("<pre>satır 1\n  girintili &lt;x&gt;\n\n\tson</pre><p>sonra</p>");
@@ -109,17 +111,21 @@ void TestNoteBody::roundTrip_data()
         << QStringLiteral("<pre>\n\nikinci</pre>") << QStringLiteral("<pre>\n\nikinci</pre>");
     QTest::newRow("formatting inside each other")
         << QStringLiteral("<p><a href=\"https://a.com\"><b>kalın <i>bağlantı</i></b></a> <i><b>x</b></i></p>")
-        << QStringLiteral("<p><a href=\"https://a.com\"><b>kalın <i>bağlantı</i></b></a> <b><i>x</i></b></p>");
-    QTest::newRow("Turkish and emoji") << QStringLiteral("<p>Çığ öğün, şİı ĞÜ 👋🏽 ✓ 家</p>")
-                                       << QStringLiteral("<p>Çığ öğün, şİı ĞÜ 👋🏽 ✓ 家</p>");
+        << QStringLiteral(
+               "<p><a href=\"https://a.com\"><b>kalın <i>bağlantı</i></b></a> <b><i>x</i></b></p>");
+    QTest::newRow("Turkish and emoji")
+        << QStringLiteral("<p>Çığ öğün, şİı ĞÜ 👋🏽 ✓ 家</p>")
+        << QStringLiteral("<p>Çığ öğün, şİı ĞÜ 👋🏽 ✓ 家</p>");
     QTest::newRow("entities")
-        << QStringLiteral("<p>a &amp; b &lt;c&gt; &quot;q&quot; &#39;x&#39; &copy; &#x1F600; &#0; &bogus; &nbsp;</p>")
+        << QStringLiteral(
+               "<p>a &amp; b &lt;c&gt; &quot;q&quot; &#39;x&#39; &copy; &#x1F600; &#0; &bogus; &nbsp;</p>")
         << QStringLiteral("<p>a &amp; b &lt;c&gt; \"q\" 'x' © 😀 \uFFFD &amp;bogus; &nbsp;</p>");
     QTest::newRow("links with hostile schemes")
-        << QStringLiteral("<p><a href=\"https://ornek.com/a?b=1&amp;c=2\">ok</a> <a href=\"javascript:alert(1)\">js</a> "
-                          "<a href=\"JaVaScRiPt&#58;x\">ent</a> <a href=\" java\tscript:x\">tab</a> "
-                          "<a href=\"data:text/html,x\">data</a> <a href='mailto:a@b.c'>posta</a> "
-                          "<a href=\"//kotu.com\">göreli</a> <a href=\"https://\">boş</a> <a>yok</a></p>")
+        << QStringLiteral(
+               "<p><a href=\"https://ornek.com/a?b=1&amp;c=2\">ok</a> <a href=\"javascript:alert(1)\">js</a> "
+               "<a href=\"JaVaScRiPt&#58;x\">ent</a> <a href=\" java\tscript:x\">tab</a> "
+               "<a href=\"data:text/html,x\">data</a> <a href='mailto:a@b.c'>posta</a> "
+               "<a href=\"//kotu.com\">göreli</a> <a href=\"https://\">boş</a> <a>yok</a></p>")
         << QStringLiteral("<p><a href=\"https://ornek.com/a?b=1&amp;c=2\">ok</a> js ent tab data "
                           "<a href=\"mailto:a@b.c\">posta</a> göreli boş yok</p>");
     QTest::newRow("hostile elements and attributes")
@@ -132,12 +138,12 @@ void TestNoteBody::roundTrip_data()
     QTest::newRow("blanks fold, kept ones stay")
         << QStringLiteral("<p>  a \n  b  </p>\n\n<p>c&nbsp;&nbsp;d</p>")
         << QStringLiteral("<p>a b</p><p>c&nbsp;&nbsp;d</p>");
-    QTest::newRow("text outside any block") << QStringLiteral("Merhaba <b>dünya</b>")
-                                            << QStringLiteral("<p>Merhaba <b>dünya</b></p>");
+    QTest::newRow("text outside any block")
+        << QStringLiteral("Merhaba <b>dünya</b>") << QStringLiteral("<p>Merhaba <b>dünya</b></p>");
     QTest::newRow("unclosed elements")
         << QStringLiteral("<p><b>a</p><p>b") << QStringLiteral("<p><b>a</b></p><p><b>b</b></p>");
-    QTest::newRow("plain text stays plain") << QStringLiteral("satır 1\n\n  satır 3 ")
-                                            << QStringLiteral("satır 1\n\n  satır 3 ");
+    QTest::newRow("plain text stays plain")
+        << QStringLiteral("satır 1\n\n  satır 3 ") << QStringLiteral("satır 1\n\n  satır 3 ");
     QTest::newRow("plain text with a lone <") << QStringLiteral("1 < 2") << QStringLiteral("1 < 2");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("empty paragraph alone") << QStringLiteral("<p></p>") << QString();
@@ -160,7 +166,8 @@ void TestNoteBody::secondRoundGivesTheSameBytes()
         QStringLiteral("<pre><b>x\ny</b></pre><pre>z</pre>"),
         QStringLiteral("<blockquote><ul><li>a</li></ul></blockquote><ul><li>b</li></ul>"),
         QStringLiteral("<p>a <b> b</b> </p><p> <br> x <br></p>"),
-        QStringLiteral("<ol><ol><ol><ol><ol><ol><ol><ol><ol><ol><li>derin</li></ol></ol></ol></ol></ol></ol></ol></ol></ol></ol>"),
+        QStringLiteral("<ol><ol><ol><ol><ol><ol><ol><ol><ol><ol><li>derin</li></ol></ol></ol></ol></ol></"
+                       "ol></ol></ol></ol></ol>"),
     };
     for (const QString& body : bodies) {
         const QString first = ::tst_notebody::roundTrip(body);
@@ -202,8 +209,9 @@ void TestNoteBody::formatting_data()
         e.toggleBold();
         e.toggleBold();
     }) << QStringLiteral("Merhaba dünya");
-    QTest::newRow("link") << Action([](NoteBodyEditor& e) { QVERIFY(e.applyLink(QStringLiteral("ornek.com"))); })
-                          << QStringLiteral("<p>Merhaba <a href=\"https://ornek.com\">dünya</a></p>");
+    QTest::newRow("link") << Action([](NoteBodyEditor& e) {
+        QVERIFY(e.applyLink(QStringLiteral("ornek.com")));
+    }) << QStringLiteral("<p>Merhaba <a href=\"https://ornek.com\">dünya</a></p>");
     QTest::newRow("heading 1") << Action([](NoteBodyEditor& e) { e.toggleHeading(1); })
                                << QStringLiteral("<h1>Merhaba dünya</h1>");
     QTest::newRow("heading 3, then 2") << Action([](NoteBodyEditor& e) {
@@ -272,9 +280,11 @@ void TestNoteBody::linksTakeOnlySafeAddresses_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address"); // empty: refused
-    QTest::newRow("bare host") << QStringLiteral("ornek.com/yol?a=1") << QStringLiteral("https://ornek.com/yol?a=1");
+    QTest::newRow("bare host") << QStringLiteral("ornek.com/yol?a=1")
+                               << QStringLiteral("https://ornek.com/yol?a=1");
     QTest::newRow("http") << QStringLiteral(" http://ornek.com ") << QStringLiteral("http://ornek.com");
-    QTest::newRow("mail address") << QStringLiteral("ayse@ornek.com") << QStringLiteral("mailto:ayse@ornek.com");
+    QTest::newRow("mail address") << QStringLiteral("ayse@ornek.com")
+                                  << QStringLiteral("mailto:ayse@ornek.com");
     QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << QString();
     QTest::newRow("javascript with a tab") << QStringLiteral("java\tscript:alert(1)") << QString();
     QTest::newRow("data") << QStringLiteral("data:text/html;base64,PHNjcmlwdD4=") << QString();
@@ -337,10 +347,11 @@ void TestNoteBody::pastedHtmlIsReadAsABody()
 {
     Editing e(QStringLiteral("<p>önce sonra</p>"));
     e.editor.setCursorPosition(e.find(QStringLiteral("sonra")));
-    e.editor.insertDropped(e.editor.cursorPosition(),
-                           QStringLiteral("<span style=\"color:red\"><b>kalın</b></span><img src=\"http://127.0.0.1:1/x.png\">"
-                                          "<a href=\"javascript:x\">kötü</a>"),
-                           QStringLiteral("düz"));
+    e.editor.insertDropped(
+        e.editor.cursorPosition(),
+        QStringLiteral("<span style=\"color:red\"><b>kalın</b></span><img src=\"http://127.0.0.1:1/x.png\">"
+                       "<a href=\"javascript:x\">kötü</a>"),
+        QStringLiteral("düz"));
     QCOMPARE(e.editor.body(), QStringLiteral("<p>önce <b>kalın</b>kötüsonra</p>"));
 }
 
