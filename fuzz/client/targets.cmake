@@ -16,3 +16,8 @@ velmor_client_fuzz_target(client_profile ProfileFuzz.cpp)
 velmor_client_fuzz_target(client_plans_payments PlansPaymentsFuzz.cpp)
 velmor_client_fuzz_target(client_notifications NotificationsFuzz.cpp)
 velmor_client_fuzz_target(client_html HtmlFuzz.cpp)
+
+# The formatted editor draws text, so it needs the GUI application object: its own initializer.
+velmor_fuzz_target(client_formatted_body
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/FormattedBodyFuzz.cpp
+    LIBRARIES velmor_core)

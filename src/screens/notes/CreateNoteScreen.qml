@@ -55,6 +55,9 @@ Page {
         }
     }
 
+    // The screen opens with the cursor in the body.
+    StackView.onActivated: bodyField.focusBody()
+
     FileDropArea {
         anchors.fill: parent
         onFilesDropped: urls => root.screen.files._dropFiles(urls)
@@ -192,26 +195,14 @@ Page {
                 }
             }
 
-            ScrollView {
+            FormattedBodyField {
+                id: bodyField
                 Layout.fillWidth: true
                 // Fifteen lines high; longer text scrolls inside.
-                Layout.preferredHeight: bodyField.topPadding + bodyField.bottomPadding + 15 * bodyMetrics.height * 1.5
-                FontMetrics { id: bodyMetrics; font: bodyField.font }
-                TextArea {
-                    id: bodyField
-                    text: root.screen.bodyText
-                    placeholderText: "Notunuzu yazın..."
-                    Accessible.name: "İçerik"
-                    color: Theme.text
-                    font.pixelSize: 16
-                    wrapMode: TextEdit.Wrap
-                    leftPadding: 12
-                    rightPadding: 12
-                    selectByMouse: true
-                    Material.accent: Theme.primary
-                    background: Rectangle { radius: 8; color: Theme.surface; border.color: Theme.border }
-                    onTextChanged: root.screen.bodyText = text
-                }
+                visibleLines: 15
+                fillColor: Theme.surface
+                body: root.screen.bodyText
+                onEdited: text => root.screen.bodyText = text
             }
         }
     }

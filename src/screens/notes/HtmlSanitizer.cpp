@@ -1,5 +1,6 @@
 #include "HtmlSanitizer.h"
 
+#include "HtmlWalk.h"
 #include "app/Palette.h"
 
 #include <QHash>
@@ -7,24 +8,9 @@
 
 #include <algorithm>
 
+using htmlwalk::walkHtml;
+
 namespace {
-
-const QSet<QString>& keptTags()
-{
-    static const QSet<QString> tags{"b",   "strong", "i",     "em",  "u",          "s",    "strike", "del",
-                                    "br",  "p",      "div",   "h1",  "h2",         "h3",   "h4",     "h5",
-                                    "h6",  "ul",     "ol",    "li",  "pre",        "code", "tt",     "sub",
-                                    "sup", "span",   "small", "big", "blockquote", "a"};
-    return tags;
-}
-
-// Elements whose contents are never text for the reader.
-const QSet<QString>& droppedWithContents()
-{
-    static const QSet<QString> tags{"script",   "style", "head", "title",    "iframe",   "object", "embed",
-                                    "template", "svg",   "math", "noscript", "textarea", "select"};
-    return tags;
-}
 
 // Appends text with "<" and ">" written as entities.
 void appendEscaped(QString& out, QStringView text)
@@ -41,69 +27,6 @@ void appendEscaped(QString& out, QStringView text)
     out += text.mid(from);
 }
 
-// Walks the markup: text runs (as written, not yet escaped) go to `onText`, each known tag to
-// `onTag` with its lower-case name and whether it closes. Comments, declarations and unknown tags
-// are skipped. A note can hold tens of thousands of tags: nothing here allocates per tag, and the
-// name handed on is the kept list's own shared string.
-template <typename OnText, typename OnTag> void walkHtml(const QString& html, OnText&& onText, OnTag&& onTag)
-{
-    qsizetype i = 0;
-    const qsizetype n = html.size();
-    QString name; // reused for every tag
-    while (i < n) {
-        const qsizetype open = html.indexOf(QLatin1Char('<'), i);
-        if (open < 0) {
-            onText(QStringView(html).mid(i));
-            break;
-        }
-        if (open > i)
-            onText(QStringView(html).mid(i, open - i));
-        if (QStringView(html).mid(open, 4) == QLatin1String("<!--")) {
-            const qsizetype end = html.indexOf(QLatin1String("-->"), open + 4);
-            i = end < 0 ? n : end + 3;
-            continue;
-        }
-        // "<" that does not open a tag (as in "1 < 2") is text.
-        const qsizetype nameStart = open + 1 + (open + 1 < n && html[open + 1] == QLatin1Char('/') ? 1 : 0);
-        const bool opensTag =
-            nameStart < n && (html[nameStart].isLetter() || html[nameStart] == QLatin1Char('!') ||
-                              html[nameStart] == QLatin1Char('?'));
-        if (!opensTag) {
-            onText(QStringView(html).mid(open, 1));
-            i = open + 1;
-            continue;
-        }
-        const qsizetype close = html.indexOf(QLatin1Char('>'), open + 1);
-        if (close < 0) {
-            onText(QStringView(html).mid(open));
-            break;
-        }
-        QStringView tag = QStringView(html).mid(open + 1, close - open - 1).trimmed();
-        const bool closing = tag.startsWith(QLatin1Char('/'));
-        if (closing)
-            tag = tag.mid(1).trimmed();
-        qsizetype nameEnd = 0;
-        while (nameEnd < tag.size() && (tag[nameEnd].isLetterOrNumber()))
-            ++nameEnd;
-        name.resize(0);
-        // Tag names are matched without regard to ASCII case, as browsers do.
-        for (QChar c : tag.left(nameEnd))
-            name += c.unicode() < 0x80 ? c.toLower() : c;
-        i = close + 1;
-        if (name.isEmpty())
-            continue; // "<!doctype ...>", "<?xml ...?>"
-        if (!closing && droppedWithContents().contains(name)) {
-            const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
-            const qsizetype endClose = end < 0 ? -1 : html.indexOf(QLatin1Char('>'), end);
-            i = endClose < 0 ? n : endClose + 1;
-            continue;
-        }
-        const auto kept = keptTags().constFind(name);
-        if (kept != keptTags().cend())
-            onTag(*kept, closing);
-    }
-}
-
 void chopTrailingBreaks(QString& out)
 {
     while (out.endsWith(QLatin1String("<br>")))
@@ -116,19 +39,89 @@ QString sanitizeStyledHtml(const QString& html)
 {
     QString out;
     out.reserve(html.size());
+    // Every block starts a line of its own, whatever element it is: the text engine of styled text
+    // knows few of them, and would run a quote into the next paragraph. The break is written
+    // before the next text, so that empty blocks add no empty lines.
+    bool breakDue = false;
+    const auto beginLine = [&out, &breakDue] {
+        if (std::exchange(breakDue, false) && !out.isEmpty() && !out.endsWith(QLatin1String("<br>")))
+            out += QLatin1String("<br>");
+    };
+    // List items read as "• " or their number.
+    struct List {
+        bool ordered;
+        int items = 0;
+    };
+    QList<List> lists;
+    int preformatted = 0;
     walkHtml(
-        html, [&out](QStringView text) { appendEscaped(out, text); },
-        [&out](const QString& name, bool closing) {
-            if (name == QLatin1String("a"))
+        html,
+        [&](QStringView text) {
+            if (preformatted == 0) {
+                if (breakDue && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }))
+                    return;
+                beginLine();
+                appendEscaped(out, text);
+                return;
+            }
+            // Lines of preformatted text stay lines.
+            const QList<QStringView> lines = text.split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    out += QLatin1String("<br>");
+                beginLine();
+                appendEscaped(out, lines[i]);
+            }
+        },
+        [&](const QString& name, bool closing, QStringView) {
+            const bool block = name == QLatin1String("br") || name == QLatin1String("li") ||
+                               name == QLatin1String("ul") || name == QLatin1String("ol") ||
+                               name == QLatin1String("pre") || name == QLatin1String("p") ||
+                               name == QLatin1String("div") || name == QLatin1String("blockquote") ||
+                               (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit());
+            // An inline element opens on the line its text goes to.
+            if (!block && !closing)
+                beginLine();
+            if (name == QLatin1String("a")) {
                 // Drawn like a link, going nowhere.
                 out += closing ? QLatin1String("</u>") : QLatin1String("<u>");
-            else if (name == QLatin1String("br"))
+            } else if (name == QLatin1String("br")) {
                 out += QLatin1String("<br>");
-            else if (name == QLatin1String("p") || name == QLatin1String("div"))
-                // Paragraphs as line breaks: styled text would add an empty line around each.
-                out += closing ? QLatin1String("<br>") : QLatin1String("");
-            else
+                breakDue = false;
+            } else if (name.size() == 2 && name[0] == QLatin1Char('h') && name[1].isDigit()) {
+                // A heading is a bold line: its own sizes would not fit the card's lines.
+                if (closing) {
+                    out += QLatin1String("</b>");
+                    breakDue = true;
+                } else {
+                    breakDue = true;
+                    beginLine();
+                    out += QLatin1String("<b>");
+                }
+            } else if (name == QLatin1String("li")) {
+                breakDue = true;
+                if (!closing) {
+                    beginLine();
+                    if (!lists.isEmpty() && lists.last().ordered)
+                        out += QString::number(++lists.last().items) + QLatin1String(". ");
+                    else
+                        out += QStringLiteral("• ");
+                }
+            } else if (name == QLatin1String("ul") || name == QLatin1String("ol")) {
+                breakDue = true;
+                if (!closing)
+                    lists.append(List{name == QLatin1String("ol")});
+                else if (!lists.isEmpty())
+                    lists.removeLast();
+            } else if (name == QLatin1String("pre")) {
+                breakDue = true;
+                preformatted = std::max(0, preformatted + (closing ? -1 : 1));
+            } else if (name == QLatin1String("p") || name == QLatin1String("div") ||
+                       name == QLatin1String("blockquote")) {
+                breakDue = true;
+            } else {
                 out += (closing ? QLatin1String("</") : QLatin1String("<")) + name + QLatin1Char('>');
+            }
         });
     chopTrailingBreaks(out);
     return out;
@@ -309,7 +302,7 @@ QString sanitizeRichHtml(const QString& html)
             beginText();
             appendEscaped(out, text);
         },
-        [&](const QString& name, bool closing) {
+        [&](const QString& name, bool closing, QStringView) {
             const bool block = isBlock(name);
             if (block)
                 endWrap();

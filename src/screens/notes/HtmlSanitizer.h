@@ -7,8 +7,9 @@
 // sheets), nothing runs, and a link is drawn as text that leads nowhere. The contents of script,
 // style and similar elements are dropped; other unknown tags are dropped and their text kept.
 
-// For Qt's styled text (note cards): attribute-free tags; paragraphs become line breaks, without
-// a trailing one.
+// For Qt's styled text (note cards): attribute-free inline tags; every block (paragraph, heading,
+// list item, quote, preformatted line) starts a line of its own, headings are bold and list items
+// read "• " or their number; no break at either end.
 QString sanitizeStyledHtml(const QString& html);
 
 // For Qt's rich text (the note view): the editor's style table written out as inline styles of

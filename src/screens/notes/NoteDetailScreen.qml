@@ -50,6 +50,15 @@ Page {
         }
     }
 
+    // The edit form opens with the cursor in the body.
+    Connections {
+        target: root.screen
+        function onIsEditingChanged() {
+            if (root.screen.isEditing)
+                editForm.startTyping()
+        }
+    }
+
     footer: TransferBar {
         progress: root.screen.download
     }

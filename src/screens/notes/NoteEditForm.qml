@@ -9,6 +9,12 @@ ColumnLayout {
     required property NoteDetailScreen screen
     spacing: 14
 
+    // The edit form opens with the cursor at the end of the body.
+    function startTyping() {
+        bodyField.focusBody()
+        bodyField.textArea.cursorPosition = bodyField.textArea.length
+    }
+
     component FormLabel: Text {
         color: Theme.text
         font.pixelSize: 15
@@ -152,29 +158,13 @@ ColumnLayout {
     }
 
     FormLabel { text: "İçerik" }
-    ScrollView {
-        id: bodyScroll
+    FormattedBodyField {
+        id: bodyField
         Layout.fillWidth: true
-        // Exactly ten lines high; longer text scrolls inside. (A text edit has no line height of
-        // its own, so the lines keep the font's spacing.)
-        Layout.preferredHeight: bodyField.topPadding + bodyField.bottomPadding + 10 * bodyMetrics.lineSpacing
-        FontMetrics { id: bodyMetrics; font: bodyField.font }
-        TextArea {
-            id: bodyField
-            text: form.screen.bodyText
-            placeholderText: "Notunuzu yazın..."
-            Accessible.name: "İçerik"
-            color: Theme.text
-            font.pixelSize: 16
-            wrapMode: TextEdit.Wrap
-            leftPadding: 12
-            rightPadding: 12
-            selectByMouse: true
-            Material.accent: Theme.primary
-            background: Rectangle { radius: 8; color: Theme.fieldFill; border.color: Theme.border }
-            onTextChanged: form.screen.bodyText = text
-            onCursorPositionChanged: form.screen._onTextChanged()
-            onSelectedTextChanged: form.screen._onTextChanged()
-        }
+        // Ten lines high; longer text scrolls inside.
+        visibleLines: 10
+        body: form.screen.bodyText
+        onEdited: text => form.screen.bodyText = text
+        onCursorMoved: form.screen._onTextChanged()
     }
 }

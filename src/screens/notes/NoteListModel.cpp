@@ -1,6 +1,7 @@
 #include "NoteListModel.h"
 
 #include "HtmlSanitizer.h"
+#include "NoteHtml.h"
 
 namespace {
 
@@ -8,6 +9,17 @@ const Json* attachments(const Json& note)
 {
     const Json* value = json::member(note, "attachments");
     return value && value->is_array() && !value->empty() ? value : nullptr;
+}
+
+// A plain-text body as styled text: its characters as they are, its lines as lines.
+QString plainPreview(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    out.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    while (out.endsWith(QLatin1String("<br>")))
+        out.chop(4);
+    return out;
 }
 
 } // namespace
@@ -35,7 +47,8 @@ QString NoteListModel::previewHtml(const Json& note, int lines)
     const Json* content = json::member(note, "content");
     if (!content || !content->is_string())
         return {};
-    const QString html = sanitizeStyledHtml(json::toQString(*content));
+    const QString body = json::toQString(*content);
+    const QString html = notehtml::isHtml(body) ? sanitizeStyledHtml(body) : plainPreview(body);
     // The text engine draws no ellipsis when its last line ends at a line break: a preview of more
     // lines than the card shows is cut here, with the ellipsis.
     qsizetype cut = -1;

@@ -150,6 +150,12 @@ void TestCreateNoteQml::iconNamesAreGlyphsOfTheIconFont_data()
     names += {QStringLiteral("warning"),      QStringLiteral("error"),      QStringLiteral("check_circle"),
               QStringLiteral("auto_awesome"), QStringLiteral("summarize"),  QStringLiteral("label"),
               QStringLiteral("upload_file"),  QStringLiteral("add_circle"), QStringLiteral("attach_file")};
+    // The formatting toolbar of the body.
+    names += {QStringLiteral("format_bold"),          QStringLiteral("format_italic"), QStringLiteral("format_underlined"),
+              QStringLiteral("strikethrough_s"),      QStringLiteral("code"),          QStringLiteral("link"),
+              QStringLiteral("format_list_bulleted"), QStringLiteral("format_list_numbered"),
+              QStringLiteral("format_quote"),         QStringLiteral("terminal"),      QStringLiteral("undo"),
+              QStringLiteral("redo")};
     for (const QString& name : names)
         QTest::newRow(qPrintable(name)) << name;
 }

@@ -197,7 +197,13 @@ void TestNoteRecords::previewHtmlLoadsAndRunsNothing_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("formatting stays") << "<p>a <b>b</b> <i>c</i></p><ul><li>d</li></ul>" << "a <b>b</b> <i>c</i><br><ul><li>d</li></ul>";
+    QTest::newRow("formatting stays") << "<p>a <b>b</b> <i>c</i></p><ul><li>d</li></ul>" << "a <b>b</b> <i>c</i><br>• d";
+    QTest::newRow("a quote, then a paragraph")
+        << "<blockquote>Karar: sürüm Cuma günü çıkacak.</blockquote><p>Ek: otomatik kayıt</p>"
+        << "Karar: sürüm Cuma günü çıkacak.<br>Ek: otomatik kayıt";
+    QTest::newRow("every block a line")
+        << "<h2>Başlık</h2>\n<div>bir</div><ol><li>iki</li><li>üç</li></ol><pre>dört\nbeş</pre><p></p><p>altı</p>"
+        << "<b>Başlık</b><br>bir<br>1. iki<br>2. üç<br>dört<br>beş<br>altı";
     QTest::newRow("paragraphs as breaks") << "<p>bir</p><p>iki</p>" << "bir<br>iki";
     QTest::newRow("attributes go") << "<span style=\"background:url(http://x)\" onclick=\"x()\">t</span>" << "<span>t</span>";
     QTest::newRow("images go") << "a<img src=\"file:///etc/passwd\">b<IMG SRC=http://x/y.png>c" << "abc";
@@ -294,6 +300,8 @@ void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis_data()
                                                            << "uzun";
     QTest::newRow("formatting before the cut") << "<p><b>a</b></p><p>b</p><p>c</p><p>d</p>"
                                                << "<b>a</b><br>b<br>c…";
+    QTest::newRow("plain text keeps its lines and characters") << "bir & iki\nüç\r\ndört\nbeş"
+                                                                << "bir &amp; iki<br>üç<br>dört…";
 }
 
 void TestNoteRecords::previewCutAtALineBreakShowsTheEllipsis()

@@ -1,0 +1,118 @@
+// A 100 KB formatted note in the formatted editor: loading it into the editor's document (and the
+// document's first full layout, as the text area draws it), saving it (the body written from the
+// document, which is also what every keystroke recomputes), and one keystroke in its middle.
+// Medians of 30 runs, with p10-p90.
+#include "screens/notes/NoteBodyEditor.h"
+#include "screens/notes/NoteHtml.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Headings, paragraphs with inline formatting and links, lists, quotes and code, to 100 KB.
+QString makeBody(qsizetype bytes)
+{
+    const QString section = QStringLiteral(
+        "<h2>Toplantı notları %1</h2>"
+        "<p>Toplantıda <b>sürüm planı</b> konuşuldu; <i>hata listesi</i> gözden geçirildi ve "
+        "<a href=\"https://ornek.com/plan/%1\">plan sayfası</a> güncellendi. Komut: <code>velmor "
+        "--demo</code>.</p>"
+        "<ul><li>Müşteri geri bildirimleri toplandı</li><li>Yeni görevler <u>dağıtıldı</u><ul><li>Ayşe: "
+        "arayüz</li>"
+        "<li>Mehmet: servis</li></ul></li></ul>"
+        "<blockquote><p>Karar: sürüm Cuma günü çıkacak. Ek: otomatik kayıt açık kalacak.</p></blockquote>"
+        "<ol><li>Derleme</li><li>Test</li><li>Yayın</li></ol>"
+        "<pre>cmake -S . -B build\ncmake --build build --target velmor</pre>");
+    QString body;
+    for (int i = 0; body.toUtf8().size() < bytes; ++i)
+        body += section.arg(i);
+    return body;
+}
+
+struct Spread {
+    double median, p10, p90;
+};
+
+Spread measure(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() / 10], ms[ms.size() * 9 / 10]};
+}
+
+void report(const char* what, const Spread& s)
+{
+    std::printf("%-52s median %7.2f ms   p10 %7.2f   p90 %7.2f\n", what, s.median, s.p10, s.p90);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    constexpr int runs = 30;
+    const QString body = makeBody(100 * 1024);
+    std::printf("body: %lld bytes of HTML, %lld characters\n", qlonglong(body.toUtf8().size()),
+                qlonglong(body.size()));
+
+    std::unique_ptr<QTextDocument> document;
+    std::unique_ptr<NoteBodyEditor> editor;
+    const auto fresh = [&] {
+        editor.reset();
+        document = std::make_unique<QTextDocument>();
+        QFont font;
+        font.setPixelSize(16);
+        document->setDefaultFont(font);
+        document->setTextWidth(1100);
+        editor = std::make_unique<NoteBodyEditor>();
+        editor->setTextDocument(document.get());
+    };
+    std::unique_ptr<QTextDocument> bare;
+    report("read into a document (no layout)", measure(
+                                                   runs, [&] { bare = std::make_unique<QTextDocument>(); },
+                                                   [&] {
+                                                       QTextCursor cursor(bare.get());
+                                                       notehtml::load(cursor, body);
+                                                   }));
+    report("load into the editor's document", measure(runs, fresh, [&] { editor->setBody(body); }));
+    report("load, then the document's full layout", measure(runs, fresh, [&] {
+               editor->setBody(body);
+               (void)document->documentLayout()->documentSize();
+           }));
+
+    fresh();
+    editor->setBody(body);
+    QString saved;
+    report("save: the body written from the document",
+           measure(
+               runs, [] {}, [&] { saved = notehtml::write(*document, false); }));
+    std::printf("saved: %lld bytes of HTML\n", qlonglong(saved.toUtf8().size()));
+
+    int at = int(document->characterCount() / 2);
+    report("one keystroke in the middle (body recomputed)", measure(
+                                                                runs, [] {},
+                                                                [&] {
+                                                                    QTextCursor cursor(document.get());
+                                                                    cursor.setPosition(at++);
+                                                                    cursor.insertText(QStringLiteral("x"));
+                                                                }));
+    return 0;
+}
