@@ -114,7 +114,8 @@ QString TestServicePlans::pay(qint64 userId, int planId, const char* method)
     return QString::fromStdString(created.body["data"]["payment_id"].get<std::string>());
 }
 
-Answer TestServicePlans::payByCard(int planId, const QString& email, const QString& phone, const QString& base)
+Answer TestServicePlans::payByCard(int planId, const QString& email, const QString& phone,
+                                   const QString& base)
 {
     return post(QStringLiteral("/payment/create"),
                 {{"plan_id", planId},
@@ -216,7 +217,8 @@ void TestServicePlans::cardPaymentStartsThePlanOfTheBillingAddress()
 {
     const qint64 id = newAccount(QStringLiteral("kartli_kisi"));
     // The address in other letter cases is still the account's.
-    const Answer paid = payByCard(3, QStringLiteral("Kartli_Kisi@Example.org"), QStringLiteral("0555 111 22 33"));
+    const Answer paid =
+        payByCard(3, QStringLiteral("Kartli_Kisi@Example.org"), QStringLiteral("0555 111 22 33"));
     QCOMPARE(paid.status, 200);
     QCOMPARE(paid.body["success"], true);
     QVERIFY(paid.body["message"].get<std::string>().find("Pro İşletme") != std::string::npos);
@@ -239,8 +241,9 @@ void TestServicePlans::cardPaymentIsDeclined_data()
     QTest::newRow("address without an account")
         << QStringLiteral("kimse@example.org") << QStringLiteral("05551112233")
         << QStringLiteral("hesap bulunamadı") << false;
-    QTest::newRow("test telephone") << QStringLiteral("reddedilen@example.org") << QStringLiteral("05000000000")
-                                    << QStringLiteral("Kart reddedildi") << true;
+    QTest::newRow("test telephone") << QStringLiteral("reddedilen@example.org")
+                                    << QStringLiteral("05000000000") << QStringLiteral("Kart reddedildi")
+                                    << true;
     QTest::newRow("test telephone, written out")
         << QStringLiteral("reddedilen@example.org") << QStringLiteral("+90 (500) 000-00-00")
         << QStringLiteral("Kart reddedildi") << true;
@@ -283,8 +286,10 @@ void TestServicePlans::repeatedTransferRequestsShareOnePendingPayment()
     const QString bitcoin = pay(id, 2, "btc");
     QVERIFY(!bitcoin.isEmpty() && bitcoin != first);
     // Decided payments, however many, come after the waiting ones.
-    QCOMPARE(payByCard(3, QStringLiteral("tekrarlayan@example.org"), QStringLiteral("05000000000")).status, 200);
-    QCOMPARE(payByCard(3, QStringLiteral("tekrarlayan@example.org"), QStringLiteral("05000000000")).status, 200);
+    QCOMPARE(payByCard(3, QStringLiteral("tekrarlayan@example.org"), QStringLiteral("05000000000")).status,
+             200);
+    QCOMPARE(payByCard(3, QStringLiteral("tekrarlayan@example.org"), QStringLiteral("05000000000")).status,
+             200);
     const Json payments =
         get(QStringLiteral("/api/mobile/payment/pending?user_id=%1").arg(id)).body["data"]["payments"];
     QCOMPARE(payments.size(), 4u);
@@ -309,14 +314,16 @@ void TestServicePlans::paymentRequestsAreBoundedPerClientAndAccount()
     const QString base = bounded.origin() + QStringLiteral("/api/mobile/api.php");
     const auto send = [&](const char* path, const Json& body) {
         const HttpResponse response =
-            sendAndWait(http, api::request("POST", api::url(base, QString::fromLatin1(path)), ApiConfig::jsonHeader(), body));
+            sendAndWait(http, api::request("POST", api::url(base, QString::fromLatin1(path)),
+                                           ApiConfig::jsonHeader(), body));
         return Answer{response.status, json::parseUtf8(response.body)};
     };
-    const Answer registered = send("/auth/register", {{"username", "sinirli"},
-                                                      {"email", "sinirli@example.org"},
-                                                      {"password", "parola-123"}});
+    const Answer registered =
+        send("/auth/register",
+             {{"username", "sinirli"}, {"email", "sinirli@example.org"}, {"password", "parola-123"}});
     const qint64 id = registered.body["data"]["user_id"].get<qint64>();
-    QCOMPARE(send("/auth/verify-email", {{"user_id", id}, {"code", bounded.newestVerificationCode().toStdString()}})
+    QCOMPARE(send("/auth/verify-email",
+                  {{"user_id", id}, {"code", bounded.newestVerificationCode().toStdString()}})
                  .status,
              200);
     const Json card = {{"plan_id", 2},

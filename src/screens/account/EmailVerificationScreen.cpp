@@ -100,7 +100,8 @@ QString refusalText(const HttpResponse& response)
 {
     try {
         const Json body = api::parseBody(response);
-        if (const std::optional<QString> message = json::text(body, "message"); message && !message->isEmpty())
+        if (const std::optional<QString> message = json::text(body, "message");
+            message && !message->isEmpty())
             return *message;
     } catch (const ReadError&) {
     }

@@ -199,6 +199,7 @@ Page {
                 FontMetrics { id: bodyMetrics; font: bodyField.font }
                 TextArea {
                     id: bodyField
+                    objectName: "bodyField"
                     text: root.screen.bodyText
                     placeholderText: "Notunuzu yazın..."
                     Accessible.name: "İçerik"
@@ -210,7 +211,11 @@ Page {
                     selectByMouse: true
                     Material.accent: Theme.primary
                     background: Rectangle { radius: 8; color: Theme.surface; border.color: Theme.border }
-                    onTextChanged: root.screen.bodyText = text
+                    Component.onCompleted: LineSpacing.apply(textDocument, 1.5)
+                    onTextChanged: {
+                        root.screen.bodyText = text
+                        LineSpacing.apply(textDocument, 1.5)
+                    }
                 }
             }
         }

@@ -301,7 +301,8 @@ void TestRegisterScreen::verificationFailures_data()
         << "Doğrulama kodu hatalı.";
     QTest::newRow("429 with a message")
         << FakeAnswer::json(429, R"({"success":false,"message":"Çok fazla deneme"})") << "Çok fazla deneme";
-    QTest::newRow("400 without a message") << FakeAnswer::json(400, R"({"success":false})") << "Bağlantı hatası!";
+    QTest::newRow("400 without a message")
+        << FakeAnswer::json(400, R"({"success":false})") << "Bağlantı hatası!";
     QTest::newRow("502 page") << FakeAnswer::text(502, "<html>Bad Gateway</html>", "text/html")
                               << "Bağlantı hatası!";
     QTest::newRow("not json") << FakeAnswer::text(200, "{", "application/json") << "Ağ hatası: *";

@@ -470,10 +470,9 @@ void TestCreateNote::secondChoiceReplacesTheFirstAndRemovalDropsOneRow()
 void TestCreateNote::droppedFilesPassTheDialogsFilter()
 {
     CreateFixture f;
-    const QList<QUrl> urls{QUrl::fromLocalFile(f.makeFile("rapor.PDF", 10)),
-                           QUrl::fromLocalFile(f.makeFile("program.xyz", 10)),
-                           QUrl::fromLocalFile(f.makeFile("uzantısız", 10)),
-                           QUrl::fromLocalFile(f.makeFile("foto.png", 10))};
+    const QList<QUrl> urls{
+        QUrl::fromLocalFile(f.makeFile("rapor.PDF", 10)), QUrl::fromLocalFile(f.makeFile("program.xyz", 10)),
+        QUrl::fromLocalFile(f.makeFile("uzantısız", 10)), QUrl::fromLocalFile(f.makeFile("foto.png", 10))};
     f.screen->files()->_dropFiles(urls);
     QCOMPARE(f.message(), QStringLiteral("Bu dosya türü eklenemez: program.xyz, uzantısız"));
     QTRY_COMPARE(f.fileNames(), QStringList({"rapor.PDF", "foto.png"}));
