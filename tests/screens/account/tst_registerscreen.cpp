@@ -80,6 +80,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void timeLimitEndsTheAttempt();
+    void timeLimitCoversTheWholeRequest();
 
     void codeRules_data();
     void codeRules();
@@ -215,6 +216,22 @@ void TestRegisterScreen::timeLimitEndsTheAttempt()
         "POST", registerPath,
         FakeAnswer::json(200, R"({"success":true,"data":{"user_id":1,"verification_required":true}})")
             .after(3000));
+    f.fill(QStringLiteral("ali"), QStringLiteral("a@b.c"), QStringLiteral("pw"), QStringLiteral("pw"));
+    QVERIFY(runsOnce(f.screen, [&] { f.screen->_register(); }));
+    checkOneMessage(f.t, QStringLiteral("Ağ hatası: Exception: İstek zaman aşımına uğradı"), palette::error);
+    QCOMPARE(f.t.navigator.top(), f.screen);
+}
+
+void TestRegisterScreen::timeLimitCoversTheWholeRequest()
+{
+    // A server that sends a byte every 50 ms is never silent, yet the answer takes seconds: the limit
+    // is on the whole request, so the attempt ends at it.
+    RegisterFixture f;
+    f.screen->setTimeoutMs(500);
+    f.t.service.on(
+        "POST", registerPath,
+        FakeAnswer::json(200, R"({"success":true,"data":{"user_id":1,"verification_required":true}})")
+            .trickled(50));
     f.fill(QStringLiteral("ali"), QStringLiteral("a@b.c"), QStringLiteral("pw"), QStringLiteral("pw"));
     QVERIFY(runsOnce(f.screen, [&] { f.screen->_register(); }));
     checkOneMessage(f.t, QStringLiteral("Ağ hatası: Exception: İstek zaman aşımına uğradı"), palette::error);
