@@ -2,7 +2,7 @@
 
 namespace {
 QString g_origin = QString::fromLatin1(ApiConfig::defaultServerOrigin);
-QString g_bitcoin = QString::fromLatin1(ApiConfig::defaultBitcoinAddress);
+QString g_bitcoin;
 } // namespace
 
 QString ApiConfig::normaliseOrigin(const QString& text)
@@ -39,7 +39,7 @@ QString ApiConfig::configure(const QString& originOption, const QString& bitcoin
     QString bitcoin = bitcoinOption;
     if (bitcoin.isEmpty())
         bitcoin = qEnvironmentVariable(bitcoinAddressVariable);
-    g_bitcoin = bitcoin.isEmpty() ? QString::fromLatin1(defaultBitcoinAddress) : bitcoin;
+    g_bitcoin = bitcoin.trimmed();
     return {};
 }
 

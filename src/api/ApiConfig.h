@@ -12,7 +12,6 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 class ApiConfig {
 public:
     static constexpr const char* defaultServerOrigin = "https://velmor.app";
-    static constexpr const char* defaultBitcoinAddress = "bc1qxy2kgdygjrsqtzq2n0yrf2493p83kkfjhx0wlh";
     static constexpr const char* serverOriginVariable = "VELMOR_SERVER_ORIGIN";
     static constexpr const char* bitcoinAddressVariable = "VELMOR_BITCOIN_ADDRESS";
 
@@ -22,6 +21,8 @@ public:
 
     static QString serverOrigin();
     static QString apiBaseUrl();
+    // The option's address, else the environment variable's; empty when neither is given, and then
+    // Bitcoin cannot be paid: there is no built-in receiving address.
     static QString bitcoinAddress();
 
     // "Content-Type: application/json" and "Cookie: {sessionCookie}", in this order.

@@ -36,8 +36,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                       QStringLiteral("FILE"));
     const QCommandLineOption bitcoinOption(
         QStringLiteral("bitcoin-address"),
-        QStringLiteral(
-            "The Bitcoin receiving address shown for payments (default: $%1, else the built-in one).")
+        QStringLiteral("The Bitcoin receiving address shown for payments (default: $%1; without one, Bitcoin "
+                       "payments are not offered).")
             .arg(QLatin1String(ApiConfig::bitcoinAddressVariable)),
         QStringLiteral("ADDRESS"));
     parser.addOptions({serverOption, caOption, bitcoinOption});

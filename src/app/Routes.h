@@ -52,6 +52,7 @@ inline const QString settings = QStringLiteral("settings");
 inline const QString registerAccount = QStringLiteral("register");
 inline const QString emailVerification = QStringLiteral("emailVerification");
 inline const QString planSelection = QStringLiteral("planSelection");
+inline const QString pendingPayments = QStringLiteral("pendingPayments");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;
 

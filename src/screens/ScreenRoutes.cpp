@@ -1,19 +1,20 @@
 // The route table: which screen each route name opens, and which of the opener's values it takes.
 #include "app/Routes.h"
+#include "screens/account/EmailVerificationScreen.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
-#include "screens/notes/CreateNoteScreen.h"
+#include "screens/account/RegisterScreen.h"
 #include "screens/archive/ArchiveScreen.h"
 #include "screens/archive/TrashScreen.h"
+#include "screens/notes/CreateNoteScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 #include "screens/notifications/NotificationListScreen.h"
+#include "screens/plans/PendingPaymentsDialog.h"
+#include "screens/plans/PlanSelectionScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsScreen.h"
-#include "screens/account/EmailVerificationScreen.h"
-#include "screens/account/RegisterScreen.h"
-#include "screens/plans/PlanSelectionScreen.h"
 
 const QHash<QString, routes::Factory>& routes::table()
 {
@@ -63,6 +64,10 @@ const QHash<QString, routes::Factory>& routes::table()
         {planSelection,
          [](const AppContext& context, const RouteArgs& args) {
              return new PlanSelectionScreen(context, args.userId, args.username, args.registrationStep);
+         }},
+        {pendingPayments,
+         [](const AppContext& context, const RouteArgs& args) {
+             return new PendingPaymentsDialog(context, args.userId);
          }},
     };
     return table;

@@ -42,7 +42,16 @@ void TestApiConventions::originComesFromOptionThenEnvironmentThenDefault()
     QVERIFY(ApiConfig::configure({}).isEmpty());
     QCOMPARE(ApiConfig::serverOrigin(), QString::fromLatin1(ApiConfig::defaultServerOrigin));
     QCOMPARE(ApiConfig::apiBaseUrl(), QString::fromLatin1(ApiConfig::defaultServerOrigin) + "/api/mobile/api.php");
-    QCOMPARE(ApiConfig::bitcoinAddress(), QString::fromLatin1(ApiConfig::defaultBitcoinAddress));
+    // No receiving address is built in.
+    qunsetenv(ApiConfig::bitcoinAddressVariable);
+    QVERIFY(ApiConfig::configure({}).isEmpty());
+    QVERIFY(ApiConfig::bitcoinAddress().isEmpty());
+    qputenv(ApiConfig::bitcoinAddressVariable, "tb1qenvironment");
+    QVERIFY(ApiConfig::configure({}).isEmpty());
+    QCOMPARE(ApiConfig::bitcoinAddress(), QStringLiteral("tb1qenvironment"));
+    QVERIFY(ApiConfig::configure({}, QStringLiteral("tb1qoption")).isEmpty());
+    QCOMPARE(ApiConfig::bitcoinAddress(), QStringLiteral("tb1qoption"));
+    qunsetenv(ApiConfig::bitcoinAddressVariable);
 
     qputenv(ApiConfig::serverOriginVariable, "https://env.example:8443");
     QVERIFY(ApiConfig::configure({}).isEmpty());

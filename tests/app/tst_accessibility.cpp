@@ -149,13 +149,14 @@ const QList<Shown>& everything()
         {"payment dialog", overPlans([](Window& w) {
              return new PaymentFormDialog(
                  w.app.context(), {2, 5, Json::parse(R"({"id":2,"name":"Premium","price":"9.99"})")},
-                 [](Screen*) {}, [](Screen*, const QString&) {});
+                 [](Screen*) {}, [](Screen*, const QString&) {}, [](Screen*, const QString&) {});
          }),
          QStringLiteral("Ödeme Seçenekleri")},
         {"pending payments dialog",
          overPlans([](Window& w) { return new PendingPaymentsDialog(w.app.context(), 5); }), QString()},
-        {"payment details dialog", overPlans([](Window&) {
-             return PaymentDetailsDialog::forBitcoin(Json::parse(R"({"amount":"0.001","payment_id":"p1"})"),
+        {"payment details dialog", overPlans([](Window& w) {
+             return PaymentDetailsDialog::forBitcoin(w.app.context(),
+                                                     Json::parse(R"({"amount":"0.001","payment_id":"p1"})"),
                                                      QStringLiteral("bc1qexample"));
          }),
          QString()},

@@ -1,13 +1,15 @@
 // Every shortcut of every screen, pressed in the real window, reaches the operation its control
 // runs; Enter and Return press a focused button; Enter in a login field does not log in.
-#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/MyApp.h"
 #include "app/Routes.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/plans/PaymentDialogs.h"
+#include "screens/plans/PaymentFormDialog.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -177,6 +179,7 @@ private slots:
     void shortcutReachesItsOperation_data();
     void shortcutReachesItsOperation();
     void escapeClosesTheDialogBeforeTheScreen();
+    void escapeLeavesTheRegistrationsPlansOnceATransferWaits();
     void returnAndEnterPressTheFocusedButton();
     void enterInALoginFieldDoesNotLogIn();
     void tabReachesEveryControlOfAForm();
@@ -235,6 +238,45 @@ void TestKeyboard::escapeClosesTheDialogBeforeTheScreen()
     QCOMPARE(w.app.navigator().top(), shelf.data());
     QTest::keyClick(w.app.window(), Qt::Key_Escape);
     QTRY_VERIFY(!w.app.navigator().screens().contains(shelf.data()));
+}
+
+void TestKeyboard::escapeLeavesTheRegistrationsPlansOnceATransferWaits()
+{
+    Window w;
+    w.service.on(
+        "GET", TestContext::api("/plans"),
+        FakeAnswer::json(200, R"({"success":true,"data":{"plans":[{"id":2,"name":"Premium","price":9}]}})"));
+    w.service.on("POST", TestContext::api("/payment/create"),
+                 FakeAnswer::json(200, R"({"success":true,"data":{"payment_id":"PAY-5","amount":"9.00"}})"));
+    RouteArgs args = w.args();
+    args.registrationStep = true;
+    QPointer<Screen> plans = routes::create(routes::planSelection, w.app.context(), args);
+    w.app.navigator().clearAndShow(plans);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), plans));
+    // The last step of a registration: Escape and Alt+Left lead nowhere yet.
+    QTest::keyClick(w.app.window(), Qt::Key_Escape);
+    QTest::keyClick(w.app.window(), Qt::Key_Left, Qt::AltModifier);
+    QTest::qWait(100);
+    QCOMPARE(w.app.navigator().top(), plans.data());
+
+    QTRY_VERIFY(plans->property("planCards").toList().size() == 1);
+    QMetaObject::invokeMethod(plans, "_selectPlanAt", Q_ARG(int, 0));
+    auto* payment = qobject_cast<PaymentFormDialog*>(w.app.navigator().dialogs().value(0));
+    QVERIFY(payment);
+    payment->_createIbanPayment();
+    QTRY_COMPARE(w.app.navigator().dialogs().size(), 2);
+    w.app.navigator().dialogs().last()->requestClose(PaymentDetailsDialog::pendingChoice);
+    w.app.navigator().closeDialog(w.app.navigator().dialogs().last());
+    payment->requestClose();
+    QTRY_VERIFY(w.app.navigator().dialogs().isEmpty());
+    QVERIFY(plans->property("canGoBack").toBool());
+    // The transfer waits for approval: the way on, to the login, is open (once the closed dialogs
+    // have let go of the keyboard).
+    QVERIFY(w.activate());
+    QTest::qWait(300);
+    QTest::keyClick(w.app.window(), Qt::Key_Escape);
+    QTRY_VERIFY(qobject_cast<LoginScreen*>(w.app.navigator().top()));
+    QCOMPARE(w.app.navigator().depth(), 1);
 }
 
 void TestKeyboard::returnAndEnterPressTheFocusedButton()

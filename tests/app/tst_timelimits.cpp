@@ -102,7 +102,8 @@ Screen* openPayment(TestContext& t)
                               [](Screen*) {},
                               [&t](Screen*, const QString& text) {
                                   t.messages.show(QStringLiteral("Ödeme başarısız: ") + text);
-                              }));
+                              },
+                              [](Screen*, const QString&) {}));
 }
 
 // The text of the dialog on top (the payment screens' error dialog).

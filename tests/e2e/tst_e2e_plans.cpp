@@ -1,8 +1,8 @@
 // Registration, e-mail verification, plan choice and payments through the client's screens against
 // the real stand-in service on loopback.
-#include "TestMain.h"
 #include "ServiceProcess.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "api/Requests.h"
 #include "screens/account/EmailVerificationScreen.h"
 #include "screens/account/LoginScreen.h"
@@ -12,6 +12,7 @@
 #include "screens/plans/PaymentFormDialog.h"
 #include "screens/plans/PendingPaymentsDialog.h"
 #include "screens/plans/PlanSelectionScreen.h"
+#include "screens/profile/ProfileScreen.h"
 
 #include <QtTest>
 
@@ -43,11 +44,19 @@ private slots:
     void initTestCase();
     void newUserRegistersVerifiesAndStartsFree();
     void bankTransferIsApprovedAndBringsThePaidPlan();
+    void cardPaymentBringsThePlanToTheProfile();
+    void declinedCardLeavesTheFreePlan();
 
 private:
     // From the login screen to the plan selection of a new, verified account.
     PlanSelectionScreen* registerAndVerify(Client& client, const QString& name);
     void signIn(Client& client, const QString& name);
+    // Signs in and opens the profile over the notes home; the loaded profile.
+    ProfileScreen* openProfile(Client& client, const QString& name);
+    // Pays for the plan card at `index` by card with these billing details; true once the service
+    // has answered and the dialog has closed.
+    bool payByCard(Client& client, PlanSelectionScreen* plans, int index, const QString& email,
+                   const QString& phone);
 
     ServiceProcess m_service;
 };
@@ -89,6 +98,31 @@ void TestEndToEndPlans::signIn(Client& client, const QString& name)
     login->setPassword(password);
     login->_login();
     QTRY_VERIFY_WITH_TIMEOUT(client.top<HomeScreen>(), 30000);
+}
+
+ProfileScreen* TestEndToEndPlans::openProfile(Client& client, const QString& name)
+{
+    signIn(client, name);
+    auto* home = client.top<HomeScreen>();
+    if (!home)
+        return nullptr;
+    auto* profile = new ProfileScreen(client.context(), home->sessionCookie(), name);
+    client.navigator.push(profile, home);
+    if (!QTest::qWaitFor([&] { return profile->hasProfile() && !profile->isLoading(); }, 30000))
+        return nullptr;
+    return profile;
+}
+
+bool TestEndToEndPlans::payByCard(Client& client, PlanSelectionScreen* plans, int index, const QString& email,
+                                  const QString& phone)
+{
+    plans->_selectPlanAt(index);
+    auto* payment = client.topDialog<PaymentFormDialog>();
+    if (!payment)
+        return false;
+    payment->setFields(QStringLiteral("Kart Sahibi"), email, phone);
+    payment->_createPaytrPayment();
+    return QTest::qWaitFor([&] { return client.navigator.dialogs().isEmpty(); }, 30000);
 }
 
 void TestEndToEndPlans::newUserRegistersVerifiesAndStartsFree()
@@ -141,19 +175,86 @@ void TestEndToEndPlans::bankTransferIsApprovedAndBringsThePaidPlan()
     QTRY_COMPARE_WITH_TIMEOUT(pending->paymentRows().first().toMap()["icon"].toString(),
                               QStringLiteral("check_circle"), 30000);
 
-    // Back in the payment dialog, "Tamam" of the transfer ends at the login; signed in, the
-    // profile names the paid plan.
+    // Back in the payment dialog, another transfer for a higher plan; its "Tamam" tells that it
+    // waits and, after a registration, leads on to the login.
     pending->requestClose();
     payment->_createIbanPayment();
     QTRY_VERIFY_WITH_TIMEOUT(client.topDialog<PaymentDetailsDialog>(), 30000);
-    client.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::doneChoice);
+    auto* details = client.topDialog<PaymentDetailsDialog>();
+    const QString secondId = details->lines().last().mid(QStringLiteral("Ödeme No: ").size());
+    QVERIFY(secondId.startsWith(QStringLiteral("PAY-")));
+    QVERIFY(secondId != paymentId);
+    details->requestClose(PaymentDetailsDialog::doneChoice);
     QCOMPARE(client.navigator.depth(), 1);
-    signIn(client, QStringLiteral("havaleci"));
-    const HttpResponse profile = sendAndWait(
-        client.http, api::request("GET", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/profile")),
-                                  ApiConfig::getHeaders(client.top<HomeScreen>()->sessionCookie())));
-    QCOMPARE(profile.status, 200);
-    QCOMPARE(json::parseUtf8(profile.body)["data"]["plan"]["name"], "Premium");
+    QVERIFY(client.top<LoginScreen>());
+    QVERIFY(client.messages.requestedTexts().last().contains(QStringLiteral("onay bekliyor")));
+    QVERIFY(
+        !client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz.")));
+
+    // Signed in, the profile names the approved plan and the transfer that still waits.
+    ProfileScreen* profile = openProfile(client, QStringLiteral("havaleci"));
+    QVERIFY(profile);
+    QCOMPARE(profile->planName(), QStringLiteral("Premium"));
+    QTRY_COMPARE_WITH_TIMEOUT(profile->pendingPaymentCount(), 1, 30000);
+
+    // Rejected by the administrator, it no longer waits.
+    QCOMPARE(m_service.runCommand({QStringLiteral("reject-payment"), secondId}), 0);
+    profile->_openPendingPayments();
+    auto* list = client.topDialog<PendingPaymentsDialog>();
+    QVERIFY(list);
+    QTRY_COMPARE_WITH_TIMEOUT(list->paymentRows().size(), 2, 30000);
+    list->requestClose();
+    QTRY_COMPARE_WITH_TIMEOUT(profile->pendingPaymentCount(), 0, 30000);
+}
+
+void TestEndToEndPlans::cardPaymentBringsThePlanToTheProfile()
+{
+    Client client(m_service);
+    PlanSelectionScreen* plans = registerAndVerify(client, QStringLiteral("kartci"));
+    QVERIFY(plans);
+    plans->_selectPlanAt(2);
+    auto* payment = client.topDialog<PaymentFormDialog>();
+    QVERIFY(payment);
+    QVERIFY(payment->planSummary().startsWith(QStringLiteral("Pro İşletme · Tutar: ₺")));
+    payment->requestClose();
+    // The billing e-mail is the account's address, in any letter case.
+    QVERIFY(
+        payByCard(client, plans, 2, QStringLiteral("KARTCI@example.org"), QStringLiteral("0555 123 45 67")));
+    QTRY_VERIFY_WITH_TIMEOUT(client.navigator.depth() == 1 && client.top<LoginScreen>(), 30000);
+    QVERIFY(
+        client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz.")));
+
+    ProfileScreen* profile = openProfile(client, QStringLiteral("kartci"));
+    QVERIFY(profile);
+    QCOMPARE(profile->planName(), QStringLiteral("Pro İşletme"));
+    QCOMPARE(profile->planAction(), QStringLiteral("pro"));
+    QVERIFY(profile->notesUnlimited());
+    QVERIFY(profile->storageText().endsWith(QStringLiteral(" MB / Sınırsız")));
+    QCOMPARE(profile->pendingPaymentCount(), 0);
+}
+
+void TestEndToEndPlans::declinedCardLeavesTheFreePlan()
+{
+    Client client(m_service);
+    PlanSelectionScreen* plans = registerAndVerify(client, QStringLiteral("karti_reddedilen"));
+    QVERIFY(plans);
+    QVERIFY(payByCard(client, plans, 1, QStringLiteral("karti_reddedilen@example.org"),
+                      QStringLiteral("05000000000")));
+    // The user stays on the plan choice, told why, and may choose again.
+    QCOMPARE(client.top<PlanSelectionScreen>(), plans);
+    const QString told = client.messages.requestedTexts().last();
+    QVERIFY2(told.startsWith(QStringLiteral("Ödeme başarısız: Kart reddedildi.")), qPrintable(told));
+
+    // An address that belongs to no account is declined too.
+    QVERIFY(
+        payByCard(client, plans, 1, QStringLiteral("baskasi@example.org"), QStringLiteral("05551234567")));
+    QVERIFY(client.messages.requestedTexts().last().contains(QStringLiteral("hesap bulunamadı")));
+
+    plans->_selectPlanAt(0);
+    QTRY_VERIFY_WITH_TIMEOUT(client.top<LoginScreen>(), 30000);
+    ProfileScreen* profile = openProfile(client, QStringLiteral("karti_reddedilen"));
+    QVERIFY(profile);
+    QCOMPARE(profile->planName(), QStringLiteral("Free"));
 }
 
 } // namespace tst_e2e_plans

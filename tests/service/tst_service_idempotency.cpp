@@ -107,6 +107,8 @@ void TestServiceIdempotency::initTestCase()
 {
     // Every account of this test signs up from the one loopback address.
     m_service.setSetting("VELMOR_MAILS_PER_CLIENT", "100000");
+    // Without a card gateway, card payments fail with 503: an answer that is never kept.
+    m_service.setSetting("VELMOR_CARD_GATEWAY", "off");
     QVERIFY2(m_service.start(), m_service.output().constData());
     m_http.addTrustedCertificates(m_service.caFile());
     ApiConfig::configure(m_service.origin());
@@ -416,7 +418,7 @@ void TestServiceIdempotency::onlyTheRoutesOwnAnswersAreKept()
                     {},
                     {}};
     };
-    // The card gateway is out of reach (503): a retry of the same action with the key may succeed.
+    // The card gateway is off (503): a retry of the same action with the key may succeed.
     const QByteArray unavailable = newKey();
     QCOMPARE(send(payment("paytr"), unavailable).status, 503);
     QCOMPARE(send(payment("iban"), unavailable).status, 200);

@@ -107,6 +107,12 @@ FakeAnswer& FakeAnswer::after(int ms)
     return *this;
 }
 
+FakeAnswer& FakeAnswer::trickled(int msPerByte)
+{
+    trickleMs = msPerByte;
+    return *this;
+}
+
 FakeAnswer FakeAnswer::dropped()
 {
     FakeAnswer answer;
@@ -270,8 +276,22 @@ void FakeService::respond(QSslSocket* socket, const RecordedRequest& request)
             out += "Connection: close\r\n\r\n";
             out += answer.body;
         }
-        guard->write(out);
-        guard->disconnectFromHost();
+        if (answer.trickleMs <= 0) {
+            guard->write(out);
+            guard->disconnectFromHost();
+            return;
+        }
+        auto* timer = new QTimer(guard);
+        timer->setInterval(answer.trickleMs);
+        QObject::connect(timer, &QTimer::timeout, guard, [guard, timer, out, sent = qsizetype(0)]() mutable {
+            if (sent < out.size()) {
+                guard->write(out.mid(sent++, 1));
+                return;
+            }
+            timer->stop();
+            guard->disconnectFromHost();
+        });
+        timer->start();
     };
     if (answer.delayMs > 0)
         QTimer::singleShot(answer.delayMs, socket, send);

@@ -43,11 +43,15 @@ struct FakeAnswer {
     bool silent = false;
     // Sent verbatim instead of a composed answer (for truncated or malformed answers).
     QByteArray raw;
+    // When above 0, the answer goes out one byte at a time, this many milliseconds apart (a server
+    // that is never silent for long, yet never done).
+    int trickleMs = 0;
 
     static FakeAnswer json(int status, const QByteArray& body, const QByteArray& contentType = "application/json");
     static FakeAnswer text(int status, const QByteArray& body, const QByteArray& contentType);
     FakeAnswer& withHeader(const QByteArray& name, const QByteArray& value);
     FakeAnswer& after(int ms);
+    FakeAnswer& trickled(int msPerByte);
     static FakeAnswer dropped();
     static FakeAnswer never();
     // An answer without Content-Length whose connection ends after `body`: a body cut short (for

@@ -8,6 +8,8 @@ Item {
     id: shadow
     property int radius: Theme.cardRadius
     property int depth: 4
+    // The shadow's hue; its depth fades it out.
+    property color color: Qt.rgba(0, 0, 0, 1)
     anchors.fill: parent
     visible: depth > 0
 
@@ -18,7 +20,7 @@ Item {
         width: shadow.width + step * 4
         height: shadow.height + step * 2
         radius: shadow.radius + step * 2
-        color: Qt.rgba(0, 0, 0, 0.16 - step * 0.04)
+        color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b, 0.16 - step * 0.04)
     }
     Layer { step: 0 }
     Layer { step: 1 }

@@ -11,6 +11,9 @@ ToolBar {
     // A screen that cannot be left hides the arrow.
     property bool backVisible: true
     default property alias actions: actionRow.data
+    // Small items that stand right beside the title (a count), rather than at the far end.
+    property alias titleExtras: titleExtrasRow.data
+    readonly property bool hasTitleExtras: titleExtrasRow.children.length > 0
     signal back()
     Material.background: Theme.surface
     Material.foreground: Theme.text
@@ -29,13 +32,24 @@ ToolBar {
             onClicked: bar.back()
         }
         Text {
-            Layout.fillWidth: true
+            Layout.fillWidth: !bar.hasTitleExtras
+            Layout.maximumWidth: bar.hasTitleExtras ? bar.width / 2 : Number.POSITIVE_INFINITY
             Layout.leftMargin: bar.backVisible ? 0 : 16
             text: bar.title
             color: Theme.text
             font.pixelSize: 20
             font.weight: Font.DemiBold
             elide: Text.ElideRight
+        }
+        RowLayout {
+            id: titleExtrasRow
+            visible: bar.hasTitleExtras
+            Layout.leftMargin: 8
+            spacing: 6
+        }
+        Item {
+            visible: bar.hasTitleExtras
+            Layout.fillWidth: true
         }
         RowLayout {
             id: actionRow

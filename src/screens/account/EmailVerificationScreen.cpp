@@ -92,10 +92,28 @@ void EmailVerificationScreen::_verifyEmail()
     post(QStringLiteral("/auth/verify-email"), body, &EmailVerificationScreen::onVerifyAnswer);
 }
 
+namespace {
+
+// A refusal sent with another status (a wrong or expired code, too many tries) still carries the
+// service's own words; only an answer without them is a connection failure.
+QString refusalText(const HttpResponse& response)
+{
+    try {
+        const Json body = api::parseBody(response);
+        if (const std::optional<QString> message = json::text(body, "message");
+            message && !message->isEmpty())
+            return *message;
+    } catch (const ReadError&) {
+    }
+    return QStringLiteral("Bağlantı hatası!");
+}
+
+} // namespace
+
 void EmailVerificationScreen::onVerifyAnswer(const HttpResponse& response)
 {
     if (response.status != 200) {
-        _showMessage(QStringLiteral("Bağlantı hatası!"));
+        _showMessage(refusalText(response));
         return;
     }
     const Json body = api::parseBody(response);
@@ -122,7 +140,7 @@ void EmailVerificationScreen::_resendCode()
 void EmailVerificationScreen::onResendAnswer(const HttpResponse& response)
 {
     if (response.status != 200) {
-        _showMessage(QStringLiteral("Bağlantı hatası!"));
+        _showMessage(refusalText(response));
         return;
     }
     const Json body = api::parseBody(response);

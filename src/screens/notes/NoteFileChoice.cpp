@@ -200,8 +200,21 @@ void NoteFileChoice::_pickFiles()
 
 void NoteFileChoice::_dropFiles(const QList<QUrl>& urls)
 {
-    if (!m_isReading)
-        takeChosenFiles(DesktopServices::localFiles(urls), {});
+    if (m_isReading)
+        return;
+    // A drop passes the dialog's filter too: only the extensions that it offers.
+    QStringList accepted;
+    QStringList refused;
+    for (const QString& path : DesktopServices::localFiles(urls)) {
+        if (offeredExtensions().contains(fileExtension(path).toLower()))
+            accepted.append(path);
+        else
+            refused.append(QFileInfo(path).fileName());
+    }
+    if (!refused.isEmpty())
+        m_showMessage(QStringLiteral("Bu dosya türü eklenemez: ") + refused.join(QStringLiteral(", ")));
+    if (!accepted.isEmpty())
+        takeChosenFiles(accepted, {});
 }
 
 void NoteFileChoice::takeChosenFiles(const QStringList& paths, const QString& error)

@@ -11,9 +11,8 @@ Page {
     header: TitleBar {
         title: root.screen.heading
         onBack: root.screen._close()
-        Rectangle {
+        titleExtras: Rectangle {
             visible: root.screen.unreadCount > 0
-            Layout.rightMargin: 8
             implicitWidth: pill.implicitWidth + 16
             implicitHeight: 22
             radius: 11
@@ -127,6 +126,7 @@ Page {
                 visible: row.unread
                 radius: 16
                 depth: 4
+                color: Theme.primary
                 z: -1
             }
             Rectangle {

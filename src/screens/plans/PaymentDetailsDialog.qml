@@ -40,26 +40,16 @@ ColumnLayout {
                 font.weight: Font.DemiBold
             }
             Repeater {
-                model: content.screen.lines
-                delegate: Text {
-                    required property string modelData
+                model: content.screen.fields
+                delegate: CopyableField {
+                    required property var modelData
+                    required property int index
                     Layout.fillWidth: true
-                    text: modelData
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    wrapMode: Text.WrapAnywhere
+                    label: modelData.label
+                    value: modelData.value
+                    copyable: modelData.copyable
+                    onCopy: content.screen._copy(index)
                 }
-            }
-            TextEdit {
-                Layout.fillWidth: true
-                visible: content.screen.address.length > 0
-                text: content.screen.address
-                readOnly: true
-                selectByMouse: true
-                color: Theme.primary
-                font.family: "monospace"
-                wrapMode: TextEdit.WrapAnywhere
-                Accessible.name: "Bitcoin adresi"
             }
             Text {
                 Layout.fillWidth: true

@@ -1,5 +1,7 @@
 #include "PaymentDialogs.h"
 
+#include "app/DesktopServices.h"
+#include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "screens/notes/NoteRecords.h"
@@ -30,15 +32,16 @@ void openPaymentErrorDialog(Navigator& navigator, Screen* opener, const QString&
         navigator.showDialog(newPaymentErrorDialog(text), true, opener);
 }
 
-PaymentDetailsDialog* PaymentDetailsDialog::forBankTransfer(const Json& details)
+PaymentDetailsDialog* PaymentDetailsDialog::forBankTransfer(const AppContext& context, const Json& details)
 {
-    auto* dialog = new PaymentDetailsDialog;
+    auto* dialog = new PaymentDetailsDialog(context);
     dialog->m_title = QStringLiteral("IBAN Ödeme Bilgileri");
     dialog->m_icon = QStringLiteral("account_balance");
     dialog->m_heading = QStringLiteral("Havale/EFT Bilgileri:");
-    dialog->m_lines = {QStringLiteral("IBAN: ") + shown(details, "iban"),
-                       QStringLiteral("Banka: ") + shown(details, "bank_name"),
-                       QStringLiteral("Hesap Sahibi: ") + shown(details, "account_holder")};
+    dialog->m_fields = {{QStringLiteral("IBAN"), shown(details, "iban"), true},
+                        {QStringLiteral("Banka"), shown(details, "bank_name"), false},
+                        {QStringLiteral("Hesap Sahibi"), shown(details, "account_holder"), true},
+                        {QStringLiteral("Ödeme No"), shown(details, "payment_id"), true}};
     dialog->m_amountLine = QStringLiteral("Tutar: ₺") + shown(details, "amount");
     dialog->m_instructions =
         notes::fieldText(details, "payment_instructions",
@@ -50,13 +53,15 @@ PaymentDetailsDialog* PaymentDetailsDialog::forBankTransfer(const Json& details)
     return dialog;
 }
 
-PaymentDetailsDialog* PaymentDetailsDialog::forBitcoin(const Json& details, const QString& address)
+PaymentDetailsDialog* PaymentDetailsDialog::forBitcoin(const AppContext& context, const Json& details,
+                                                       const QString& address)
 {
-    auto* dialog = new PaymentDetailsDialog;
+    auto* dialog = new PaymentDetailsDialog(context);
     dialog->m_title = QStringLiteral("Bitcoin Ödeme Bilgileri");
     dialog->m_icon = QStringLiteral("schedule");
     dialog->m_heading = QStringLiteral("Bitcoin Transfer Bilgileri:");
-    dialog->m_lines = {QStringLiteral("Ödeme No: ") + shown(details, "payment_id")};
+    dialog->m_fields = {{QStringLiteral("Ödeme No"), shown(details, "payment_id"), true},
+                        {QStringLiteral("Bitcoin Adresi"), address, true}};
     dialog->m_address = address;
     dialog->m_amountLine = QStringLiteral("Tutar: ₺") + shown(details, "amount");
     dialog->m_instructions = notes::fieldText(details, "payment_instructions",
@@ -67,6 +72,32 @@ PaymentDetailsDialog* PaymentDetailsDialog::forBitcoin(const Json& details, cons
             "• Planınız, transfer onaylandığında etkinleşir; ödemeniz o zamana kadar onay bekler."),
         QStringLiteral("• Ödeme durumunuzu \"Bekleyen Ödemeler\" bölümünden takip edebilirsiniz.")};
     return dialog;
+}
+
+QVariantList PaymentDetailsDialog::fields() const
+{
+    QVariantList list;
+    for (const Field& field : m_fields)
+        list.append(QVariantMap{{QStringLiteral("label"), field.label},
+                                {QStringLiteral("value"), field.value},
+                                {QStringLiteral("copyable"), field.copyable}});
+    return list;
+}
+
+QStringList PaymentDetailsDialog::lines() const
+{
+    QStringList list;
+    for (const Field& field : m_fields)
+        list.append(field.label + QStringLiteral(": ") + field.value);
+    return list;
+}
+
+void PaymentDetailsDialog::_copy(int index)
+{
+    if (index < 0 || index >= m_fields.size() || !m_fields[index].copyable)
+        return;
+    m_context.desktop->setClipboardText(m_fields[index].value);
+    m_context.messages->show(m_fields[index].label + QStringLiteral(" panoya kopyalandı."), palette::success);
 }
 
 QUrl PaymentDetailsDialog::qmlSource() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/Json.h"
+#include "app/AppContext.h"
 #include "app/ConfirmDialog.h"
 #include "app/Screen.h"
 
@@ -13,8 +14,9 @@ ConfirmDialog* newPaymentErrorDialog(const QString& text);
 // Opens it over `opener` while that is shown; a click outside closes it.
 void openPaymentErrorDialog(Navigator& navigator, Screen* opener, const QString& text);
 
-// What to transfer where for a recorded payment. Hands back "pending" for "Bekleyen Ödemeler" and
-// "done" for "Tamam".
+// What to transfer where for a recorded payment: each value selectable, the ones the user must
+// type elsewhere with a copy button. Hands back "pending" for "Bekleyen Ödemeler" and "done" for
+// "Tamam".
 class PaymentDetailsDialog : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -22,8 +24,8 @@ class PaymentDetailsDialog : public Screen {
     Q_PROPERTY(QString title MEMBER m_title CONSTANT)
     Q_PROPERTY(QString icon MEMBER m_icon CONSTANT)
     Q_PROPERTY(QString heading MEMBER m_heading CONSTANT)
-    Q_PROPERTY(QStringList lines MEMBER m_lines CONSTANT)
-    Q_PROPERTY(QString address MEMBER m_address CONSTANT)
+    // One map per value: label, value, copyable.
+    Q_PROPERTY(QVariantList fields READ fields CONSTANT)
     Q_PROPERTY(QString amountLine MEMBER m_amountLine CONSTANT)
     Q_PROPERTY(QString instructions MEMBER m_instructions CONSTANT)
     Q_PROPERTY(QStringList notes MEMBER m_notes CONSTANT)
@@ -32,25 +34,36 @@ public:
     static inline const QString doneChoice = QStringLiteral("done");
 
     // The bank transfer's details as the service returned them.
-    static PaymentDetailsDialog* forBankTransfer(const Json& details);
+    static PaymentDetailsDialog* forBankTransfer(const AppContext& context, const Json& details);
     // A Bitcoin transfer recorded as pending: the address to send to and the amount.
-    static PaymentDetailsDialog* forBitcoin(const Json& details, const QString& address);
+    static PaymentDetailsDialog* forBitcoin(const AppContext& context, const Json& details,
+                                            const QString& address);
 
     QUrl qmlSource() const override;
     QString title() const { return m_title; }
-    QStringList lines() const { return m_lines; }
+    QVariantList fields() const;
+    // Each value after its label, as shown.
+    QStringList lines() const;
     QString address() const { return m_address; }
+    // Puts the value of the field at `index` on the clipboard and says so.
+    Q_INVOKABLE void _copy(int index);
     QString amountLine() const { return m_amountLine; }
     QString instructions() const { return m_instructions; }
     QStringList notes() const { return m_notes; }
 
 private:
-    PaymentDetailsDialog() = default;
+    struct Field {
+        QString label;
+        QString value;
+        bool copyable = false;
+    };
+    explicit PaymentDetailsDialog(const AppContext& context) : m_context(context) {}
 
+    AppContext m_context;
     QString m_title;
     QString m_icon;
     QString m_heading;
-    QStringList m_lines;
+    QList<Field> m_fields;
     QString m_address;
     QString m_amountLine;
     QString m_instructions;

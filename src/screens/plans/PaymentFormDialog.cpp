@@ -12,9 +12,10 @@
 #include <QDebug>
 
 PaymentFormDialog::PaymentFormDialog(const AppContext& context, Payment payment, OnSuccess onPaymentSuccess,
-                                     OnError onPaymentError, QObject* parent)
+                                     OnError onPaymentError, OnPending onPaymentPending, QObject* parent)
     : Screen(parent), m_context(context), m_payment(std::move(payment)),
-      m_onPaymentSuccess(std::move(onPaymentSuccess)), m_onPaymentError(std::move(onPaymentError))
+      m_onPaymentSuccess(std::move(onPaymentSuccess)), m_onPaymentError(std::move(onPaymentError)),
+      m_onPaymentPending(std::move(onPaymentPending))
 {
 }
 
@@ -55,6 +56,31 @@ void PaymentFormDialog::setFields(const QString& name, const QString& email, con
 QString PaymentFormDialog::bitcoinAddress()
 {
     return ApiConfig::bitcoinAddress();
+}
+
+bool PaymentFormDialog::bitcoinIsTestAddress()
+{
+    const QString address = bitcoinAddress().toLower();
+    return address.startsWith(QLatin1String("tb1")) || address.startsWith(QLatin1String("bcrt1"));
+}
+
+QString PaymentFormDialog::planSummary() const
+{
+    return QStringLiteral("%1 · Tutar: ₺%2/ay")
+        .arg(notes::fieldText(m_payment.planRecord, "name", QStringLiteral("Bilinmeyen Plan")),
+             notes::fieldText(m_payment.planRecord, "price", QStringLiteral("0")));
+}
+
+QString PaymentFormDialog::pendingMessage(const QString& method, const Json& details)
+{
+    const QString kind =
+        method == QLatin1String("btc") ? QStringLiteral("Bitcoin") : QStringLiteral("Havale/EFT");
+    QString text = kind + QStringLiteral(" ödeme talebiniz kaydedildi ve onay bekliyor");
+    const Json* id = json::member(details, "payment_id");
+    if (id && id->is_string())
+        text += QStringLiteral(" (ödeme no: ") + notes::textForm(*id) + QLatin1Char(')');
+    return text + QStringLiteral(". Onaylandığında planınız etkinleşir; durumunu Profil sayfasındaki plan "
+                                 "kartından takip edebilirsiniz.");
 }
 
 QString PaymentFormDialog::settingOr(const char* key, const QString& loading) const
@@ -208,6 +234,7 @@ void PaymentFormDialog::onPendingPaymentAnswer(const HttpResponse& response,
         if (!data || !data->is_object())
             throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'Map' ('data')")
                                 .arg(QString::fromLatin1(data ? data->type_name() : "null")));
+        emit pendingPaymentRecorded();
         onCreated(*data);
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Payment record failed:" << error.description();
@@ -222,6 +249,8 @@ void PaymentFormDialog::_createIbanPayment()
 
 void PaymentFormDialog::_createBtcPayment()
 {
+    if (!bitcoinAvailable())
+        return;
     // Recorded like a bank transfer, so that the transfer can be matched to the user and decided by
     // an administrator; nothing is reported as paid here.
     createPendingPayment("btc", [this](const Json& details) { _showBtcPaymentDetails(details); });
@@ -234,29 +263,25 @@ void PaymentFormDialog::_showErrorDialog(const QString& text)
 
 void PaymentFormDialog::_showIbanPaymentDetails(const Json& details)
 {
-    m_context.navigator->showDialog(PaymentDetailsDialog::forBankTransfer(details), false, this,
-                                    [this](const QVariant& choice) {
-                                        if (choice.toString() == PaymentDetailsDialog::pendingChoice)
-                                            _showPendingPayments();
-                                        else if (choice.toString() == PaymentDetailsDialog::doneChoice)
-                                            m_onPaymentSuccess(this);
-                                    });
+    showDetails(PaymentDetailsDialog::forBankTransfer(m_context, details),
+                pendingMessage(QStringLiteral("iban"), details));
 }
 
 void PaymentFormDialog::_showBtcPaymentDetails(const Json& details)
 {
-    m_context.navigator->showDialog(
-        PaymentDetailsDialog::forBitcoin(details, bitcoinAddress()), false, this,
-        [this](const QVariant& choice) {
-            if (choice.toString() == PaymentDetailsDialog::pendingChoice) {
-                _showPendingPayments();
-            } else if (choice.toString() == PaymentDetailsDialog::doneChoice) {
-                // Not a success: the plan changes only once the transfer has been confirmed.
-                m_context.messages->show(QStringLiteral(
-                    "Bitcoin ödemeniz onay bekliyor. Transfer onaylandığında planınız etkinleşir."));
-                requestClose();
-            }
-        });
+    showDetails(PaymentDetailsDialog::forBitcoin(m_context, details, bitcoinAddress()),
+                pendingMessage(QStringLiteral("btc"), details));
+}
+
+void PaymentFormDialog::showDetails(PaymentDetailsDialog* details, const QString& pendingText)
+{
+    // Not a success: the plan changes only once the transfer has been approved.
+    m_context.navigator->showDialog(details, false, this, [this, pendingText](const QVariant& choice) {
+        if (choice.toString() == PaymentDetailsDialog::pendingChoice)
+            _showPendingPayments();
+        else if (choice.toString() == PaymentDetailsDialog::doneChoice)
+            m_onPaymentPending(this, pendingText);
+    });
 }
 
 void PaymentFormDialog::_showPendingPayments()

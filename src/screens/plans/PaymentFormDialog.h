@@ -7,6 +7,7 @@
 #include <functional>
 
 struct HttpResponse;
+class PaymentDetailsDialog;
 
 // Pays for a paid plan by card, bank transfer or Bitcoin. It never talks to a gateway or a bank:
 // it asks the service to record the payment and reports the outcome to the plan selection.
@@ -24,6 +25,9 @@ class PaymentFormDialog : public Screen {
     Q_PROPERTY(QString ibanLine READ ibanLine NOTIFY ibanSettingsChanged)
     Q_PROPERTY(QString holderLine READ holderLine NOTIFY ibanSettingsChanged)
     Q_PROPERTY(QString bitcoinAddress READ bitcoinAddress CONSTANT)
+    Q_PROPERTY(bool bitcoinAvailable READ bitcoinAvailable CONSTANT)
+    Q_PROPERTY(bool bitcoinIsTestAddress READ bitcoinIsTestAddress CONSTANT)
+    Q_PROPERTY(QString planSummary READ planSummary CONSTANT)
 public:
     struct Payment {
         qint64 planId = 0;
@@ -32,9 +36,11 @@ public:
     };
     using OnSuccess = std::function<void(Screen* dialog)>;
     using OnError = std::function<void(Screen* dialog, const QString& text)>;
+    // A transfer was recorded and waits for approval; the text says so and how to follow it.
+    using OnPending = std::function<void(Screen* dialog, const QString& text)>;
 
     PaymentFormDialog(const AppContext& context, Payment payment, OnSuccess onPaymentSuccess,
-                      OnError onPaymentError, QObject* parent = nullptr);
+                      OnError onPaymentError, OnPending onPaymentPending, QObject* parent = nullptr);
     QUrl qmlSource() const override;
 
     QString selectedMethod() const { return m_selectedMethod; }
@@ -46,6 +52,14 @@ public:
     QString ibanLine() const;
     QString holderLine() const;
     static QString bitcoinAddress();
+    // Without a configured receiving address Bitcoin cannot be paid.
+    static bool bitcoinAvailable() { return !bitcoinAddress().isEmpty(); }
+    // An address of a Bitcoin test network, where no real money moves.
+    static bool bitcoinIsTestAddress();
+    // The chosen plan and its monthly amount, named before the user pays.
+    QString planSummary() const;
+    // What the user is told once a transfer has been recorded ("iban" or "btc").
+    static QString pendingMessage(const QString& method, const Json& details);
 
     Q_INVOKABLE void _loadIbanSettings();
     Q_INVOKABLE void _createPaytrPayment();
@@ -61,12 +75,15 @@ signals:
     void isProcessingChanged();
     void fieldsChanged();
     void ibanSettingsChanged();
+    // The service recorded a transfer for this user: the user may now leave the plan choice.
+    void pendingPaymentRecorded();
 
 protected:
     void onFirstShown() override;
 
 private:
     void setProcessing(bool value);
+    void showDetails(PaymentDetailsDialog* details, const QString& pendingText);
     QString settingOr(const char* key, const QString& loading) const;
     void onIbanSettingsAnswer(const HttpResponse& response);
     void onPaytrAnswer(const HttpResponse& response);
@@ -79,6 +96,7 @@ private:
     const Payment m_payment;
     OnSuccess m_onPaymentSuccess;
     OnError m_onPaymentError;
+    OnPending m_onPaymentPending;
     QString m_selectedMethod = QStringLiteral("paytr");
     bool m_isProcessing = false;
     QString m_nameText;

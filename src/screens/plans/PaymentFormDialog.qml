@@ -128,6 +128,17 @@ ColumnLayout {
         }
     }
 
+    // What is being paid for, before any method is chosen.
+    Text {
+        Layout.fillWidth: true
+        text: content.screen.planSummary
+        textFormat: Text.PlainText
+        color: Theme.primary
+        font.pixelSize: Theme.bodySize
+        font.weight: Font.DemiBold
+        wrapMode: Text.Wrap
+    }
+
     Flickable {
         id: scroll
         Layout.fillWidth: true
@@ -150,7 +161,12 @@ ColumnLayout {
                 font.weight: Font.DemiBold
             }
             MethodCard { method: "paytr"; title: "Kredi Kartı"; subtitle: "PayTR ile güvenli ödeme"; iconName: "credit_card" }
-            MethodCard { method: "btc"; title: "Bitcoin"; subtitle: "Kripto para ile ödeme"; glyph: "₿" }
+            MethodCard {
+                method: "btc"
+                title: "Bitcoin"
+                subtitle: content.screen.bitcoinAvailable ? "Kripto para ile ödeme" : "Şu anda kullanılamıyor"
+                glyph: "₿"
+            }
             MethodCard { method: "iban"; title: "Banka Havalesi"; subtitle: "IBAN ile ödeme"; iconName: "account_balance" }
 
             // Card payment
@@ -211,12 +227,23 @@ ColumnLayout {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: "Bitcoin ile ödeme yapmak için aşağıdaki adrese ödeme gönderebilirsiniz:"
-                    color: Theme.mutedText
+                    text: content.screen.bitcoinAvailable
+                          ? "Bitcoin ile ödeme yapmak için aşağıdaki adrese ödeme gönderebilirsiniz:"
+                          : "Bitcoin ile ödeme şu anda kullanılamıyor: bu uygulamada bir Bitcoin alıcı adresi tanımlı değil. Lütfen başka bir ödeme yöntemi seçin."
+                    color: content.screen.bitcoinAvailable ? Theme.mutedText : Theme.warning
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: content.screen.bitcoinIsTestAddress
+                    text: "Bu bir test ağı adresidir: gerçek Bitcoin göndermeyin."
+                    color: Theme.warning
+                    font.weight: Font.Bold
                     wrapMode: Text.Wrap
                 }
                 Rectangle {
                     Layout.fillWidth: true
+                    visible: content.screen.bitcoinAvailable
                     implicitHeight: address.implicitHeight + 24
                     radius: 10
                     color: Theme.fieldFill
@@ -235,6 +262,7 @@ ColumnLayout {
                 }
                 VButton {
                     Layout.fillWidth: true
+                    visible: content.screen.bitcoinAvailable
                     text: "Bitcoin ile Öde"
                     busy: content.screen.isProcessing
                     onClicked: content.screen._createBtcPayment()

@@ -24,7 +24,8 @@ public:
     QUrl qmlSource() const override;
 
     const Json& paymentList() const { return m_paymentList; }
-    // One map per payment for drawing: icon, color, checkable, planName, statusLine, amountLine, dateLine.
+    // One map per payment for drawing: icon, color, checkable, planName, statusLine, paymentLine,
+    // amountLine, dateLine.
     QVariantList paymentRows() const;
     bool isLoading() const { return m_isLoading; }
     QString loadError() const { return m_loadError; }

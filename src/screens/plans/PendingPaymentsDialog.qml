@@ -98,6 +98,18 @@ ColumnLayout {
                             color: Theme.mutedText
                             elide: Text.ElideRight
                         }
+                        // The number written on the transfer, selectable to be copied.
+                        TextEdit {
+                            Layout.fillWidth: true
+                            text: row.modelData.paymentLine
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            color: Theme.mutedText
+                            selectionColor: Theme.primary
+                            wrapMode: TextEdit.WrapAnywhere
+                            Accessible.name: text
+                        }
                         Text {
                             Layout.fillWidth: true
                             text: row.modelData.amountLine

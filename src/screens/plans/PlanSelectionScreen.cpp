@@ -69,9 +69,23 @@ void PlanSelectionScreen::_showMessage(const QString& text, bool success)
 
 void PlanSelectionScreen::_close()
 {
-    // After a registration there is nowhere to go back to but a half-finished sign-up.
-    if (canGoBack())
+    // After a registration there is nowhere to go back to but a half-finished sign-up; once a
+    // transfer waits for approval the sign-up is done and the login comes next.
+    if (!canGoBack())
+        return;
+    if (m_registrationStep)
+        backToLogin();
+    else
         requestClose();
+}
+
+void PlanSelectionScreen::onTransferRequested()
+{
+    if (m_transferRequested)
+        return;
+    m_transferRequested = true;
+    if (m_registrationStep)
+        emit canGoBackChanged();
 }
 
 void PlanSelectionScreen::_loadPlans()
@@ -213,6 +227,16 @@ void PlanSelectionScreen::_showPaymentForm()
                 return;
             self->m_context.navigator->closeDialog(payment);
             self->_showMessage(QStringLiteral("Ödeme başarısız: ") + text, false);
+        },
+        [self](Screen* payment, const QString& text) {
+            if (!self)
+                return;
+            self->m_context.navigator->closeDialog(payment);
+            if (self->isShown())
+                self->m_context.messages->show(text, {}, 10000);
+            self->_close();
         });
+    connect(dialog, &PaymentFormDialog::pendingPaymentRecorded, this,
+            &PlanSelectionScreen::onTransferRequested);
     m_context.navigator->showDialog(dialog, false, this);
 }

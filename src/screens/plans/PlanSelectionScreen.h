@@ -9,14 +9,14 @@
 struct HttpResponse;
 
 // The plans the service offers: a free one is activated at once, a paid one opens the payment
-// dialog. After a registration it is the last step and has no way back; opened on top of another
-// screen it can be left.
+// dialog. After a registration it is the last step and has no way back until a transfer has been
+// requested (then the way leads to the login); opened on top of another screen it can be left.
 class PlanSelectionScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by C++")
     Q_PROPERTY(QString username READ username CONSTANT)
-    Q_PROPERTY(bool canGoBack READ canGoBack CONSTANT)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
     Q_PROPERTY(QVariantList planCards READ planCards NOTIFY planListChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY isLoadingChanged)
@@ -29,7 +29,7 @@ public:
 
     qint64 userId() const { return m_userId; }
     QString username() const { return m_username; }
-    bool canGoBack() const { return !m_registrationStep; }
+    bool canGoBack() const { return !m_registrationStep || m_transferRequested; }
     const Json& planList() const { return m_planList; }
     // One map per plan for drawing: name, priceText, recommended, features.
     QVariantList planCards() const;
@@ -54,6 +54,7 @@ signals:
     void planListChanged();
     void isLoadingChanged();
     void isProcessingChanged();
+    void canGoBackChanged();
 
 protected:
     void onFirstShown() override;
@@ -64,6 +65,7 @@ private:
     void onPlansAnswer(const HttpResponse& response);
     void onActivationAnswer(const HttpResponse& response);
     void backToLogin();
+    void onTransferRequested();
 
     AppContext m_context;
     const qint64 m_userId;
@@ -74,4 +76,5 @@ private:
     bool m_loadFailed = false;
     bool m_isProcessing = false;
     qint64 m_selectedPlanId = 0;
+    bool m_transferRequested = false;
 };

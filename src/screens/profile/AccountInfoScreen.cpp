@@ -135,8 +135,9 @@ QString AccountInfoScreen::priceText(const Json* price)
     if (!price || price->is_null())
         return QStringLiteral("Ücretsiz");
     QString text;
+    // Fixed notation: a large whole price reads as its digits, never with an exponent.
     if (price->is_number_float())
-        text = QString::number(price->get<double>(), 'g', QLocale::FloatingPointShortest);
+        text = QString::number(price->get<double>(), 'f', QLocale::FloatingPointShortest);
     else
         text = notes::textForm(*price);
     return text + QStringLiteral(" TL");

@@ -68,6 +68,7 @@ void ProfileScreen::_loadProfile()
                                      m_profileData = std::make_shared<const Json>(std::move(*data));
                                      emit profileChanged();
                                      m_loadFailure.clear();
+                                     _loadPendingPayments();
                                  } else {
                                      qCDebug(lcProfile).noquote()
                                          << "Error loading profile: the service refused the request";
@@ -223,16 +224,77 @@ void ProfileScreen::_openSettings()
     m_context.navigator->push(routes::create(routes::settings, m_context), this);
 }
 
+std::optional<qint64> ProfileScreen::userId() const
+{
+    return user() ? json::integer(*user(), "id") : std::nullopt;
+}
+
 void ProfileScreen::_openPlanSelection()
 {
-    const std::optional<qint64> userId = user() ? json::integer(*user(), "id") : std::nullopt;
-    if (!userId) {
+    const std::optional<qint64> id = userId();
+    if (!id) {
         qCDebug(lcProfile) << "Plan selection needs the user's id; the profile has none";
         return;
     }
     const QString username = json::text(*user(), "username").value_or(QString());
+    // A transfer requested there shows here as a pending payment.
     m_context.navigator->push(
-        routes::create(routes::planSelection, m_context, {.username = username, .userId = *userId}), this);
+        routes::create(routes::planSelection, m_context, {.username = username, .userId = *id}), this,
+        [this](const QVariant&) { _loadPendingPayments(); });
+}
+
+QString ProfileScreen::pendingPaymentsText() const
+{
+    return m_pendingPaymentCount == 1
+               ? QStringLiteral("1 ödemeniz onay bekliyor")
+               : QStringLiteral("%1 ödemeniz onay bekliyor").arg(m_pendingPaymentCount);
+}
+
+void ProfileScreen::setPendingPaymentCount(int count)
+{
+    if (count == m_pendingPaymentCount)
+        return;
+    m_pendingPaymentCount = count;
+    emit pendingPaymentCountChanged();
+}
+
+void ProfileScreen::_loadPendingPayments()
+{
+    const std::optional<qint64> id = userId();
+    if (!id)
+        return;
+    const QUrl url = api::url(ApiConfig::serverOrigin(), QStringLiteral("/api/mobile/payment/pending"),
+                              {{QStringLiteral("user_id"), QString::number(*id)}});
+    m_context.http->send(
+        api::request("GET", url, ApiConfig::jsonHeader()), this, [this](const HttpResponse& response) {
+            // Only a readable list changes the count; anything else leaves it.
+            try {
+                if (response.failed())
+                    throw ReadError(response.transportError);
+                const Json body = api::parseBody(response);
+                if (!json::requireBool(body, "success"))
+                    return;
+                const Json* data = json::member(body, "data");
+                const Json* payments = data ? json::member(*data, "payments") : nullptr;
+                if (!payments || !payments->is_array())
+                    throw ReadError(QStringLiteral("payments is not a list"));
+                int pending = 0;
+                for (const Json& payment : *payments) {
+                    if (payment.is_object() && json::text(payment, "status") == QStringLiteral("pending"))
+                        ++pending;
+                }
+                setPendingPaymentCount(pending);
+            } catch (const ReadError& error) {
+                qCDebug(lcProfile).noquote() << "Error loading pending payments:" << error.description();
+            }
+        });
+}
+
+void ProfileScreen::_openPendingPayments()
+{
+    if (const std::optional<qint64> id = userId())
+        m_context.navigator->showDialog(routes::create(routes::pendingPayments, m_context, {.userId = *id}),
+                                        true, this, [this](const QVariant&) { _loadPendingPayments(); });
 }
 
 void ProfileScreen::_logout()

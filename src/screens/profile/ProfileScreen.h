@@ -41,6 +41,9 @@ class ProfileScreen : public Screen {
     Q_PROPERTY(QVariantList features READ features NOTIFY profileChanged)
     Q_PROPERTY(QString planAction READ planAction NOTIFY profileChanged)
     Q_PROPERTY(QString remainingTime READ remainingTime NOTIFY profileChanged)
+    // Payments of the account that still wait for approval; the plan card names them.
+    Q_PROPERTY(int pendingPaymentCount READ pendingPaymentCount NOTIFY pendingPaymentCountChanged)
+    Q_PROPERTY(QString pendingPaymentsText READ pendingPaymentsText NOTIFY pendingPaymentCountChanged)
 public:
     ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
                   QObject* parent = nullptr);
@@ -74,12 +77,18 @@ public:
     // "pro", "renew", "premium" or "upgrade": which plan action area is drawn.
     QString planAction() const;
     QString remainingTime() const;
+    int pendingPaymentCount() const { return m_pendingPaymentCount; }
+    QString pendingPaymentsText() const;
 
     Q_INVOKABLE void _loadProfile();
     Q_INVOKABLE void _openAccountInfo();
     Q_INVOKABLE void _openSettings();
     // The plan buttons ("Plan Yenile", "Premium'a Yükselt").
     Q_INVOKABLE void _openPlanSelection();
+    // Counts the account's payments that wait for approval (after the profile, and again when the
+    // plan selection or the pending payments close).
+    Q_INVOKABLE void _loadPendingPayments();
+    Q_INVOKABLE void _openPendingPayments();
     Q_INVOKABLE void _logout();
     Q_INVOKABLE void _close();
 
@@ -89,6 +98,7 @@ public:
 signals:
     void isLoadingChanged();
     void profileChanged();
+    void pendingPaymentCountChanged();
 
 protected:
     void onFirstShown() override;
@@ -97,6 +107,8 @@ private:
     void setLoading(bool value);
     const Json* profile() const { return m_profileData.get(); }
     const Json* user() const;
+    std::optional<qint64> userId() const;
+    void setPendingPaymentCount(int count);
 
     AppContext m_context;
     const QString m_sessionCookie;
@@ -104,4 +116,5 @@ private:
     std::shared_ptr<const Json> m_profileData;
     bool m_isLoading = false;
     LoadFailure m_loadFailure;
+    int m_pendingPaymentCount = 0;
 };

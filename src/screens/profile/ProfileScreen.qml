@@ -138,7 +138,9 @@ Page {
                             elide: Text.ElideRight
                         }
                         Rectangle {
-                            implicitWidth: badgeRow.implicitWidth + 16
+                            // Told to the row as its preferred width, so that the row lays out
+                            // again when the badge's text changes and the badge stays in the card.
+                            Layout.preferredWidth: badgeRow.implicitWidth + 16
                             implicitHeight: 28
                             radius: 14
                             color: Qt.rgba(1, 1, 1, 0.18)
@@ -206,6 +208,38 @@ Page {
                                     }
                                 }
                             }
+                        }
+                    }
+                    // Transfers that wait for approval, with the way to their list.
+                    ItemDelegate {
+                        id: pendingPayments
+                        Layout.fillWidth: true
+                        visible: root.screen.pendingPaymentCount > 0
+                        padding: 10
+                        Accessible.name: root.screen.pendingPaymentsText
+                        onClicked: root.screen._openPendingPayments()
+                        background: Rectangle {
+                            radius: 10
+                            color: Qt.rgba(0, 0, 0, pendingPayments.hovered ? 0.3 : 0.2)
+                            border.width: pendingPayments.visualFocus ? 2 : 1
+                            border.color: pendingPayments.visualFocus ? Theme.text : Theme.warning
+                        }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Icon { name: "hourglass_empty"; color: Theme.warning }
+                            Text {
+                                Layout.fillWidth: true
+                                text: root.screen.pendingPaymentsText
+                                color: Theme.text
+                                font.weight: Font.DemiBold
+                                wrapMode: Text.Wrap
+                            }
+                            Text {
+                                text: "Bekleyen Ödemeler"
+                                color: Theme.warning
+                                font.pixelSize: Theme.smallSize
+                            }
+                            Icon { name: "chevron_right"; color: Theme.warning }
                         }
                     }
                     PlanActionArea {

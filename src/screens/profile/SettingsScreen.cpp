@@ -134,8 +134,13 @@ void SettingsScreen::onDeactivationAnswer(const HttpResponse& response)
         if (response.failed())
             throw ReadError(response.transportError);
         const Json body = api::parseBody(response);
-        const bool success = json::requireBool(body, "success");
-        if (response.status == 200 && success) {
+        // A refusal (401, 403) may come without `success`: its message is what the user needs.
+        if (response.status != 200) {
+            _showErrorMessage(
+                json::textOr(body, "message", QStringLiteral("Hesap deaktif edilirken bir hata oluştu.")));
+            return;
+        }
+        if (json::requireBool(body, "success")) {
             showResult(json::textOr(body, "message", QStringLiteral("Hesabınız başarıyla deaktif edildi.")));
             return;
         }

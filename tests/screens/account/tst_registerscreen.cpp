@@ -80,6 +80,7 @@ private slots:
     void outcomes_data();
     void outcomes();
     void timeLimitEndsTheAttempt();
+    void timeLimitCoversTheWholeRequest();
 
     void codeRules_data();
     void codeRules();
@@ -221,6 +222,22 @@ void TestRegisterScreen::timeLimitEndsTheAttempt()
     QCOMPARE(f.t.navigator.top(), f.screen);
 }
 
+void TestRegisterScreen::timeLimitCoversTheWholeRequest()
+{
+    // A server that sends a byte every 50 ms is never silent, yet the answer takes seconds: the limit
+    // is on the whole request, so the attempt ends at it.
+    RegisterFixture f;
+    f.screen->setTimeoutMs(500);
+    f.t.service.on(
+        "POST", registerPath,
+        FakeAnswer::json(200, R"({"success":true,"data":{"user_id":1,"verification_required":true}})")
+            .trickled(50));
+    f.fill(QStringLiteral("ali"), QStringLiteral("a@b.c"), QStringLiteral("pw"), QStringLiteral("pw"));
+    QVERIFY(runsOnce(f.screen, [&] { f.screen->_register(); }));
+    checkOneMessage(f.t, QStringLiteral("Ağ hatası: Exception: İstek zaman aşımına uğradı"), palette::error);
+    QCOMPARE(f.t.navigator.top(), f.screen);
+}
+
 void TestRegisterScreen::codeRules_data()
 {
     QTest::addColumn<QString>("code");
@@ -295,8 +312,16 @@ void TestRegisterScreen::verificationFailures_data()
     QTest::newRow("no message") << FakeAnswer::json(200, R"({"success":false})") << "Doğrulama başarısız!";
     QTest::newRow("success not a boolean")
         << FakeAnswer::json(200, R"({"success":1})") << "Doğrulama başarısız!";
+    // A refusal's own words, whatever its status; without them it is a connection failure.
     QTest::newRow("400 with a message")
-        << FakeAnswer::json(400, R"({"success":false,"message":"Süresi doldu"})") << "Bağlantı hatası!";
+        << FakeAnswer::json(400, R"({"success":false,"message":"Doğrulama kodu hatalı."})")
+        << "Doğrulama kodu hatalı.";
+    QTest::newRow("429 with a message")
+        << FakeAnswer::json(429, R"({"success":false,"message":"Çok fazla deneme"})") << "Çok fazla deneme";
+    QTest::newRow("400 without a message")
+        << FakeAnswer::json(400, R"({"success":false})") << "Bağlantı hatası!";
+    QTest::newRow("502 page") << FakeAnswer::text(502, "<html>Bad Gateway</html>", "text/html")
+                              << "Bağlantı hatası!";
     QTest::newRow("not json") << FakeAnswer::text(200, "{", "application/json") << "Ağ hatası: *";
     QTest::newRow("message not a text")
         << FakeAnswer::json(200, R"({"success":false,"message":7})") << "Ağ hatası: *";
@@ -329,6 +354,9 @@ void TestRegisterScreen::resendOutcomes_data()
         << FakeAnswer::json(200, R"({"success":false})") << "Kod gönderilemedi!" << palette::error;
     QTest::newRow("404") << FakeAnswer::json(404, R"({"success":true})") << "Bağlantı hatası!"
                          << palette::error;
+    QTest::newRow("429 with a message")
+        << FakeAnswer::json(429, R"({"success":false,"message":"Saatte en fazla 3 kod"})")
+        << "Saatte en fazla 3 kod" << palette::error;
     QTest::newRow("not json") << FakeAnswer::text(200, "ok", "text/plain") << "Ağ hatası: *"
                               << palette::error;
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Ağ hatası: *" << palette::error;

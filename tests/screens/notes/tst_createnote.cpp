@@ -82,6 +82,7 @@ private slots:
     void choosingFilesAgainstTheLimits_data();
     void choosingFilesAgainstTheLimits();
     void secondChoiceReplacesTheFirstAndRemovalDropsOneRow();
+    void droppedFilesPassTheDialogsFilter();
     void unreadableFileIsTheDialogsFailure();
     void chosenFilesAreReadOffTheInterfaceThread();
     void savedWhileFilesAreReadWaitsForThem_data();
@@ -464,6 +465,22 @@ void TestCreateNote::secondChoiceReplacesTheFirstAndRemovalDropsOneRow()
     f.screen->files()->_removeFile(5);
     QCOMPARE(f.fileNames(), QStringList({"dört"}));
     QCOMPARE(f.t.service.requestCount(), 0);
+}
+
+void TestCreateNote::droppedFilesPassTheDialogsFilter()
+{
+    CreateFixture f;
+    const QList<QUrl> urls{
+        QUrl::fromLocalFile(f.makeFile("rapor.PDF", 10)), QUrl::fromLocalFile(f.makeFile("program.xyz", 10)),
+        QUrl::fromLocalFile(f.makeFile("uzantısız", 10)), QUrl::fromLocalFile(f.makeFile("foto.png", 10))};
+    f.screen->files()->_dropFiles(urls);
+    QCOMPARE(f.message(), QStringLiteral("Bu dosya türü eklenemez: program.xyz, uzantısız"));
+    QTRY_COMPARE(f.fileNames(), QStringList({"rapor.PDF", "foto.png"}));
+
+    // Nothing that the dialog would offer: nothing is taken, the earlier choice stays.
+    f.screen->files()->_dropFiles({QUrl::fromLocalFile(f.makeFile("betik.xyz", 10))});
+    QCOMPARE(f.message(3), QStringLiteral("Bu dosya türü eklenemez: betik.xyz"));
+    QCOMPARE(f.fileNames(), QStringList({"rapor.PDF", "foto.png"}));
 }
 
 void TestCreateNote::unreadableFileIsTheDialogsFailure()

@@ -3,10 +3,14 @@
 #include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "QmlProbe.h"
+
 #include "app/Theme.h"
 #include "screens/notes/AiDialogs.h"
 
 #include <QQmlComponent>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -105,6 +109,20 @@ void TestCreateNoteQml::screenDrawsItsPartsWithoutWarnings()
     QVERIFY(!summary->isEnabled() && !suggest->isEnabled());
     f.screen->setBodyText(QStringLiteral("x"));
     QVERIFY(summary->isEnabled() && suggest->isEnabled());
+
+    // The body reads with line height 1.5, also in text set from outside and in lines added later.
+    auto* body = shown.item->findChild<QQuickItem*>(QStringLiteral("bodyField"));
+    QVERIFY(body);
+    f.screen->setBodyText(QStringLiteral("bir\niki"));
+    QMetaObject::invokeMethod(body, "insert", Q_ARG(int, 3), Q_ARG(QString, QStringLiteral("\nüç")));
+    const QTextDocument* document =
+        body->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    QCOMPARE(document->blockCount(), 3);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+        QCOMPARE(block.blockFormat().lineHeight(), 150.0);
+    }
+    QCOMPARE(f.screen->bodyText(), QStringLiteral("bir\nüç\niki"));
 
     f.screen->_addTag(QStringLiteral("seçilen"));
     f.pick({f.makeFile(QStringLiteral("rapor.pdf"), 2048)});

@@ -17,6 +17,8 @@ namespace tst_payments {
 namespace {
 
 const QByteArray createPath = TestContext::api("/payment/create");
+// A test network address: Bitcoin is offered only with a configured one.
+const QString testBitcoinAddress = QStringLiteral("tb1q545vlfrwzy4hgd94wfm7cfstrjj43wtacs6j2y");
 const QByteArray settingsPath = "/admin/api.php";
 const QByteArray pendingPath = "/api/mobile/payment/pending";
 
@@ -26,22 +28,30 @@ const QByteArray transferCreated =
     R"({"success":true,"data":{"payment_id":"PAY-1","iban":"TR00 0001","bank_name":"Velmor Bank",
     "account_holder":"Velmor A.Ş.","amount":"49.99","payment_instructions":"Açıklamaya PAY-1 yazın."}})";
 
-// The plan selection (opened over another screen) with the payment dialog open for plan 2.
+// The plan selection (opened over another screen, or after a registration) with the payment
+// dialog open for plan 2.
 struct Fixture {
     TestContext t;
     PlanSelectionScreen* plans = nullptr;
     PaymentFormDialog* dialog = nullptr;
 
-    explicit Fixture(const FakeAnswer& settings = FakeAnswer::json(200, bankSettings))
+    explicit Fixture(const FakeAnswer& settings = FakeAnswer::json(200, bankSettings),
+                     bool registrationStep = false, const QString& bitcoinAddress = testBitcoinAddress)
     {
+        ApiConfig::configure(t.service.origin(), bitcoinAddress);
         t.service.on(
             "GET", TestContext::api("/plans"),
             FakeAnswer::json(
                 200, R"({"success":true,"data":{"plans":[{"id":2,"name":"Premium","price":49.99}]}})"));
         t.service.on("POST", settingsPath, settings);
-        t.navigator.push(new Opener);
-        plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), false);
-        t.navigator.push(plans);
+        if (registrationStep) {
+            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), true);
+            t.navigator.clearAndShow(plans);
+        } else {
+            t.navigator.push(new Opener);
+            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), false);
+            t.navigator.push(plans);
+        }
         QTRY_VERIFY(!plans->isLoading());
         plans->_selectPlan(2);
         dialog = qobject_cast<PaymentFormDialog*>(t.navigator.dialogs().value(0));
@@ -92,6 +102,8 @@ private slots:
     void bankDetailsLoad_data();
     void bankDetailsLoad();
     void methodsSwitchAndKeepTheFields();
+    void dialogNamesThePlanAndTheAmount();
+    void bitcoinNeedsAConfiguredAddress();
 
     void cardNeedsEveryField();
     void cardSendsTrimmedFields();
@@ -101,6 +113,9 @@ private slots:
     void transferSendsTheFieldsAsTyped();
     void transferDetailsLeadOn();
     void transferDetailsOpenThePendingList();
+    void transferDetailsCanBeCopied();
+    void transferAfterRegistrationEndsAtTheLogin_data();
+    void transferAfterRegistrationEndsAtTheLogin();
     void transferFailures_data();
     void transferFailures();
 
@@ -167,8 +182,29 @@ void TestPayments::methodsSwitchAndKeepTheFields()
     f.dialog->setSelectedMethod(QStringLiteral("iban"));
     f.dialog->setSelectedMethod(QStringLiteral("paytr"));
     QCOMPARE(f.dialog->property("nameText").toString(), QStringLiteral("Ayşe"));
-    QCOMPARE(f.dialog->bitcoinAddress(), ApiConfig::bitcoinAddress());
-    QCOMPARE(f.dialog->bitcoinAddress().size(), 42);
+    QCOMPARE(f.dialog->bitcoinAddress(), testBitcoinAddress);
+    QVERIFY(f.dialog->bitcoinAvailable());
+    QVERIFY(f.dialog->bitcoinIsTestAddress());
+}
+
+void TestPayments::dialogNamesThePlanAndTheAmount()
+{
+    Fixture f;
+    QCOMPARE(f.dialog->planSummary(), QStringLiteral("Premium · Tutar: ₺49.99/ay"));
+}
+
+void TestPayments::bitcoinNeedsAConfiguredAddress()
+{
+    Fixture f(FakeAnswer::json(200, bankSettings), false, QString());
+    QVERIFY(f.dialog->bitcoinAddress().isEmpty());
+    QVERIFY(!f.dialog->bitcoinAvailable());
+    QVERIFY(!f.dialog->bitcoinIsTestAddress());
+    f.dialog->setSelectedMethod(QStringLiteral("btc"));
+    f.dialog->_createBtcPayment();
+    QVERIFY(!f.dialog->isProcessing());
+    QTest::qWait(50);
+    QVERIFY(f.sentTo(createPath).isEmpty());
+    QCOMPARE(classNames(f.t.navigator.dialogs()), QStringList{"PaymentFormDialog"});
 }
 
 void TestPayments::cardNeedsEveryField()
@@ -273,17 +309,90 @@ void TestPayments::transferDetailsLeadOn()
     auto* details = f.topDialog<PaymentDetailsDialog>();
     QVERIFY(!f.t.navigator.isDismissible(details));
     QCOMPARE(details->title(), QStringLiteral("IBAN Ödeme Bilgileri"));
-    QCOMPARE(details->lines(),
-             QStringList({"IBAN: TR00 0001", "Banka: Velmor Bank", "Hesap Sahibi: Velmor A.Ş."}));
+    QCOMPARE(details->lines(), QStringList({"IBAN: TR00 0001", "Banka: Velmor Bank",
+                                            "Hesap Sahibi: Velmor A.Ş.", "Ödeme No: PAY-1"}));
     QCOMPARE(details->amountLine(), QStringLiteral("Tutar: ₺49.99"));
     QCOMPARE(details->instructions(), QStringLiteral("Açıklamaya PAY-1 yazın."));
     QCOMPARE(details->notes().last(),
              QStringLiteral("• Ödeme durumunuzu \"Bekleyen Ödemeler\" bölümünden takip edebilirsiniz."));
     QVERIFY(!f.dialog->isProcessing());
+    // "Tamam" reports no payment made: the request waits for approval, and the user is back where
+    // the plan selection was opened from.
     details->requestClose(PaymentDetailsDialog::doneChoice);
     QVERIFY(f.t.navigator.dialogs().isEmpty());
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList{"Opener"});
+    QCOMPARE(f.t.messageTexts(),
+             QStringList{"Havale/EFT ödeme talebiniz kaydedildi ve onay bekliyor (ödeme no: PAY-1). "
+                         "Onaylandığında planınız etkinleşir; durumunu Profil sayfasındaki plan kartından "
+                         "takip edebilirsiniz."});
+}
+
+void TestPayments::transferDetailsCanBeCopied()
+{
+    Fixture f;
+    f.t.service.on("POST", createPath, FakeAnswer::json(200, transferCreated));
+    f.dialog->_createIbanPayment();
+    QTRY_VERIFY(f.topDialog<PaymentDetailsDialog>());
+    auto* details = f.topDialog<PaymentDetailsDialog>();
+    QStringList copyable;
+    for (const QVariant& field : details->fields()) {
+        if (field.toMap()["copyable"].toBool())
+            copyable.append(field.toMap()["label"].toString());
+    }
+    QCOMPARE(copyable, QStringList({"IBAN", "Hesap Sahibi", "Ödeme No"}));
+    for (int index : {0, 1, 2, 3, -1, 4})
+        details->_copy(index);
+    QCOMPARE(f.t.desktop.clipboard, QStringList({"TR00 0001", "Velmor A.Ş.", "PAY-1"}));
+    QCOMPARE(f.t.messageTexts().last(), QStringLiteral("Ödeme No panoya kopyalandı."));
+}
+
+void TestPayments::transferAfterRegistrationEndsAtTheLogin_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("viaPendingList");
+    QTest::newRow("transfer, Tamam") << "iban" << false;
+    QTest::newRow("Bitcoin, Tamam") << "btc" << false;
+    QTest::newRow("transfer, pending list, then back") << "iban" << true;
+}
+
+void TestPayments::transferAfterRegistrationEndsAtTheLogin()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, viaPendingList);
+    Fixture f(FakeAnswer::json(200, bankSettings), true);
+    f.t.service.on("POST", createPath, FakeAnswer::json(200, transferCreated));
+    f.t.service.on("GET", pendingPath, FakeAnswer::json(200, R"({"success":true,"data":{"payments":[]}})"));
+    QVERIFY(!f.plans->canGoBack());
+    // Before any request there is no way back from the last step of a registration.
+    f.plans->_close();
+    QCOMPARE(f.t.navigator.top(), f.plans);
+    QSignalSpy backChanged(f.plans, &PlanSelectionScreen::canGoBackChanged);
+    f.dialog->setSelectedMethod(method);
+    if (method == QLatin1String("btc"))
+        f.dialog->_createBtcPayment();
+    else
+        f.dialog->_createIbanPayment();
+    QTRY_VERIFY(f.topDialog<PaymentDetailsDialog>());
+    QVERIFY(f.plans->canGoBack());
+    QCOMPARE(backChanged.size(), 1);
+    if (viaPendingList) {
+        f.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::pendingChoice);
+        f.t.navigator.dismissDialog(f.topDialog<PendingPaymentsDialog>());
+        f.dialog->requestClose();
+        QCOMPARE(f.t.navigator.top(), f.plans);
+        QVERIFY(f.t.navigator.dialogs().isEmpty());
+        // The back arrow (Escape, Alt+Left) now leads on to the login.
+        f.plans->_close();
+        QVERIFY(f.t.messageTexts().isEmpty());
+    } else {
+        f.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::doneChoice);
+        const QStringList texts = f.t.messageTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts.first().contains(QStringLiteral("onay bekliyor")));
+        QVERIFY(!texts.first().contains(QStringLiteral("başarılı")));
+    }
+    QVERIFY(f.t.navigator.dialogs().isEmpty());
     QCOMPARE(classNames(f.t.navigator.screens()), QStringList{"LoginScreen"});
-    QCOMPARE(f.t.messageTexts(), QStringList{"Ödeme başarılı! Giriş yapabilirsiniz."});
 }
 
 void TestPayments::transferDetailsOpenThePendingList()
@@ -361,13 +470,14 @@ void TestPayments::bitcoinIsRecordedAsPendingAndNeverReportedPaid()
         QByteArray(
             R"({"user_id":7,"plan_id":2,"payment_method":"btc","billing_name":"Mobile User","billing_email":"","billing_phone":""})"));
     auto* details = f.topDialog<PaymentDetailsDialog>();
-    QCOMPARE(details->address(), ApiConfig::bitcoinAddress());
+    QCOMPARE(details->address(), testBitcoinAddress);
+    QCOMPARE(details->lines(), QStringList({"Ödeme No: PAY-9", "Bitcoin Adresi: " + testBitcoinAddress}));
     QCOMPARE(details->amountLine(), QStringLiteral("Tutar: ₺49.99"));
     QVERIFY(details->notes().join(' ').contains(QStringLiteral("transfer onaylandığında")));
     details->requestClose(PaymentDetailsDialog::doneChoice);
-    // Nothing is confirmed: the user stays where the plan was chosen and is told that it waits.
+    // Nothing is confirmed: the user is told that it waits, back where the plans were opened from.
     QVERIFY(f.t.navigator.dialogs().isEmpty());
-    QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener", "PlanSelectionScreen"}));
+    QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener"}));
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);
     QVERIFY(!texts.first().contains(QStringLiteral("başarılı")));
@@ -397,6 +507,7 @@ void TestPayments::pendingListRows()
     QVERIFY(row(0, "checkable").toBool());
     QCOMPARE(row(0, "planName").toString(), QStringLiteral("Premium"));
     QCOMPARE(row(0, "statusLine").toString(), QStringLiteral("Durum: Onay bekliyor"));
+    QCOMPARE(row(0, "paymentLine").toString(), QStringLiteral("Ödeme No: PAY-1"));
     QCOMPARE(row(0, "amountLine").toString(), QStringLiteral("Tutar: ₺49.9"));
     QCOMPARE(row(0, "dateLine").toString(), QStringLiteral("Tarih: 2026-01-05 09:05:00"));
     QCOMPARE(row(1, "icon").toString(), QStringLiteral("check_circle"));

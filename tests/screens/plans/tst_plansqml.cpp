@@ -68,7 +68,8 @@ void TestPlansQml::planAndPaymentViewsDraw()
     QVERIFY(app.start());
     FakeService service;
     app.http().addTrustedCertificates(FakeService::caFile());
-    ApiConfig::configure(service.origin());
+    const QString testAddress = QStringLiteral("tb1q545vlfrwzy4hgd94wfm7cfstrjj43wtacs6j2y");
+    ApiConfig::configure(service.origin(), testAddress);
     service.on("GET", TestContext::api("/plans"), FakeAnswer::json(200, R"({"success":true,"data":{"plans":[
         {"id":1,"name":"Free","price":0,"features":["50 not",{"name":"Etiketler"}],"is_recommended":0},
         {"id":2,"name":"Premium","price":"49.90","features":[{"x":1}],"is_recommended":"1"}]}})"));
@@ -92,27 +93,35 @@ void TestPlansQml::planAndPaymentViewsDraw()
     plans->_selectPlan(2);
     auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
     QVERIFY(payment);
-    for (const char* text : {"Ödeme Seçenekleri", "Kredi Kartı", "Fatura Bilgileri", "Kredi Kartı ile Öde"})
+    for (const char* text : {"Ödeme Seçenekleri", "Premium · Tutar: ₺49.90/ay", "Kredi Kartı",
+                             "Fatura Bilgileri", "Kredi Kartı ile Öde"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
     payment->setSelectedMethod(QStringLiteral("btc"));
-    QTRY_VERIFY(shows(app.window(), ApiConfig::bitcoinAddress()));
+    QTRY_VERIFY(shows(app.window(), testAddress));
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Bitcoin ile Öde")));
+    QTRY_VERIFY(
+        shows(app.window(), QStringLiteral("Bu bir test ağı adresidir: gerçek Bitcoin göndermeyin.")));
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-bitcoin"));
     payment->setSelectedMethod(QStringLiteral("iban"));
     QTRY_VERIFY(shows(app.window(), QStringLiteral("IBAN: TR00")));
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-transfer"));
 
     app.navigator().showDialog(
-        PaymentDetailsDialog::forBankTransfer(json::parse(
-            QStringLiteral(R"({"iban":"TR00","bank_name":"B","account_holder":"H","amount":"49.99"})"))),
+        PaymentDetailsDialog::forBankTransfer(
+            app.context(),
+            json::parse(QStringLiteral(
+                R"({"iban":"TR00","bank_name":"B","account_holder":"H","amount":"49.99","payment_id":"PAY-77"})"))),
         false, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Tutar: ₺49.99")));
+    for (const char* text : {"IBAN kopyala", "Hesap Sahibi kopyala", "Ödeme No kopyala", "PAY-77"})
+        QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
     qmlprobe::screenshot(app.window(), QStringLiteral("transfer-details"));
     app.navigator().showDialog(newPaymentErrorDialog(QStringLiteral("HTTP Error: 500 - x")), true, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("HTTP Error: 500 - x")));
     auto* pending = new PendingPaymentsDialog(app.context(), 3);
     app.navigator().showDialog(pending, true, payment);
     QTRY_VERIFY(shows(app.window(), QStringLiteral("Kontrol Et")));
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Ödeme No: PAY-1")));
     qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments"));
     app.navigator().showDialog(
         new PaymentStatusDialog(json::parse(QStringLiteral(
@@ -131,6 +140,18 @@ void TestPlansQml::planAndPaymentViewsDraw()
     QVERIFY(!shows(app.window(), QStringLiteral("Bekleyen ödeme yok")));
     qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments-unanswered"));
     QTest::qWait(100);
+    while (!app.navigator().dialogs().isEmpty())
+        app.navigator().closeDialog(app.navigator().dialogs().last());
+
+    // Without a configured address, Bitcoin says that it cannot be paid.
+    ApiConfig::configure(service.origin());
+    plans->_selectPlan(2);
+    auto* unconfigured = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
+    QVERIFY(unconfigured);
+    unconfigured->setSelectedMethod(QStringLiteral("btc"));
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Şu anda kullanılamıyor")));
+    QVERIFY(qmlprobe::buttons(app.window(), QStringLiteral("Bitcoin ile Öde")).isEmpty());
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-bitcoin-unavailable"));
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 

@@ -254,6 +254,10 @@ void TestAccountInfo::price_data()
                               << "49.9 TL";
     QTest::newRow("shortest form") << "0.1"
                                    << "0.1 TL";
+    QTest::newRow("large whole real") << "100000.0"
+                                      << "100000 TL";
+    QTest::newRow("large fraction") << "1234567.25"
+                                    << "1234567.25 TL";
     QTest::newRow("text as it stands") << R"("49,90")"
                                        << "49,90 TL";
 }

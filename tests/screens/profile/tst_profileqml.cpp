@@ -89,6 +89,22 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
     expect(app, {"Bildirimler", "Bildirimler yüklenemedi: HTTP Hatası: 401", "Tekrar Dene"});
     QVERIFY(qmlprobe::itemsWithText(app.window(), QStringLiteral("Henüz bildirim yok")).isEmpty());
     screenshot(app, "notifications-failed");
+    // Unread records: the "N yeni" pill stands right beside the title, not at the bar's far end.
+    service.clearAnswers();
+    service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(200, R"({"success":true,"data":{
+        "unread_count":1,"notifications":[{"id":1,"title":"Yeni","message":"m","type":"info","is_read":false,
+        "created_at":"2026-03-10 11:00:00"}]}})"));
+    qobject_cast<NotificationListScreen*>(app.navigator().top())->_loadNotifications();
+    expect(app, {"1 yeni"});
+    QQuickItem* pill = qmlprobe::itemsWithText(app.window(), QStringLiteral("1 yeni")).value(0);
+    QQuickItem* title = qmlprobe::itemsWithText(app.window(), QStringLiteral("Bildirimler")).value(0);
+    QVERIFY(pill && title);
+    const qreal titleEnd = title->mapToScene(QPointF(title->implicitWidth(), 0)).x();
+    const qreal pillStart = pill->parentItem()->mapToScene(QPointF(0, 0)).x();
+    QVERIFY2(pillStart > titleEnd && pillStart < titleEnd + 24,
+             qPrintable(QStringLiteral("title ends at %1, pill starts at %2").arg(titleEnd).arg(pillStart)));
+    screenshot(app, "notifications-unread");
+
     service.clearAnswers();
     service.on("GET", TestContext::api("/notifications"),
                FakeAnswer::json(200, R"({"success":true,"data":{}})"));
@@ -97,12 +113,31 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
 
     // The profile: an expired premium plan at 90 % of its notes.
     service.on("GET", TestContext::api("/profile"), FakeAnswer::json(200, profileAnswer));
+    service.on(
+        "GET", "/api/mobile/payment/pending",
+        FakeAnswer::json(
+            200, R"({"success":true,"data":{"payments":[{"payment_id":"PAY-1","status":"pending"}]}})"));
     auto* profile = new ProfileScreen(app.context(), QStringLiteral("PHPSESSID=x"), QStringLiteral("ayse"));
     app.navigator().push(profile);
     expect(app, {"Profil", "A", "ayşe", "ayse@example.org", "İstatistikler", "Toplam Notlar", "45",
                  "Premium Üye", "45 / 50", "12.5 MB / 100 MB", "Dosya ekleme", "Etiketleme",
-                 "Premium süreniz dolmuş!", "Plan Yenile", "Hesap Bilgileri", "Ayarlar", "Çıkış Yap"});
+                 "Premium süreniz dolmuş!", "Plan Yenile", "1 ödemeniz onay bekliyor", "Bekleyen Ödemeler",
+                 "Hesap Bilgileri", "Ayarlar", "Çıkış Yap"});
     screenshot(app, "profile");
+    // The plan badge stays inside its card.
+    QQuickItem* badge = qmlprobe::itemsWithText(app.window(), QStringLiteral("Premium Üye")).value(0);
+    QQuickItem* card = badge;
+    while (card && !card->inherits("QQuickPane"))
+        card = card->parentItem();
+    QVERIFY(card);
+    const QRectF badgeArea = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+    const QRectF cardArea = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    QVERIFY2(cardArea.contains(badgeArea), qPrintable(QStringLiteral("badge %1,%2 %3 wide; card %4 to %5")
+                                                          .arg(badgeArea.x())
+                                                          .arg(badgeArea.y())
+                                                          .arg(badgeArea.width())
+                                                          .arg(cardArea.x())
+                                                          .arg(cardArea.right())));
 
     profile->_openAccountInfo();
     expect(app, {"Kullanıcı Bilgileri", "Abonelik Bilgileri", "Premium Üye", "7/3/2024",

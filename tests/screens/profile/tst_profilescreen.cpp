@@ -1,11 +1,12 @@
 // The profile screen against the fake service: the strict load, what it shows from a full, a
 // partial and a missing profile, the account information it hands on, and its way out.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Clock.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/account/LoginScreen.h"
+#include "screens/plans/PendingPaymentsDialog.h"
 #include "screens/plans/PlanSelectionScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
 #include "screens/profile/ProfileScreen.h"
@@ -20,6 +21,7 @@ namespace tst_profilescreen {
 namespace {
 
 const QByteArray profilePath = TestContext::api("/profile");
+const QByteArray pendingPath = "/api/mobile/payment/pending";
 const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
 
 const QByteArray premiumProfile = R"({"success":true,"data":{
@@ -35,11 +37,14 @@ struct Fixture {
     TestContext t;
     ProfileScreen* profile = nullptr;
 
-    explicit Fixture(const FakeAnswer& answer, const QString& username = QStringLiteral("ayse"))
+    explicit Fixture(
+        const FakeAnswer& answer, const QString& username = QStringLiteral("ayse"),
+        const FakeAnswer& pending = FakeAnswer::json(200, R"({"success":true,"data":{"payments":[]}})"))
     {
         Clock::setNowForTesting(now);
         t.http.setTimeLimitForTesting(2000);
         t.service.on("GET", profilePath, answer);
+        t.service.on("GET", pendingPath, pending);
         t.navigator.push(new LoginScreen(t.context()));
         profile = new ProfileScreen(t.context(), QStringLiteral("PHPSESSID=abc"), username);
         t.navigator.push(profile);
@@ -78,13 +83,16 @@ private slots:
     void avatarLetter_data();
     void avatarLetter();
     void optionsOpenTheirScreens();
+    void planCardNamesPendingPayments();
+    void pendingPaymentsLoadFailuresShowNothing_data();
+    void pendingPaymentsLoadFailuresShowNothing();
     void logoutClearsTheStackAndKeepsWhatIsStored();
 };
 
 void TestProfileScreen::loadShowsTheWholeProfile()
 {
     Fixture f(FakeAnswer::json(200, premiumProfile));
-    const RecordedRequest sent = f.t.service.lastRequest();
+    const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.method, QByteArray("GET"));
     QCOMPARE(sent.target, profilePath);
     QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
@@ -120,7 +128,7 @@ void TestProfileScreen::loadingFlagCoversTheFirstFrame()
     QVERIFY(profile->isLoading());
     QTRY_VERIFY(!profile->isLoading());
     QVERIFY(profile->hasProfile());
-    QCOMPARE(t.service.requestCount(), 1); // loaded once, never again
+    QCOMPARE(t.service.requestCount("GET", profilePath), 1); // loaded once, never again
 }
 
 void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions_data()
@@ -252,7 +260,7 @@ void TestProfileScreen::optionsOpenTheirScreens()
     auto* settings = qobject_cast<SettingsScreen*>(f.t.navigator.top());
     QVERIFY(settings);
     settings->_close();
-    QCOMPARE(f.t.service.requestCount(), 1); // coming back does not reload
+    QCOMPARE(f.t.service.requestCount("GET", profilePath), 1); // coming back does not reload
 
     // The plan buttons open the plan selection for this account, with a way back.
     f.profile->_openPlanSelection();
@@ -272,6 +280,66 @@ void TestProfileScreen::optionsOpenTheirScreens()
     // Without the user's id there is no account to choose a plan for.
     failed.profile->_openPlanSelection();
     QCOMPARE(failed.t.navigator.top(), failed.profile);
+}
+
+void TestProfileScreen::planCardNamesPendingPayments()
+{
+    Fixture f(FakeAnswer::json(200, premiumProfile), QStringLiteral("ayse"),
+              FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        {"payment_id":"PAY-1","status":"pending"},{"payment_id":"PAY-2","status":"approved"},
+        {"payment_id":"PAY-3","status":"pending"},{"payment_id":"PAY-4","status":1},"x"]}})"));
+    QTRY_COMPARE(f.profile->pendingPaymentCount(), 2);
+    QCOMPARE(f.profile->pendingPaymentsText(), QStringLiteral("2 ödemeniz onay bekliyor"));
+    const QList<RecordedRequest> sent = f.t.service.requests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[1].method, QByteArray("GET"));
+    QCOMPARE(sent[1].rawQuery, QByteArray("user_id=42"));
+    QCOMPARE(sent[1].header("Content-Type"), QByteArray("application/json"));
+    QVERIFY(!sent[1].hasHeader("Cookie"));
+    QVERIFY(f.t.messageTexts().isEmpty());
+
+    // The card opens the pending payments; closing them, or the plan selection, counts again.
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", pendingPath,
+                   FakeAnswer::json(200, R"({"success":true,"data":{"payments":[{"status":"pending"}]}})"));
+    f.profile->_openPendingPayments();
+    auto* pending = qobject_cast<PendingPaymentsDialog*>(f.t.navigator.dialogs().value(0));
+    QVERIFY(pending);
+    QVERIFY(f.t.navigator.isDismissible(pending));
+    QTRY_COMPARE(pending->paymentRows().size(), 1);
+    f.t.navigator.dismissDialog(pending);
+    QTRY_COMPARE(f.profile->pendingPaymentCount(), 1);
+    QCOMPARE(f.profile->pendingPaymentsText(), QStringLiteral("1 ödemeniz onay bekliyor"));
+
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", pendingPath, FakeAnswer::json(200, R"({"success":true,"data":{"payments":[]}})"));
+    f.profile->_openPlanSelection();
+    auto* plans = qobject_cast<PlanSelectionScreen*>(f.t.navigator.top());
+    QVERIFY(plans);
+    plans->_close();
+    QTRY_COMPARE(f.profile->pendingPaymentCount(), 0);
+}
+
+void TestProfileScreen::pendingPaymentsLoadFailuresShowNothing_data()
+{
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::newRow("refused") << FakeAnswer::json(
+        200, R"({"success":false,"data":{"payments":[{"status":"pending"}]}})");
+    QTest::newRow("payments not a list")
+        << FakeAnswer::json(200, R"({"success":true,"data":{"payments":{}}})");
+    QTest::newRow("not json") << FakeAnswer::text(500, "<html>", "text/html");
+    QTest::newRow("connection dropped") << FakeAnswer::dropped();
+}
+
+void TestProfileScreen::pendingPaymentsLoadFailuresShowNothing()
+{
+    QFETCH(FakeAnswer, answer);
+    Fixture f(FakeAnswer::json(200, premiumProfile), QStringLiteral("ayse"), answer);
+    // (The network layer itself asks again on a dropped connection.)
+    QTRY_VERIFY(f.t.service.requestCount("GET", pendingPath) >= 1);
+    QTest::qWait(100);
+    QCOMPARE(f.profile->pendingPaymentCount(), 0);
+    QVERIFY(f.t.messageTexts().isEmpty());
 }
 
 void TestProfileScreen::logoutClearsTheStackAndKeepsWhatIsStored()

@@ -282,6 +282,10 @@ void TestSettingsScreen::failedDeactivationChangesNothing_data()
         << FakeAnswer::json(401, R"({"success":false,"message":"Şifre hatalı."})") << "Şifre hatalı.";
     QTest::newRow("403 without a message")
         << FakeAnswer::json(403, R"({"success":false})") << "Hesap deaktif edilirken bir hata oluştu.";
+    QTest::newRow("401 without success")
+        << FakeAnswer::json(401, R"({"message":"Oturum geçersiz."})") << "Oturum geçersiz.";
+    QTest::newRow("403 without success")
+        << FakeAnswer::json(403, R"({"message":"Şifre hatalı."})") << "Şifre hatalı.";
     QTest::newRow("200 refused") << FakeAnswer::json(200, R"({"success":false,"message":"Olmadı"})")
                                  << "Olmadı";
     QTest::newRow("500 html page") << FakeAnswer::text(500, "<html><body>Hata</body></html>", "text/html")
