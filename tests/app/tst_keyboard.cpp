@@ -180,6 +180,9 @@ private slots:
     void returnAndEnterPressTheFocusedButton();
     void enterInALoginFieldDoesNotLogIn();
     void tabReachesEveryControlOfAForm();
+    void screenOpensInItsFirstField_data();
+    void screenOpensInItsFirstField();
+    void tabToACardOutOfViewScrollsToIt();
 };
 
 void TestKeyboard::shortcutReachesItsOperation_data()
@@ -259,9 +262,11 @@ void TestKeyboard::enterInALoginFieldDoesNotLogIn()
     auto* login = qobject_cast<LoginScreen*>(w.app.navigator().top());
     QVERIFY(login);
     QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
-    // Both fields filled, so that a login would be sent; Enter and Return in each send nothing.
+    // Both fields filled, so that a login would be sent; Enter and Return in each send nothing. The
+    // screen opens in the user name; Tab leads on to the password.
     for (const char* text : {"ayse", "gizli-parola"}) {
-        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        if (*text == 'g')
+            QTest::keyClick(w.app.window(), Qt::Key_Tab);
         QQuickItem* field = w.app.window()->activeFocusItem();
         QVERIFY(field && field->inherits("QQuickTextInput"));
         for (const char* letter = text; *letter; ++letter)
@@ -284,21 +289,113 @@ void TestKeyboard::tabReachesEveryControlOfAForm()
     QVERIFY(qobject_cast<LoginScreen*>(w.app.navigator().top()));
     QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
     QStringList names;
+    // The form opens with the cursor in its first field.
     QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = w.app.window()->activeFocusItem()));
+    QAccessibleInterface* firstAccessible = QAccessible::queryAccessibleInterface(first);
+    names.append(firstAccessible ? firstAccessible->text(QAccessible::Name) : QString());
     for (int i = 0; i < 20; ++i) {
         QTest::keyClick(w.app.window(), Qt::Key_Tab);
         QQuickItem* focused = w.app.window()->activeFocusItem();
         QVERIFY(focused);
         if (focused == first)
             break;
-        if (!first)
-            first = focused;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
         names.append(accessible ? accessible->text(QAccessible::Name) : QString());
     }
     QCOMPARE(names, (QStringList{QStringLiteral("Kullanıcı Adı"), QStringLiteral("Şifre"),
                                  QStringLiteral("Giriş Yap"), QStringLiteral("Kayıt Ol"),
                                  QStringLiteral("Şifremi Unuttum")}));
+}
+
+namespace {
+
+// The accessible name of the item that has the keyboard's focus.
+QString focusedName(QQuickWindow* window)
+{
+    QQuickItem* focused = window->activeFocusItem();
+    QAccessibleInterface* accessible = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+void TestKeyboard::screenOpensInItsFirstField_data()
+{
+    QTest::addColumn<QString>("route");
+    // Opens a dialog over the screen; none when empty.
+    QTest::addColumn<QString>("dialogMethod");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("login: user name") << routes::login << QString() << "Kullanıcı Adı";
+    QTest::newRow("registration: user name") << routes::registerAccount << QString() << "Kullanıcı Adı";
+    QTest::newRow("password reset: e-mail") << routes::forgotPassword << QString() << "E-posta";
+    QTest::newRow("e-mail verification: code")
+        << routes::emailVerification << QString() << "6 Haneli Doğrulama Kodu";
+    QTest::newRow("notes home: search field") << routes::home << "_showSearchDialog"
+                                              << "Arama";
+    QTest::newRow("archive: search field") << routes::archive << "showSearchDialog"
+                                           << "Arşivde Arama";
+    QTest::newRow("trash: search field") << routes::trash << "showSearchDialog"
+                                         << "Çöp Kutusunda Arama";
+    QTest::newRow("settings: password change") << routes::settings << "_showPasswordChangeDialog"
+                                               << "Mevcut Şifre";
+}
+
+void TestKeyboard::screenOpensInItsFirstField()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, dialogMethod);
+    QFETCH(QString, field);
+
+    Window w;
+    Screen* screen = w.show(route);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), screen));
+    if (!dialogMethod.isEmpty()) {
+        QVERIFY(QMetaObject::invokeMethod(screen, dialogMethod.toLatin1().constData()));
+        QTRY_COMPARE(w.app.navigator().dialogs().size(), 1);
+    }
+    QTRY_COMPARE(focusedName(w.app.window()), field);
+    QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput"));
+}
+
+// Tab walks the cards of a long page; a card below the view scrolls into it when it takes the focus.
+void TestKeyboard::tabToACardOutOfViewScrollsToIt()
+{
+    Json notes = Json::array();
+    for (int i = 1; i <= 20; ++i)
+        notes.push_back(Json{{"id", i},
+                             {"content", "<p>Bir not</p>"},
+                             {"tags", Json::array({"iş"})},
+                             {"created_at", "2026-01-0" + std::to_string(1 + i % 9) + " 09:05:00"}});
+    const Json page{{"success", true}, {"data", Json{{"notes", notes}}}};
+    Window w;
+    w.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(200, QByteArray::fromStdString(page.dump())));
+    w.app.window()->resize(1280, 800);
+    Screen* home = w.show(routes::home);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), home));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = w.app.window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("content"))) &&
+                list->property("count").toInt() == 20);
+    w.app.window()->grabWindow();
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+
+    int cardsReached = 0;
+    bool scrolled = false;
+    for (int i = 0; i < 120 && cardsReached < 20; ++i) {
+        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        QQuickItem* focused = w.app.window()->activeFocusItem();
+        QVERIFY(focused);
+        if (!focusedName(w.app.window()).startsWith(QLatin1String("Notu aç")))
+            continue;
+        ++cardsReached;
+        const QRectF card = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        QVERIFY2(view.contains(card), qPrintable(QStringLiteral("card %1 is out of view").arg(cardsReached)));
+        scrolled = scrolled || list->property("contentY").toReal() > 0;
+    }
+    QCOMPARE(cardsReached, 20);
+    QVERIFY(scrolled);
 }
 
 } // namespace tst_keyboard
