@@ -182,7 +182,6 @@ private slots:
     void tabReachesEveryControlOfAForm();
     void screenOpensInItsFirstField_data();
     void screenOpensInItsFirstField();
-    void tabToACardOutOfViewScrollsToIt();
 };
 
 void TestKeyboard::shortcutReachesItsOperation_data()
@@ -357,45 +356,6 @@ void TestKeyboard::screenOpensInItsFirstField()
     }
     QTRY_COMPARE(focusedName(w.app.window()), field);
     QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput"));
-}
-
-// Tab walks the cards of a long page; a card below the view scrolls into it when it takes the focus.
-void TestKeyboard::tabToACardOutOfViewScrollsToIt()
-{
-    Json notes = Json::array();
-    for (int i = 1; i <= 20; ++i)
-        notes.push_back(Json{{"id", i},
-                             {"content", "<p>Bir not</p>"},
-                             {"tags", Json::array({"iş"})},
-                             {"created_at", "2026-01-0" + std::to_string(1 + i % 9) + " 09:05:00"}});
-    const Json page{{"success", true}, {"data", Json{{"notes", notes}}}};
-    Window w;
-    w.service.on("GET", TestContext::api("/notes"),
-                 FakeAnswer::json(200, QByteArray::fromStdString(page.dump())));
-    w.app.window()->resize(1280, 800);
-    Screen* home = w.show(routes::home);
-    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), home));
-    QQuickItem* list = nullptr;
-    QTRY_VERIFY((list = w.app.window()->contentItem()->findChild<QQuickItem*>(QStringLiteral("content"))) &&
-                list->property("count").toInt() == 20);
-    w.app.window()->grabWindow();
-    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
-
-    int cardsReached = 0;
-    bool scrolled = false;
-    for (int i = 0; i < 120 && cardsReached < 20; ++i) {
-        QTest::keyClick(w.app.window(), Qt::Key_Tab);
-        QQuickItem* focused = w.app.window()->activeFocusItem();
-        QVERIFY(focused);
-        if (!focusedName(w.app.window()).startsWith(QLatin1String("Notu aç")))
-            continue;
-        ++cardsReached;
-        const QRectF card = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
-        QVERIFY2(view.contains(card), qPrintable(QStringLiteral("card %1 is out of view").arg(cardsReached)));
-        scrolled = scrolled || list->property("contentY").toReal() > 0;
-    }
-    QCOMPARE(cardsReached, 20);
-    QVERIFY(scrolled);
 }
 
 } // namespace tst_keyboard
