@@ -1,5 +1,8 @@
 #include "DesktopServices.h"
 
+#include "FilePickerDialog.h"
+#include "Navigator.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
+
+#include <algorithm>
 
 QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
 {
@@ -20,10 +25,30 @@ QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
     return paths;
 }
 
-void SystemDesktopServices::setWindow(QQmlEngine* engine, QWindow* window)
+QStringList DesktopServices::extensionsOf(const QStringList& nameFilters)
+{
+    QStringList extensions;
+    for (const QString& filter : nameFilters) {
+        // The patterns stand in parentheses after the description, or make the whole filter.
+        const qsizetype open = filter.lastIndexOf(u'(');
+        const qsizetype close = filter.lastIndexOf(u')');
+        const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+        for (const QString& pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
+            if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
+                return {};
+            if (pattern.startsWith(QLatin1String("*.")) && pattern.size() > 2)
+                extensions.append(pattern.mid(2).toLower());
+        }
+    }
+    extensions.removeDuplicates();
+    return extensions;
+}
+
+void SystemDesktopServices::setWindow(QQmlEngine* engine, QWindow* window, Navigator* navigator)
 {
     m_engine = engine;
     m_window = window;
+    m_navigator = navigator;
 }
 
 void SystemDesktopServices::setClipboardText(const QString& text)
@@ -73,13 +98,32 @@ private:
 
 } // namespace
 
+namespace {
+
+// Qt Quick's own stand-in for a missing desktop dialog takes one file per choice; it shows that the
+// desktop offers no dialog of its own.
+bool isQtQuickStandIn(const QObject* dialog)
+{
+    const QList<QObject*> helpers = dialog->findChildren<QObject*>();
+    return std::any_of(helpers.begin(), helpers.end(), [](const QObject* helper) {
+        const QByteArray name = helper->metaObject()->className();
+        return name.startsWith("QQuickPlatformFileDialog") || name.startsWith("QQuickFileDialogImpl");
+    });
+}
+
+} // namespace
+
 void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done)
 {
+    if (m_nativeDialog == NativeDialog::Missing && m_navigator) {
+        pickWithOwnDialog(context, nameFilters, std::move(done));
+        return;
+    }
     if (!m_engine) {
         done({}, QStringLiteral("dosya penceresi açılamadı"));
         return;
     }
-    // The platform's own dialog where it has one, else Qt Quick's.
+    // The desktop's own dialog, which the platform theme or the desktop portal gives.
     QQmlComponent component(m_engine);
     component.setData("import QtQuick.Dialogs\n"
                       "FileDialog { fileMode: FileDialog.OpenFiles; title: \"Dosya Seç\" }\n",
@@ -94,10 +138,40 @@ void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameF
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     if (!nameFilters.isEmpty())
         dialog->setProperty("nameFilters", nameFilters);
-    auto* watcher = new PickedFilesWatcher(dialog, context, std::move(done));
+    // No desktop dialog (the stand-in is made with the dialog): the program's own dialog, which
+    // takes several files at once, opens in its place.
+    if (m_navigator && isQtQuickStandIn(dialog)) {
+        m_nativeDialog = NativeDialog::Missing;
+        delete dialog;
+        pickWithOwnDialog(context, nameFilters, std::move(done));
+        return;
+    }
+    auto* watcher = new PickedFilesWatcher(dialog, context, done);
     QObject::connect(dialog, SIGNAL(accepted()), watcher, SLOT(accepted()));
     QObject::connect(dialog, SIGNAL(rejected()), watcher, SLOT(rejected()));
     QMetaObject::invokeMethod(dialog, "open");
+    if (!m_navigator || !isQtQuickStandIn(dialog)) {
+        m_nativeDialog = NativeDialog::Present;
+        return;
+    }
+    // The stand-in was made only as the dialog opened: it goes before it is drawn.
+    m_nativeDialog = NativeDialog::Missing;
+    delete watcher;
+    QMetaObject::invokeMethod(dialog, "close");
+    dialog->deleteLater();
+    pickWithOwnDialog(context, nameFilters, std::move(done));
+}
+
+void SystemDesktopServices::pickWithOwnDialog(QObject* context, const QStringList& nameFilters,
+                                              FilesPicked done)
+{
+    auto* dialog = new FilePickerDialog(QDir::homePath(), extensionsOf(nameFilters));
+    m_navigator->showDialog(
+        dialog, true, m_navigator->top(),
+        [context = QPointer<QObject>(context), done = std::move(done)](const QVariant& value) {
+            if (context)
+                done(value.toStringList(), QString());
+        });
 }
 
 QString SystemDesktopServices::downloadsFolder() const

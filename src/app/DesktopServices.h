@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Navigator;
 class QObject;
 class QQmlEngine;
 class QWindow;
@@ -28,6 +29,10 @@ public:
     // The current user's Downloads folder as the platform reports it; empty when it has none.
     virtual QString downloadsFolder() const = 0;
 
+    // The extensions ("pdf", in lower case) that name filters ("Belgeler (*.pdf *.DOC)") offer;
+    // empty when they offer every file (none given, or a "*" among them).
+    static QStringList extensionsOf(const QStringList& nameFilters);
+
     // The paths of the local files among dropped addresses, in their order; other addresses are
     // left out, so that a drop never fetches anything.
     static QStringList localFiles(const QList<QUrl>& urls);
@@ -35,8 +40,9 @@ public:
 
 class SystemDesktopServices : public DesktopServices {
 public:
-    // The file dialog is a window of its own over the program's window.
-    void setWindow(QQmlEngine* engine, QWindow* window);
+    // The file dialog is a window of its own over the program's window; where the desktop offers
+    // no dialog of its own, the program's dialog opens over the screen on top.
+    void setWindow(QQmlEngine* engine, QWindow* window, Navigator* navigator);
 
     void setClipboardText(const QString& text) override;
     void openFolder(const QString& path) override;
@@ -44,6 +50,11 @@ public:
     QString downloadsFolder() const override;
 
 private:
+    void pickWithOwnDialog(QObject* context, const QStringList& nameFilters, FilesPicked done);
+
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_window;
+    Navigator* m_navigator = nullptr;
+    // Learnt at the first choice: whether the desktop has a file dialog of its own.
+    enum class NativeDialog { Unknown, Present, Missing } m_nativeDialog = NativeDialog::Unknown;
 };

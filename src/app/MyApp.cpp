@@ -31,11 +31,12 @@ bool MyApp::start()
     m_engine.load(QUrl(QStringLiteral("qrc:/Velmor/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;
-    m_desktop.setWindow(&m_engine, window());
+    m_desktop.setWindow(&m_engine, window(), &m_navigator);
     m_closeGuard.watch(window());
     window()->installEventFilter(new ButtonKeys(window()));
     AccessibleControl::install();
     m_navigator.push(routes::create(routes::login, context()));
+    m_windowMemory.restoreAndShow(window());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "DesktopServices.h"
 #include "MessageLine.h"
 #include "Navigator.h"
+#include "WindowMemory.h"
 #include "api/HttpClient.h"
 #include "prefs/CredentialStore.h"
 
@@ -23,6 +24,7 @@ public:
     Navigator& navigator() { return m_navigator; }
     CloseGuard& closeGuard() { return m_closeGuard; }
     MessageLine& messages() { return m_messages; }
+    WindowMemory& windowMemory() { return m_windowMemory; }
     AppContext context();
 
     // Loads the window and shows the first screen; false when the window could not be loaded.
@@ -36,5 +38,6 @@ private:
     CredentialStore m_credentials;
     SystemDesktopServices m_desktop;
     CloseGuard m_closeGuard{m_navigator, m_http};
+    WindowMemory m_windowMemory;
     QQmlApplicationEngine m_engine;
 };

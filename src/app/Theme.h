@@ -34,6 +34,8 @@ class Theme : public QObject {
     Q_PROPERTY(QVariantList primaryScale READ primaryScale CONSTANT)
     Q_PROPERTY(QColor gold READ gold CONSTANT)
     Q_PROPERTY(QColor violet READ violet CONSTANT)
+    Q_PROPERTY(qreal dialogDim READ dialogDim CONSTANT)
+    Q_PROPERTY(qreal stackedDialogDim READ stackedDialogDim CONSTANT)
     Q_PROPERTY(int cardRadius READ cardRadius CONSTANT)
     Q_PROPERTY(int fieldRadius READ fieldRadius CONSTANT)
     Q_PROPERTY(int titleSize READ titleSize CONSTANT)
@@ -72,6 +74,9 @@ public:
             steps.append(step);
         return steps;
     }
+    // Opacity of the black veil behind a modal dialog, and behind one opened over another.
+    static qreal dialogDim() { return 0.55; }
+    static qreal stackedDialogDim() { return 0.3; }
     static int cardRadius() { return 20; }
     static int fieldRadius() { return 12; }
     static int titleSize() { return 26; }

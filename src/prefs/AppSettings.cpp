@@ -60,6 +60,30 @@ void AppSettings::setAutoSave(bool value)
         qCWarning(lcPrefs) << "Preference could not be written:" << autoSaveKey;
 }
 
+std::optional<AppSettings::WindowState> AppSettings::windowState()
+{
+    if (!g_store)
+        return std::nullopt;
+    const QVariant geometry = g_store->value(QLatin1String(windowGeometryKey));
+    if (!geometry.canConvert<QRect>())
+        return std::nullopt;
+    const QRect rect = geometry.toRect();
+    if (!rect.isValid())
+        return std::nullopt;
+    return WindowState{rect, g_store->value(QLatin1String(windowMaximizedKey)).toBool()};
+}
+
+void AppSettings::setWindowState(const WindowState& state)
+{
+    if (!g_store || !state.geometry.isValid())
+        return;
+    g_store->setValue(QLatin1String(windowGeometryKey), state.geometry);
+    g_store->setValue(QLatin1String(windowMaximizedKey), state.maximized);
+    g_store->sync();
+    if (g_store->status() != QSettings::NoError)
+        qCWarning(lcPrefs) << "Preference could not be written:" << windowGeometryKey;
+}
+
 void AppSettings::eraseAll()
 {
     if (!g_store && !init())

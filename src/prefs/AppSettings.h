@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QSettings;
 
@@ -8,6 +11,16 @@ class QSettings;
 class AppSettings {
 public:
     static constexpr const char* autoSaveKey = "auto_save_enabled";
+    static constexpr const char* windowGeometryKey = "window_geometry";
+    static constexpr const char* windowMaximizedKey = "window_maximized";
+
+    // The main window as it was left: its size and position when not maximised, and whether it
+    // was maximised.
+    struct WindowState {
+        QRect geometry;
+        bool maximized = false;
+        friend bool operator==(const WindowState&, const WindowState&) = default;
+    };
 
     // Opens the store once and keeps it. After a failure the next call tries again.
     // An empty path means the user's standard preference file.
@@ -18,6 +31,10 @@ public:
     static bool autoSaveEnabled();
     // Writes through to the stored copy; does nothing when the store is not open.
     static void setAutoSave(bool value);
+
+    // The stored window state; nothing when none is stored, it is unreadable or the store is not open.
+    static std::optional<WindowState> windowState();
+    static void setWindowState(const WindowState& state);
 
     // Erases every stored key (opening the store again if it had failed).
     static void eraseAll();

@@ -393,7 +393,12 @@ void TestAccessibility::contentStaysCentredOnAWideWindow()
                          QStringLiteral("wide-") + QString::fromLatin1(shown.name).replace(' ', '-'));
     for (QQuickItem* item : content) {
         const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        QVERIFY2(area.width() <= PlatformHelper::contentWidth(), qPrintable(QString::number(area.width())));
+        // The note lists set their cards side by side in a wide window, in a grid of their own width.
+        const bool grid = item->property("columns").isValid();
+        const int widest = grid ? PlatformHelper::cardGridWidthFor(1920 - 2 * PlatformHelper::cardSpacing(),
+                                                                   PlatformHelper::cardColumnsFor(1920))
+                                : PlatformHelper::contentWidth();
+        QVERIFY2(area.width() <= widest, qPrintable(QString::number(area.width())));
         QVERIFY2(qAbs(area.center().x() - 960) <= 1, qPrintable(QString::number(area.center().x())));
     }
 }

@@ -183,6 +183,8 @@ private slots:
     void returnAndEnterPressTheFocusedButton();
     void enterInALoginFieldDoesNotLogIn();
     void tabReachesEveryControlOfAForm();
+    void screenOpensInItsFirstField_data();
+    void screenOpensInItsFirstField();
 };
 
 void TestKeyboard::shortcutReachesItsOperation_data()
@@ -301,9 +303,11 @@ void TestKeyboard::enterInALoginFieldDoesNotLogIn()
     auto* login = qobject_cast<LoginScreen*>(w.app.navigator().top());
     QVERIFY(login);
     QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
-    // Both fields filled, so that a login would be sent; Enter and Return in each send nothing.
+    // Both fields filled, so that a login would be sent; Enter and Return in each send nothing. The
+    // screen opens in the user name; Tab leads on to the password.
     for (const char* text : {"ayse", "gizli-parola"}) {
-        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        if (*text == 'g')
+            QTest::keyClick(w.app.window(), Qt::Key_Tab);
         QQuickItem* field = w.app.window()->activeFocusItem();
         QVERIFY(field && field->inherits("QQuickTextInput"));
         for (const char* letter = text; *letter; ++letter)
@@ -326,21 +330,74 @@ void TestKeyboard::tabReachesEveryControlOfAForm()
     QVERIFY(qobject_cast<LoginScreen*>(w.app.navigator().top()));
     QTRY_VERIFY(itemOf(w.app.window(), "QQuickAbstractButton", QStringLiteral("Giriş Yap")));
     QStringList names;
+    // The form opens with the cursor in its first field.
     QQuickItem* first = nullptr;
+    QTRY_VERIFY((first = w.app.window()->activeFocusItem()));
+    QAccessibleInterface* firstAccessible = QAccessible::queryAccessibleInterface(first);
+    names.append(firstAccessible ? firstAccessible->text(QAccessible::Name) : QString());
     for (int i = 0; i < 20; ++i) {
         QTest::keyClick(w.app.window(), Qt::Key_Tab);
         QQuickItem* focused = w.app.window()->activeFocusItem();
         QVERIFY(focused);
         if (focused == first)
             break;
-        if (!first)
-            first = focused;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
         names.append(accessible ? accessible->text(QAccessible::Name) : QString());
     }
     QCOMPARE(names, (QStringList{QStringLiteral("Kullanıcı Adı"), QStringLiteral("Şifre"),
                                  QStringLiteral("Giriş Yap"), QStringLiteral("Kayıt Ol"),
                                  QStringLiteral("Şifremi Unuttum")}));
+}
+
+namespace {
+
+// The accessible name of the item that has the keyboard's focus.
+QString focusedName(QQuickWindow* window)
+{
+    QQuickItem* focused = window->activeFocusItem();
+    QAccessibleInterface* accessible = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+void TestKeyboard::screenOpensInItsFirstField_data()
+{
+    QTest::addColumn<QString>("route");
+    // Opens a dialog over the screen; none when empty.
+    QTest::addColumn<QString>("dialogMethod");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("login: user name") << routes::login << QString() << "Kullanıcı Adı";
+    QTest::newRow("registration: user name") << routes::registerAccount << QString() << "Kullanıcı Adı";
+    QTest::newRow("password reset: e-mail") << routes::forgotPassword << QString() << "E-posta";
+    QTest::newRow("e-mail verification: code")
+        << routes::emailVerification << QString() << "6 Haneli Doğrulama Kodu";
+    QTest::newRow("notes home: search field") << routes::home << "_showSearchDialog"
+                                              << "Arama";
+    QTest::newRow("archive: search field") << routes::archive << "showSearchDialog"
+                                           << "Arşivde Arama";
+    QTest::newRow("trash: search field") << routes::trash << "showSearchDialog"
+                                         << "Çöp Kutusunda Arama";
+    QTest::newRow("settings: password change") << routes::settings << "_showPasswordChangeDialog"
+                                               << "Mevcut Şifre";
+}
+
+void TestKeyboard::screenOpensInItsFirstField()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, dialogMethod);
+    QFETCH(QString, field);
+
+    Window w;
+    Screen* screen = w.show(route);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), screen));
+    if (!dialogMethod.isEmpty()) {
+        QVERIFY(QMetaObject::invokeMethod(screen, dialogMethod.toLatin1().constData()));
+        QTRY_COMPARE(w.app.navigator().dialogs().size(), 1);
+    }
+    QTRY_COMPARE(focusedName(w.app.window()), field);
+    QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput"));
 }
 
 } // namespace tst_keyboard

@@ -140,10 +140,19 @@ void TestQmlScreens::everyScreenLoadsWithoutWarnings()
 
     app.messages().show(QStringLiteral("Bir mesaj"));
     QTRY_VERIFY(!itemsWithText(app.window(), QStringLiteral("Bir mesaj")).isEmpty());
-    // A line along the bottom edge, not a cover over the screen.
+    // A line along the bottom edge, not a cover over the screen: above the bars that the screen
+    // keeps there (the page bar of the notes home).
     QQuickItem* bar = itemsWithText(app.window(), QStringLiteral("Bir mesaj")).first()->parentItem()->parentItem();
     QVERIFY(bar->height() <= 100);
-    QCOMPARE(bar->mapToScene(QPointF(0, bar->height())).y(), app.window()->height());
+    qreal clearance = 0;
+    QList<QQuickItem*> items{app.window()->contentItem()};
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i]->property("screen").value<QObject*>() == home)
+            clearance = items[i]->property("messageClearance").toReal();
+        items.append(items[i]->childItems());
+    }
+    QVERIFY(clearance > 0);
+    QCOMPARE(bar->mapToScene(QPointF(0, bar->height())).y(), app.window()->height() - clearance);
     QCOMPARE(bar->width(), app.window()->width());
 }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Velmor
 
 // A modal popup around one dialog object's QML. A click outside closes it only when the dialog
@@ -9,6 +10,8 @@ Popup {
     required property Screen dialog
     required property Navigator navigator
     property bool closedByNavigator: false
+    // How many dialogs are open beneath this one.
+    property int depth: 0
 
     modal: true
     // Takes the keyboard's focus, so that Escape reaches it and Tab stays within it.
@@ -23,9 +26,16 @@ Popup {
         color: Theme.surface
         radius: Theme.cardRadius
     }
+    // The dim keeps the dark theme dark (the style's own is a light grey veil, which stacked
+    // dialogs turn pale); a dialog over another dims less, so the one beneath stays readable.
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, host.depth === 0 ? Theme.dialogDim : Theme.stackedDialogDim)
+    }
 
     contentItem: Loader {
         id: loader
+        // The dialog's own first field takes the keyboard's focus when it opens.
+        focus: true
         Component.onCompleted: setSource(host.dialog.qmlSource, {"screen": host.dialog})
     }
 

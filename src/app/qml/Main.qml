@@ -13,7 +13,8 @@ ApplicationWindow {
     height: 760
     minimumWidth: 540
     minimumHeight: 560
-    visible: true
+    // Shown once placed where it was left (WindowMemory).
+    visible: false
     color: Theme.screenBackground
 
     Material.theme: Material.Dark
@@ -61,7 +62,8 @@ ApplicationWindow {
                 stack.show(screens[i], StackView.Immediate)
         }
         function onDialogOpened(dialog, dismissible) {
-            const host = dialogHostComponent.createObject(window.contentItem, {"dialog": dialog, "navigator": window.navigator})
+            const host = dialogHostComponent.createObject(window.contentItem, {"dialog": dialog, "navigator": window.navigator,
+                                                                               "depth": Object.keys(window.dialogHosts).length})
             window.dialogHosts[dialog] = host
             host.open()
         }
@@ -73,13 +75,19 @@ ApplicationWindow {
         }
     }
 
-    // Made only while a message is showing: nothing of it is built at start.
+    // The height a showing message takes at the bottom, which a floating button moves above.
+    readonly property real messageSpace: messageBar.item ? messageBar.height + (window.messageLine.floating ? 16 : 0) : 0
+
+    // Made only while a message is showing: nothing of it is built at start. It stands above the
+    // bars that the screen on top keeps along its bottom edge (pages, transfers).
     Loader {
         id: messageBar
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: window.messageLine.floating ? 16 : 0
+        anchors.bottomMargin: (window.messageLine.floating ? 16 : 0)
+                              + (stack.currentItem && stack.currentItem.messageClearance !== undefined ? stack.currentItem.messageClearance : 0)
         height: item ? item.implicitHeight : 0
         z: 1000
         active: window.messageLine.showing

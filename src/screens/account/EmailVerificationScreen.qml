@@ -6,6 +6,8 @@ import Velmor
 Page {
     id: root
     required property EmailVerificationScreen screen
+    // The screen opens with the cursor in its first field.
+    StackView.onActivated: firstField.input.forceActiveFocus()
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
@@ -63,6 +65,7 @@ Page {
                         wrapMode: Text.Wrap
                     }
                     VTextField {
+                        id: firstField
                         Layout.fillWidth: true
                         label: "6 Haneli Doğrulama Kodu"
                         iconName: "verified_user"

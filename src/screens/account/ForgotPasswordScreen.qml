@@ -6,6 +6,8 @@ import Velmor
 Page {
     id: root
     required property ForgotPasswordScreen screen
+    // The screen opens with the cursor in its first field.
+    StackView.onActivated: firstField.input.forceActiveFocus()
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
@@ -60,6 +62,7 @@ Page {
                         wrapMode: Text.Wrap
                     }
                     VTextField {
+                        id: firstField
                         Layout.fillWidth: true
                         label: "E-posta"
                         iconName: "mail"

@@ -3,9 +3,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmor
 
-Item {
+// A focus scope, so that the stack giving the screen its focus leaves it in the first field.
+FocusScope {
     id: root
     required property LoginScreen screen
+    // The screen opens with the cursor in its first field.
+    StackView.onActivated: firstField.input.forceActiveFocus()
 
     // Diagonal gradient from primary (top left) to gradient end (bottom right): a horizontal
     // gradient turned by 45 degrees, large enough to cover the screen.
@@ -72,6 +75,7 @@ Item {
                         font.pixelSize: Theme.bodySize
                     }
                     VTextField {
+                        id: firstField
                         Layout.fillWidth: true
                         label: "Kullanıcı Adı"
                         iconName: "person"

@@ -6,6 +6,8 @@ import Velmor
 Page {
     id: root
     required property RegisterScreen screen
+    // The screen opens with the cursor in its first field.
+    StackView.onActivated: firstField.input.forceActiveFocus()
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
@@ -39,6 +41,7 @@ Page {
                     spacing: 16
 
                     VTextField {
+                        id: firstField
                         Layout.fillWidth: true
                         label: "Kullanıcı Adı"
                         iconName: "person"

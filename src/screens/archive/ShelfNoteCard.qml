@@ -88,13 +88,18 @@ Rectangle {
             onRowClicked: index => card.attachmentClicked(index)
         }
 
+        // The buttons stand at the card's foot when the card is drawn taller than its contents.
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            // Its own contents would cap its height: the room below the contents is its own.
+            Layout.maximumHeight: Number.POSITIVE_INFINITY
             spacing: 8
             Repeater {
                 model: card.buttons
                 IconTextButton {
                     required property var modelData
+                    Layout.alignment: Qt.AlignBottom
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     enabled: card.hasId

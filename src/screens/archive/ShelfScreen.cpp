@@ -1,4 +1,5 @@
 #include "ShelfScreen.h"
+#include "app/ActiveFilters.h"
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
@@ -174,6 +175,16 @@ void ShelfScreen::setSearchText(const QString& text)
         emit searchTextChanged();
     }
     search(text);
+}
+
+QVariantList ShelfScreen::filterChips() const
+{
+    return activefilters::toVariantList(activefilters::chips(m_searchText, std::nullopt, std::nullopt));
+}
+
+QString ShelfScreen::noMatchTitle()
+{
+    return activefilters::noMatchTitle;
 }
 
 void ShelfScreen::clearSearch()

@@ -35,6 +35,9 @@ class ShelfScreen : public Screen {
     Q_PROPERTY(int totalPages READ totalPages NOTIFY pagesChanged)
     Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    // The active search as a chip ({kind, label, clearName}); its clear control runs clearSearch().
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY searchTextChanged)
+    Q_PROPERTY(QString noMatchTitle READ noMatchTitle CONSTANT)
     // The attachment download of a shelf whose attachments open.
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
     // The latest page load or search, when it failed: the list stays and "Tekrar Dene" repeats it.
@@ -98,6 +101,10 @@ public:
 
     // The title bar: search, home (closes this screen), the other shelf, the user menu.
     Q_INVOKABLE void showSearchDialog();
+    QVariantList filterChips() const;
+    static QString noMatchTitle();
+    // "Temizle" of the search dialog, and the search chip's clear control.
+    Q_INVOKABLE void clearSearch();
     Q_INVOKABLE void goHome();
     Q_INVOKABLE void openOtherShelf();
     Q_INVOKABLE void openProfile();
@@ -111,7 +118,6 @@ public:
 
     // The search dialog's text: kept while the screen lives; each change searches at once.
     void setSearchText(const QString& text);
-    void clearSearch();
 
     // The notes of a list answer's body: data.notes (none when missing or null). ReadError when
     // there is no data object, when notes is no list or when one of its records is no map.

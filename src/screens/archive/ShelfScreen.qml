@@ -7,6 +7,8 @@ import Velmor
 Page {
     id: root
     required property ShelfScreen screen
+    // The bars along the bottom edge, which the window's message line stands above.
+    readonly property real messageClearance: (downloadBar.visible ? downloadBar.height : 0) + pagination.height
     background: Rectangle { color: Theme.screenBackground }
 
     header: TitleBar {
@@ -61,6 +63,15 @@ Page {
         anchors.fill: parent
         spacing: 0
 
+        FilterChipRow {
+            objectName: "filterChips"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: list.width
+            Layout.topMargin: 16
+            chips: root.screen.filterChips
+            onCleared: root.screen.clearSearch()
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -71,28 +82,25 @@ Page {
                 running: visible
             }
 
-            ListView {
+            CardGrid {
                 id: list
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.margins: 16
                 objectName: "content"
-                width: Math.min(PlatformHelper.contentWidth, parent.width - 32)
+                areaWidth: parent.width
                 visible: !root.screen.isLoading && count > 0
-                model: root.screen.notes
-                spacing: 16
-                clip: true
-                ScrollBar.vertical: ScrollBar {}
-                delegate: ShelfNoteCard {
-                    required property int index
-                    width: ListView.view.width
+                cards: root.screen.notes
+                cardCount: root.screen.notes.count
+                cardDelegate: ShelfNoteCard {
+                    required property int sourceIndex
                     iconName: root.screen.cardIcon
                     iconColor: root.screen.cardIconColor
                     attachmentsLinked: root.screen.attachmentsOpen
                     buttons: root.screen.cardButtons
-                    onButtonClicked: action => root.screen.cardAction(action, index)
-                    onAttachmentClicked: attachmentIndex => root.screen.attachmentTapped(index, attachmentIndex)
+                    onButtonClicked: action => root.screen.cardAction(action, sourceIndex)
+                    onAttachmentClicked: attachmentIndex => root.screen.attachmentTapped(sourceIndex, attachmentIndex)
                 }
             }
 
@@ -115,7 +123,8 @@ Page {
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: root.screen.emptyText
+                    // A search that found nothing says so.
+                    text: root.screen.filterChips.length > 0 ? root.screen.noMatchTitle : root.screen.emptyText
                     color: Theme.dimText
                     font.pixelSize: 18
                 }
@@ -123,11 +132,13 @@ Page {
         }
 
         TransferBar {
+            id: downloadBar
             Layout.fillWidth: true
             progress: root.screen.download
         }
 
         PaginationBar {
+            id: pagination
             Layout.fillWidth: true
             plain: true
             currentPage: root.screen.currentPage

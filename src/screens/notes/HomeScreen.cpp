@@ -1,5 +1,7 @@
 #include "HomeScreen.h"
 
+#include "app/ActiveFilters.h"
+
 #include "HomeDialogs.h"
 #include "NoteServices.h"
 #include "api/ReadError.h"
@@ -177,6 +179,7 @@ void HomeScreen::_filterNotes(const QString& query)
     if (query != m_searchText) {
         m_searchText = query;
         emit searchTextChanged();
+        emit filtersChanged();
     }
     m_visible.setNotes(m_search.filter(query));
 }
@@ -245,7 +248,45 @@ void HomeScreen::applyFilters(std::optional<Category> category, std::optional<QS
 {
     m_selectedCategory = std::move(category);
     m_selectedTag = std::move(tag);
+    emit filtersChanged();
     _loadNotes(1);
+}
+
+QVariantList HomeScreen::filterChips() const
+{
+    const std::optional<QString> categoryName =
+        m_selectedCategory ? std::optional<QString>(m_selectedCategory->name()) : std::nullopt;
+    return activefilters::toVariantList(activefilters::chips(m_searchText, categoryName, m_selectedTag));
+}
+
+bool HomeScreen::filtersActive() const
+{
+    return !filterChips().isEmpty();
+}
+
+QString HomeScreen::noMatchTitle()
+{
+    return activefilters::noMatchTitle;
+}
+
+QString HomeScreen::noMatchHint()
+{
+    return activefilters::noMatchHint;
+}
+
+void HomeScreen::_clearFilter(const QString& kind)
+{
+    switch (activefilters::kindFromName(kind).value_or(activefilters::Kind::Search)) {
+    case activefilters::Kind::Search:
+        _filterNotes(QString());
+        break;
+    case activefilters::Kind::Category:
+        applyFilters(std::nullopt, m_selectedTag);
+        break;
+    case activefilters::Kind::Tag:
+        applyFilters(m_selectedCategory, std::nullopt);
+        break;
+    }
 }
 
 void HomeScreen::_logout()

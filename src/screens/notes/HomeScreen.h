@@ -25,6 +25,11 @@ class HomeScreen : public Screen {
     Q_PROPERTY(int totalPages READ totalPages NOTIFY pagesChanged)
     Q_PROPERTY(QVariantList pageNumbers READ pageNumbers NOTIFY pagesChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
+    // The active search and filters, one chip each ({kind, label, clearName}), and whether any is.
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY filtersChanged)
+    Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersChanged)
+    Q_PROPERTY(QString noMatchTitle READ noMatchTitle CONSTANT)
+    Q_PROPERTY(QString noMatchHint READ noMatchHint CONSTANT)
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
     // The latest page load, when it failed: the list stays as it was and "Tekrar Dene" repeats it.
     Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
@@ -51,6 +56,10 @@ public:
     int totalPages() const { return m_totalPages; }
     QVariantList pageNumbers() const;
     QString searchText() const { return m_searchText; }
+    QVariantList filterChips() const;
+    bool filtersActive() const;
+    static QString noMatchTitle();
+    static QString noMatchHint();
     TransferProgress* download() { return &m_download; }
     LoadFailure* loadFailure() { return &m_loadFailure; }
 
@@ -93,6 +102,10 @@ public:
     Q_INVOKABLE void _openAttachmentAt(int row, int attachmentIndex);
     void _openAttachment(const QString& address, const std::optional<QString>& fileName);
 
+    // A chip's clear control: the search shows the whole page again; a category or tag filter is
+    // dropped and page 1 loaded.
+    Q_INVOKABLE void _clearFilter(const QString& kind);
+
     // Sets both filters (from the filters dialog) and loads page 1.
     void applyFilters(std::optional<Category> category, std::optional<QString> tag);
 
@@ -113,6 +126,7 @@ signals:
     void unreadCountChanged();
     void pagesChanged();
     void searchTextChanged();
+    void filtersChanged();
 
 protected:
     void onFirstShown() override;

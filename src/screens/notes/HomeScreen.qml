@@ -6,6 +6,8 @@ import Velmor
 Page {
     id: root
     required property HomeScreen screen
+    // The bars along the bottom edge, which the window's message line stands above.
+    readonly property real messageClearance: (downloadBar.visible ? downloadBar.height : 0) + (pagination.visible ? pagination.height : 0)
     background: Rectangle { color: Theme.screenBackground }
 
     header: ToolBar {
@@ -96,6 +98,15 @@ Page {
         anchors.fill: parent
         spacing: 0
 
+        FilterChipRow {
+            objectName: "filterChips"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: list.width
+            Layout.topMargin: 16
+            chips: root.screen.filterChips
+            onCleared: kind => root.screen._clearFilter(kind)
+        }
+
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -106,32 +117,30 @@ Page {
                 running: visible
             }
 
-            ListView {
+            CardGrid {
                 id: list
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.margins: 16
                 objectName: "content"
-                width: Math.min(PlatformHelper.contentWidth, parent.width - 32)
+                areaWidth: parent.width
                 visible: !root.screen.isLoading && count > 0
-                model: root.screen.visibleNotes
-                spacing: 16
-                clip: true
-                reuseItems: true
+                cards: root.screen.visibleNotes
+                cardCount: root.screen.visibleNotes.count
+                // The list ends with room for the "+" button, so that it covers no card's dates or menu.
+                bottomMargin: newNoteButton.height + 24
                 boundsBehavior: Flickable.DragOverBounds
-                ScrollBar.vertical: ScrollBar {}
                 // Dragging the list down past its top reloads page 1.
                 onDragEnded: {
                     if (contentY < originY - 80)
                         root.screen._loadNotes(1)
                 }
-                delegate: NoteCard {
-                    required property int index
-                    width: ListView.view.width
-                    onOpened: root.screen._openNoteAt(index)
-                    onActionChosen: value => root.screen._handleNoteAction(value, index)
-                    onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(index, attachmentIndex)
+                cardDelegate: NoteCard {
+                    required property int sourceIndex
+                    onOpened: root.screen._openNoteAt(sourceIndex)
+                    onActionChosen: value => root.screen._handleNoteAction(value, sourceIndex)
+                    onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(sourceIndex, attachmentIndex)
                 }
             }
 
@@ -152,15 +161,19 @@ Page {
                     size: 80
                     color: Theme.dimText
                 }
+                // With a search or filter active, the empty list says that nothing matches it.
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "Henüz not yok"
+                    text: root.screen.filtersActive ? root.screen.noMatchTitle : "Henüz not yok"
                     color: Theme.mutedText
                     font.pixelSize: 20
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "İlk notunuzu oluşturmak için + butonuna basın"
+                    Layout.maximumWidth: root.width - 48
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: root.screen.filtersActive ? root.screen.noMatchHint : "İlk notunuzu oluşturmak için + butonuna basın"
                     color: Theme.dimText
                     font.pixelSize: Theme.bodySize
                 }
@@ -174,6 +187,7 @@ Page {
         }
 
         PaginationBar {
+            id: pagination
             Layout.fillWidth: true
             visible: root.screen.totalPages > 1
             currentPage: root.screen.currentPage
@@ -186,11 +200,13 @@ Page {
     // The "+" button, floating at the bottom right.
     AbstractButton {
         id: newNoteButton
+        objectName: "newNoteButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        // Above the bars at the bottom: the download bar's cancel control sits at its right end.
-        anchors.bottomMargin: (root.screen.totalPages > 1 ? 96 : 24) + downloadBar.height
+        // Above the bars at the bottom (the download bar's cancel control sits at its right end),
+        // and above a message while one is showing.
+        anchors.bottomMargin: 24 + root.messageClearance + (root.ApplicationWindow.window ? root.ApplicationWindow.window.messageSpace : 0)
         width: 60
         height: 60
         hoverEnabled: true

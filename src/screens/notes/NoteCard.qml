@@ -130,9 +130,15 @@ Rectangle {
             onRowClicked: index => card.attachmentClicked(index)
         }
 
+        // Stands at the card's foot when the card is drawn taller than its contents (beside a
+        // taller card of its row).
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: true
+            // Its own contents would cap its height: the room below the contents is its own.
+            Layout.maximumHeight: Number.POSITIVE_INFINITY
             Chip {
+                Layout.alignment: Qt.AlignLeft | Qt.AlignBottom
                 visible: card.hasCategory
                 text: card.categoryName
                 iconName: "folder"
@@ -142,6 +148,7 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             Column {
+                Layout.alignment: Qt.AlignRight | Qt.AlignBottom
                 Text { anchors.right: parent.right; text: card.createdText; color: Theme.dimText; font.pixelSize: 12 }
                 Text {
                     anchors.right: parent.right

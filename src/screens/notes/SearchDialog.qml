@@ -22,7 +22,8 @@ ColumnLayout {
         selectByMouse: true
         Accessible.name: content.screen.title
         onTextEdited: content.screen.setText(text)
-        Component.onCompleted: forceActiveFocus()
+        // The dialog opens with the cursor here.
+        focus: true
     }
     RowLayout {
         Layout.alignment: Qt.AlignRight

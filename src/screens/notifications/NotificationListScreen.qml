@@ -105,6 +105,10 @@ Page {
         reuseItems: true
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
+        // Tab to a notification below the view scrolls it in.
+        FocusFollower {
+            flickable: list
+        }
         // Dragging the list down past its top loads it again.
         onDragEnded: {
             if (contentY < originY - 80)

@@ -1,4 +1,5 @@
 #include "PlanRecords.h"
+#include "app/DisplayLabels.h"
 
 #include "api/ReadError.h"
 #include "app/Palette.h"
@@ -68,7 +69,7 @@ QStringList featureTexts(const Json& plan)
         if (feature.is_object())
             lines.append(notes::fieldText(feature, "name", QStringLiteral("Özellik")));
         else
-            lines.append(notes::textForm(feature));
+            lines.append(labels::feature(notes::textForm(feature)));
     }
     return lines;
 }

@@ -1,4 +1,5 @@
 #include "AccountInfoScreen.h"
+#include "app/DisplayLabels.h"
 
 #include "app/Clock.h"
 #include "app/Navigator.h"
@@ -56,7 +57,7 @@ QVariantList AccountInfoScreen::userRows() const
     const QString unset = QStringLiteral("Belirtilmemiş");
     return {row(QStringLiteral("Kullanıcı Adı"), textOr(user, "username", unset)),
             row(QStringLiteral("E-posta"), textOr(user, "email", unset)),
-            row(QStringLiteral("Rol"), textOr(user, "role", QStringLiteral("Kullanıcı"))),
+            row(QStringLiteral("Rol"), labels::role(textOr(user, "role", QStringLiteral("Kullanıcı")))),
             row(QStringLiteral("Üyelik Tipi"), _getSubscriptionType(user)),
             row(QStringLiteral("Üyelik Tarihi"), _formatDate(memberOf(user, "created_at"))),
             row(QStringLiteral("Son Giriş"), _formatDateTime(memberOf(user, "last_login_at"), Clock::now())),
@@ -68,11 +69,13 @@ QVariantList AccountInfoScreen::subscriptionRows() const
     const Json* subscription = section("subscription");
     if (!subscription)
         return {};
-    return {row(QStringLiteral("Plan"), textOr(subscription, "plan_name", QStringLiteral("Ücretsiz"))),
-            row(QStringLiteral("Durum"), textOr(subscription, "status", QStringLiteral("Aktif"))),
-            row(QStringLiteral("Başlangıç"), _formatDate(memberOf(subscription, "start_date"))),
-            row(QStringLiteral("Bitiş"), _formatDate(memberOf(subscription, "end_date"))),
-            row(QStringLiteral("Fiyat"), priceText(memberOf(subscription, "price")))};
+    return {
+        row(QStringLiteral("Plan"),
+            labels::planName(textOr(subscription, "plan_name", QStringLiteral("Ücretsiz")))),
+        row(QStringLiteral("Durum"), labels::status(textOr(subscription, "status", QStringLiteral("Aktif")))),
+        row(QStringLiteral("Başlangıç"), _formatDate(memberOf(subscription, "start_date"))),
+        row(QStringLiteral("Bitiş"), _formatDate(memberOf(subscription, "end_date"))),
+        row(QStringLiteral("Fiyat"), priceText(memberOf(subscription, "price")))};
 }
 
 QString AccountInfoScreen::_getUserStatus(const Json* isActive)

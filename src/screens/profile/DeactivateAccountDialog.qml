@@ -28,6 +28,8 @@ ColumnLayout {
     }
     VTextField {
         Layout.fillWidth: true
+        // The dialog opens with the cursor here.
+        input.focus: true
         iconName: "lock"
         echoMode: TextInput.Password
         input.placeholderText: "Mevcut şifreniz"

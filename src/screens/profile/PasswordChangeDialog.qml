@@ -16,6 +16,8 @@ ColumnLayout {
     }
     VTextField {
         Layout.fillWidth: true
+        // The dialog opens with the cursor here.
+        input.focus: true
         label: "Mevcut Şifre"
         iconName: "lock"
         echoMode: TextInput.Password

@@ -1,4 +1,5 @@
 #include "ProfileScreen.h"
+#include "app/DisplayLabels.h"
 
 #include "PlanRules.h"
 #include "api/ReadError.h"
@@ -127,7 +128,7 @@ QString ProfileScreen::planName() const
 {
     const Json* plan = profile() ? json::member(*profile(), "plan") : nullptr;
     const std::optional<QString> name = plan ? json::text(*plan, "name") : std::nullopt;
-    return name.value_or(QStringLiteral("Ücretsiz Plan"));
+    return name ? labels::planName(*name) : QStringLiteral("Ücretsiz Plan");
 }
 
 bool ProfileScreen::isFreePlan() const

@@ -3,6 +3,8 @@
 #include "TestMain.h"
 #include "TestContext.h"
 #include "app/Clock.h"
+#include "app/DisplayLabels.h"
+#include "screens/plans/PlanRecords.h"
 #include "screens/profile/AccountInfoScreen.h"
 
 #include <QtTest>
@@ -42,6 +44,9 @@ private slots:
     void cleanup() { Clock::setNowForTesting({}); }
     void rowsOfAProfile_data();
     void rowsOfAProfile();
+    void labelsOfTheServiceKeys_data();
+    void labelsOfTheServiceKeys();
+    void planFeaturesReadInTurkish();
     void userStatus_data();
     void userStatus();
     void subscriptionType_data();
@@ -75,13 +80,25 @@ void TestAccountInfo::rowsOfAProfile_data()
         "price":49.9}})"
         << QStringList{"Kullanıcı Adı=ayşe",
                        "E-posta=a@b.c",
-                       "Rol=admin",
+                       "Rol=Yönetici",
                        "Üyelik Tipi=Premium Üye",
                        "Üyelik Tarihi=7/3/2024",
                        "Son Giriş=1 saat önce",
                        "Durum=Aktif"}
-        << QStringList{"Plan=Premium", "Durum=active", "Başlangıç=15/2/2026", "Bitiş=14/3/2026",
+        << QStringList{"Plan=Premium", "Durum=Aktif", "Başlangıç=15/2/2026", "Bitiş=14/3/2026",
                        "Fiyat=49.9 TL"};
+    // The service's own English values read in Turkish.
+    QTest::newRow("service words")
+        << R"({"user":{"role":"user","is_active":1},"subscription":{"plan_name":"Free","status":"active","price":0}})"
+        << QStringList{"Kullanıcı Adı=Belirtilmemiş",
+                       "E-posta=Belirtilmemiş",
+                       "Rol=Kullanıcı",
+                       "Üyelik Tipi=Ücretsiz Üye",
+                       "Üyelik Tarihi=Belirtilmemiş",
+                       "Son Giriş=Hiç giriş yapılmamış",
+                       "Durum=Aktif"}
+        << QStringList{"Plan=Ücretsiz", "Durum=Aktif", "Başlangıç=Belirtilmemiş", "Bitiş=Belirtilmemiş",
+                       "Fiyat=0 TL"};
     QTest::newRow("empty subscription")
         << R"({"user":{"is_premium":false},"subscription":{}})"
         << QStringList{"Kullanıcı Adı=Belirtilmemiş",
@@ -267,6 +284,88 @@ void TestAccountInfo::price()
     QFETCH(QString, price);
     QFETCH(QString, expected);
     QCOMPARE(AccountInfoScreen::priceText(pointer(value(price))), expected);
+}
+
+void TestAccountInfo::labelsOfTheServiceKeys_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("feature tags") << "feature"
+                                  << "tags"
+                                  << "Etiketleme";
+    QTest::newRow("feature file_attachments") << "feature"
+                                              << "file_attachments"
+                                              << "Dosya ekleme";
+    QTest::newRow("feature ai_assistant") << "feature"
+                                          << "ai_assistant"
+                                          << "Yapay zeka asistanı";
+    QTest::newRow("feature unlimited_notes") << "feature"
+                                             << "unlimited_notes"
+                                             << "Sınırsız not";
+    QTest::newRow("feature unlimited_storage") << "feature"
+                                               << "unlimited_storage"
+                                               << "Sınırsız depolama";
+    QTest::newRow("unknown feature as it came") << "feature"
+                                                << "offline_sync"
+                                                << "offline_sync";
+    QTest::newRow("feature keys are exact") << "feature"
+                                            << "Tags"
+                                            << "Tags";
+    QTest::newRow("role user") << "role"
+                               << "user"
+                               << "Kullanıcı";
+    QTest::newRow("role admin") << "role"
+                                << "admin"
+                                << "Yönetici";
+    QTest::newRow("unknown role as it came") << "role"
+                                             << "moderatör"
+                                             << "moderatör";
+    QTest::newRow("status active") << "status"
+                                   << "active"
+                                   << "Aktif";
+    QTest::newRow("status expired") << "status"
+                                    << "expired"
+                                    << "Süresi dolmuş";
+    QTest::newRow("status pending") << "status"
+                                    << "pending"
+                                    << "Beklemede";
+    QTest::newRow("unknown status as it came") << "status"
+                                               << "trialing"
+                                               << "trialing";
+    QTest::newRow("plan Free") << "plan"
+                               << "Free"
+                               << "Ücretsiz";
+    QTest::newRow("plan free") << "plan"
+                               << "free"
+                               << "Ücretsiz";
+    QTest::newRow("other plan names are their own") << "plan"
+                                                    << "Pro İşletme"
+                                                    << "Pro İşletme";
+    QTest::newRow("empty stays empty") << "status"
+                                       << ""
+                                       << "";
+}
+
+void TestAccountInfo::labelsOfTheServiceKeys()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, label);
+    const QString shown = kind == QLatin1String("feature")  ? labels::feature(key)
+                          : kind == QLatin1String("role")   ? labels::role(key)
+                          : kind == QLatin1String("status") ? labels::status(key)
+                                                            : labels::planName(key);
+    QCOMPARE(shown, label);
+}
+
+// The plan cards show the service's feature keys in Turkish.
+void TestAccountInfo::planFeaturesReadInTurkish()
+{
+    QCOMPARE(plans::featureTexts(
+                 json::parse(R"({"features":["tags","file_attachments","ai_assistant","yeni_özellik"]})")),
+             QStringList({"Etiketleme", "Dosya ekleme", "Yapay zeka asistanı", "yeni_özellik"}));
 }
 
 } // namespace tst_accountinfo
