@@ -254,7 +254,7 @@ void TestEndToEndPlans::declinedCardLeavesTheFreePlan()
     QTRY_VERIFY_WITH_TIMEOUT(client.top<LoginScreen>(), 30000);
     ProfileScreen* profile = openProfile(client, QStringLiteral("karti_reddedilen"));
     QVERIFY(profile);
-    QCOMPARE(profile->planName(), QStringLiteral("Free"));
+    QCOMPARE(profile->planName(), QStringLiteral("Ücretsiz"));
 }
 
 } // namespace tst_e2e_plans

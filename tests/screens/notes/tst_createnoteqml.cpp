@@ -111,12 +111,15 @@ void TestCreateNoteQml::screenDrawsItsPartsWithoutWarnings()
     QVERIFY(summary->isEnabled() && suggest->isEnabled());
 
     // The body reads with line height 1.5, also in text set from outside and in lines added later.
-    auto* body = shown.item->findChild<QQuickItem*>(QStringLiteral("bodyField"));
+    auto* body = shown.item->findChild<QQuickItem*>(QStringLiteral("formattedBody"));
     QVERIFY(body);
     f.screen->setBodyText(QStringLiteral("bir\niki"));
-    QMetaObject::invokeMethod(body, "insert", Q_ARG(int, 3), Q_ARG(QString, QStringLiteral("\nüç")));
-    const QTextDocument* document =
-        body->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    QTextDocument* document = body->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    // A new line typed after the first, as Enter makes it.
+    QTextCursor cursor(document->begin());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("üç"));
     QCOMPARE(document->blockCount(), 3);
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
