@@ -172,7 +172,7 @@ void TestFailureStates::uploadBarsOfferTheirCancel()
     });
     QTemporaryDir folder;
     QList<QUrl> files;
-    for (const QString name : {QStringLiteral("bir.txt"), QStringLiteral("iki.txt")}) {
+    for (const QString& name : {QStringLiteral("bir.txt"), QStringLiteral("iki.txt")}) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(name.toUtf8().repeated(1000));

@@ -157,6 +157,20 @@ bool isDrawn(QQuickItem* item, const Screen* screen)
                        [screen](QQuickItem* child) { return isDrawn(child, screen); });
 }
 
+// The first visible item of this name, through the visual tree.
+QQuickItem* namedItem(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = namedItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // The visible item of this class showing this text.
 QQuickItem* itemOf(QQuickWindow* window, const char* className, const QString& text)
 {
@@ -185,6 +199,8 @@ private slots:
     void tabReachesEveryControlOfAForm();
     void screenOpensInItsFirstField_data();
     void screenOpensInItsFirstField();
+    void tabToACardOutOfViewScrollsToIt_data();
+    void tabToACardOutOfViewScrollsToIt();
 };
 
 void TestKeyboard::shortcutReachesItsOperation_data()
@@ -398,6 +414,58 @@ void TestKeyboard::screenOpensInItsFirstField()
     }
     QTRY_COMPARE(focusedName(w.app.window()), field);
     QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput"));
+}
+
+// Tab walks the cards of a long page, in one column and in two; a card outside the view scrolls
+// into it when it takes the focus.
+void TestKeyboard::tabToACardOutOfViewScrollsToIt_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1280x800, one column") << QSize(1280, 800) << 1;
+    QTest::newRow("1920x1080, two columns") << QSize(1920, 1080) << 2;
+}
+
+void TestKeyboard::tabToACardOutOfViewScrollsToIt()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, columns);
+    Json notes = Json::array();
+    for (int i = 1; i <= 20; ++i)
+        notes.push_back(Json{{"id", i},
+                             {"content", "<p>Bir not</p>"},
+                             {"tags", Json::array({"iş"})},
+                             {"created_at", "2026-01-" + std::to_string(10 + i) + " 09:05:00"}});
+    const Json page{{"success", true}, {"data", Json{{"notes", notes}}}};
+    Window w;
+    w.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(200, QByteArray::fromStdString(page.dump())));
+    w.app.window()->resize(size);
+    Screen* home = w.show(routes::home);
+    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), home));
+    QQuickItem* list = nullptr;
+    QTRY_VERIFY((list = namedItem(w.app.window()->contentItem(), QStringLiteral("content"))) &&
+                list->property("cardCount").toInt() == 20 && list->height() > 0);
+    QCOMPARE(list->property("columns").toInt(), columns);
+    w.app.window()->grabWindow();
+    const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+
+    QSet<QString> reached;
+    bool scrolled = false;
+    for (int i = 0; i < 200 && reached.size() < 20; ++i) {
+        QTest::keyClick(w.app.window(), Qt::Key_Tab);
+        QQuickItem* focused = w.app.window()->activeFocusItem();
+        QVERIFY(focused);
+        const QString name = focusedName(w.app.window());
+        if (!name.startsWith(QStringLiteral("Notu aç")))
+            continue;
+        reached.insert(name);
+        const QRectF card = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+        QVERIFY2(view.contains(card), qPrintable(name + QStringLiteral(" is out of view")));
+        scrolled = scrolled || list->property("contentY").toReal() > list->property("originY").toReal();
+    }
+    QCOMPARE(reached.size(), 20);
+    QVERIFY(scrolled);
 }
 
 } // namespace tst_keyboard
