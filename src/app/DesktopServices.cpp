@@ -44,6 +44,30 @@ QStringList DesktopServices::extensionsOf(const QStringList& nameFilters)
     return extensions;
 }
 
+QStringList DesktopServices::anyCaseFilters(const QStringList& nameFilters)
+{
+    QStringList filters;
+    for (const QString& filter : nameFilters) {
+        const qsizetype open = filter.lastIndexOf(u'(');
+        const qsizetype close = filter.lastIndexOf(u')');
+        const bool described = open >= 0 && close > open;
+        const qsizetype from = described ? open + 1 : 0;
+        const qsizetype to = described ? close : filter.size();
+        QString patterns;
+        for (qsizetype i = from; i < to; ++i) {
+            const QChar c = filter[i];
+            const QChar lower = c.toLower();
+            const QChar upper = c.toUpper();
+            if (lower != upper)
+                patterns += u'[' + QString(lower) + QString(upper) + u']';
+            else
+                patterns += c;
+        }
+        filters.append(filter.left(from) + patterns + filter.mid(to));
+    }
+    return filters;
+}
+
 void SystemDesktopServices::setWindow(QQmlEngine* engine, QWindow* window, Navigator* navigator)
 {
     m_engine = engine;
@@ -126,7 +150,12 @@ void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameF
     // The desktop's own dialog, which the platform theme or the desktop portal gives.
     QQmlComponent component(m_engine);
     component.setData("import QtQuick.Dialogs\n"
-                      "FileDialog { fileMode: FileDialog.OpenFiles; title: \"Dosya Seç\" }\n",
+                      "FileDialog {\n"
+                      "    fileMode: FileDialog.OpenFiles\n"
+                      "    title: \"Dosya Seç\"\n"
+                      "    acceptLabel: \"Seç\"\n"
+                      "    rejectLabel: \"İptal\"\n"
+                      "}\n",
                       QUrl(QStringLiteral("qrc:/Velmor/PickFilesDialog.qml")));
     QObject* dialog = component.create();
     if (!dialog) {
@@ -137,7 +166,7 @@ void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameF
         dialog->setProperty("parentWindow", QVariant::fromValue(m_window.data()));
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     if (!nameFilters.isEmpty())
-        dialog->setProperty("nameFilters", nameFilters);
+        dialog->setProperty("nameFilters", anyCaseFilters(nameFilters));
     // No desktop dialog (the stand-in is made with the dialog): the program's own dialog, which
     // takes several files at once, opens in its place.
     if (m_navigator && isQtQuickStandIn(dialog)) {

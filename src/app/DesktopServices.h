@@ -32,6 +32,9 @@ public:
     // The extensions ("pdf", in lower case) that name filters ("Belgeler (*.pdf *.DOC)") offer;
     // empty when they offer every file (none given, or a "*" among them).
     static QStringList extensionsOf(const QStringList& nameFilters);
+    // The same filters matching names in any case ("*.pdf" as "*.[pP][dD][fF]"), for desktop
+    // dialogs whose patterns tell case apart, so that "RAPOR.PDF" is offered beside "rapor.pdf".
+    static QStringList anyCaseFilters(const QStringList& nameFilters);
 
     // The paths of the local files among dropped addresses, in their order; other addresses are
     // left out, so that a drop never fetches anything.

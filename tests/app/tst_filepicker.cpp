@@ -1,6 +1,7 @@
 // The file dialog: where the desktop offers none of its own, the program's dialog opens in place of
 // Qt Quick's single-file one and takes several files in one choice (Ctrl+click, Shift+click),
-// names its rows for assistive technology and offers only the kinds asked for.
+// names its rows for assistive technology and offers only the kinds asked for. Where the desktop
+// has a dialog (GTK's, under X), that one opens instead, in Turkish and for several files.
 #include "QmlProbe.h"
 #include "TestMain.h"
 #include "WindowFixture.h"
@@ -10,11 +11,16 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <dlfcn.h>
+#include <type_traits>
 
 // The test's own names, apart from those of the tests compiled beside it.
 namespace tst_filepicker {
@@ -60,6 +66,85 @@ QQuickItem* rowNamed(QQuickWindow* window, const QString& start)
     return nullptr;
 }
 
+// The few GTK functions that drive the desktop's file dialog as a user would, looked up in the GTK
+// library that the platform theme loaded (the test links no GTK of its own).
+class Gtk {
+public:
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    static constexpr int responseOk = -5;     // GTK_RESPONSE_OK, the dialog's accept button
+    static constexpr int responseCancel = -6; // GTK_RESPONSE_CANCEL
+
+    Gtk() : m_gtk(dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD)), m_glib(dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD))
+    {
+    }
+    ~Gtk()
+    {
+        if (m_gtk)
+            dlclose(m_gtk);
+        if (m_glib)
+            dlclose(m_glib);
+    }
+    bool loaded() const { return m_gtk && m_glib; }
+
+    // The shown top-level window with this title.
+    void* shownWindow(const QString& title) const
+    {
+        auto* list = call<List* (*)()>("gtk_window_list_toplevels");
+        void* found = nullptr;
+        for (List* at = list; at; at = at->next) {
+            const char* text = call<const char* (*)(void*)>("gtk_window_get_title", at->data);
+            if (text && QString::fromUtf8(text) == title && call<int (*)(void*)>("gtk_widget_get_visible", at->data))
+                found = at->data;
+        }
+        reinterpret_cast<void (*)(List*)>(dlsym(m_glib, "g_list_free"))(list);
+        return found;
+    }
+    bool selectsMultiple(void* chooser) const
+    {
+        return call<int (*)(void*)>("gtk_file_chooser_get_select_multiple", chooser);
+    }
+    QString buttonLabel(void* dialog, int response) const
+    {
+        void* button = call<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response", dialog, response);
+        const char* label = button ? call<const char* (*)(void*)>("gtk_button_get_label", button) : nullptr;
+        return label ? QString::fromUtf8(label) : QString();
+    }
+    void select(void* chooser, const QString& path) const
+    {
+        call<int (*)(void*, const char*)>("gtk_file_chooser_select_filename", chooser, path.toUtf8().constData());
+    }
+    // What Ctrl+A does in the dialog's file list.
+    void selectAll(void* chooser) const { call<void (*)(void*)>("gtk_file_chooser_select_all", chooser); }
+    int selectedCount(void* chooser) const
+    {
+        auto* list = call<List* (*)(void*)>("gtk_file_chooser_get_filenames", chooser);
+        int count = 0;
+        for (List* at = list; at; at = at->next)
+            ++count;
+        reinterpret_cast<void (*)(List*, void (*)(void*))>(dlsym(m_glib, "g_slist_free_full"))(
+            list, reinterpret_cast<void (*)(void*)>(dlsym(m_glib, "g_free")));
+        return count;
+    }
+    void respond(void* dialog, int response) const
+    {
+        call<void (*)(void*, int)>("gtk_dialog_response", dialog, response);
+    }
+
+private:
+    template <typename Function, typename... Args>
+    std::invoke_result_t<Function, Args...> call(const char* name, Args... args) const
+    {
+        return reinterpret_cast<Function>(dlsym(m_gtk, name))(args...);
+    }
+
+    void* m_gtk;
+    void* m_glib;
+};
+
 } // namespace
 
 class TestFilePicker : public QObject {
@@ -71,12 +156,15 @@ private slots:
 
     void extensionsOfNameFilters_data();
     void extensionsOfNameFilters();
+    void anyCaseFilters_data();
+    void anyCaseFilters();
     void offersFoldersThenTheKindsAskedFor();
     void choosingWithModifiers_data();
     void choosingWithModifiers();
     void foldersOpenAndCloseAcceptsOrCancels();
     void rowsAreNamedForAssistiveTechnology();
     void severalFilesInOneChoiceInTheRealWindow();
+    void desktopDialogTakesSeveralFiles();
 };
 
 void TestFilePicker::extensionsOfNameFilters_data()
@@ -97,6 +185,27 @@ void TestFilePicker::extensionsOfNameFilters()
     QFETCH(QStringList, filters);
     QFETCH(QStringList, extensions);
     QCOMPARE(DesktopServices::extensionsOf(filters), extensions);
+}
+
+void TestFilePicker::anyCaseFilters_data()
+{
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QStringList>("anyCase");
+    QTest::newRow("described") << QStringList{"Belgeler (*.pdf *.Mp4)"}
+                               << QStringList{"Belgeler (*.[pP][dD][fF] *.[mM][pP]4)"};
+    QTest::newRow("bare patterns, digits and signs kept") << QStringList{"*.3gp *.tar-gz"}
+                                                          << QStringList{"*.3[gG][pP] *.[tT][aA][rR]-[gG][zZ]"};
+    QTest::newRow("every file") << QStringList{"Tüm dosyalar (*)"} << QStringList{"Tüm dosyalar (*)"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestFilePicker::anyCaseFilters()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QStringList, anyCase);
+    QCOMPARE(DesktopServices::anyCaseFilters(filters), anyCase);
+    // The extensions offered stay those of the filters as given.
+    QCOMPARE(DesktopServices::extensionsOf(anyCase).size(), DesktopServices::extensionsOf(filters).size());
 }
 
 void TestFilePicker::offersFoldersThenTheKindsAskedFor()
@@ -237,6 +346,68 @@ void TestFilePicker::severalFilesInOneChoiceInTheRealWindow()
     QTRY_COMPARE(answers, 1);
     QCOMPARE(picked, (QStringList{folder.path("a.pdf"), folder.path("c.PDF")}));
     QTRY_VERIFY(w.app.navigator().dialogs().isEmpty());
+}
+
+// Under X with GTK's platform theme (how CTest runs this one) the desktop's dialog opens, not the
+// program's: titled and labelled in Turkish, it takes several files, and the files chosen in it
+// come back to the program; cancelling it hands back nothing.
+void TestFilePicker::desktopDialogTakesSeveralFiles()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        qEnvironmentVariable("QT_QPA_PLATFORMTHEME") != QLatin1String("gtk3"))
+        QSKIP("needs X and GTK's platform theme (QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3)");
+    Folder folder;
+    WindowFixture w;
+    QQuickWindow* window = w.app.window();
+    window->resize(1280, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QObject receiver;
+    QStringList picked;
+    int answers = 0;
+    const auto pick = [&] {
+        w.app.context().desktop->pickFiles(&receiver, {QStringLiteral("Belgeler (*.pdf *.txt)")},
+                                           [&](const QStringList& paths, const QString& error) {
+                                               QVERIFY(error.isEmpty());
+                                               picked = paths;
+                                               ++answers;
+                                           });
+    };
+    pick();
+    Gtk gtk;
+    QVERIFY(gtk.loaded());
+    void* dialog = nullptr;
+    QTRY_VERIFY((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))));
+    // Not the program's own dialog.
+    QVERIFY(w.app.navigator().dialogs().isEmpty());
+    QVERIFY(gtk.selectsMultiple(dialog));
+    QCOMPARE(gtk.buttonLabel(dialog, Gtk::responseOk), QStringLiteral("Seç"));
+    QCOMPARE(gtk.buttonLabel(dialog, Gtk::responseCancel), QStringLiteral("İptal"));
+    if (qEnvironmentVariableIsSet("VELMOR_SCREENSHOT_DIR")) {
+        QTest::qWait(800);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            qEnvironmentVariable("VELMOR_SCREENSHOT_DIR") + QStringLiteral("/desktop-file-dialog.png"));
+    }
+
+    // The first choice opens the folder; then Ctrl+A chooses every file the filter offers there,
+    // in any case ("c.PDF" too), and no folder.
+    gtk.select(dialog, folder.path("a.pdf"));
+    QTRY_COMPARE(gtk.selectedCount(dialog), 1);
+    gtk.selectAll(dialog);
+    QTRY_COMPARE(gtk.selectedCount(dialog), 3);
+    gtk.respond(dialog, Gtk::responseOk);
+    QTRY_COMPARE(answers, 1);
+    picked.sort();
+    QCOMPARE(picked, (QStringList{folder.path("a.pdf"), folder.path("b.txt"), folder.path("c.PDF")}));
+    QTRY_VERIFY(!gtk.shownWindow(QStringLiteral("Dosya Seç")));
+
+    // Once more, cancelled: nothing comes back, and the desktop's dialog is still the one used.
+    pick();
+    QTRY_VERIFY((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))));
+    QVERIFY(w.app.navigator().dialogs().isEmpty());
+    gtk.respond(dialog, Gtk::responseCancel);
+    QTRY_COMPARE(answers, 2);
+    QVERIFY(picked.isEmpty());
 }
 
 } // namespace tst_filepicker
