@@ -12,11 +12,16 @@ ListView {
     required property Component cardDelegate
     property real areaWidth: width
     readonly property int columns: PlatformHelper.cardColumns(areaWidth)
-    readonly property real cardWidth: (width - (columns - 1) * PlatformHelper.cardSpacing) / columns
+    // Room at the sides for the cards' shadows, inside the clip: a shadow that crosses the clip's
+    // edge makes the software renderer clip it anew each frame, which slows scrolling.
+    readonly property int shadowRoom: 6
+    readonly property real cardWidth: (width - 2 * shadowRoom - (columns - 1) * PlatformHelper.cardSpacing) / columns
 
     width: PlatformHelper.cardGridWidth(areaWidth - 2 * PlatformHelper.cardSpacing, columns)
     model: Math.ceil(cardCount / columns)
     spacing: PlatformHelper.cardSpacing
+    leftMargin: shadowRoom
+    rightMargin: shadowRoom
     clip: true
     // Every row of a page is made at once: Tab reaches each card in reading order, wherever the
     // view stands, and scrolling creates nothing.
