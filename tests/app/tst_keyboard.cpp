@@ -389,6 +389,7 @@ void TestKeyboard::screenOpensInItsFirstField_data()
     QTest::newRow("password reset: e-mail") << routes::forgotPassword << QString() << "E-posta";
     QTest::newRow("e-mail verification: code")
         << routes::emailVerification << QString() << "6 Haneli Doğrulama Kodu";
+    QTest::newRow("new note: body") << routes::createNote << QString() << "İçerik";
     QTest::newRow("notes home: search field") << routes::home << "_showSearchDialog"
                                               << "Arama";
     QTest::newRow("archive: search field") << routes::archive << "showSearchDialog"
@@ -413,7 +414,8 @@ void TestKeyboard::screenOpensInItsFirstField()
         QTRY_COMPARE(w.app.navigator().dialogs().size(), 1);
     }
     QTRY_COMPARE(focusedName(w.app.window()), field);
-    QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput"));
+    QVERIFY(w.app.window()->activeFocusItem()->inherits("QQuickTextInput") ||
+            w.app.window()->activeFocusItem()->inherits("QQuickTextEdit"));
 }
 
 // Tab walks the cards of a long page, in one column and in two; a card outside the view scrolls
