@@ -3,6 +3,7 @@
 // from the move to the drawn frame (layout, synchronisation, drawing). Prints p50, p90, p99 and the
 // worst frame. Run it on a real display (xcb) or offscreen:
 //   QT_QUICK_BACKEND=software QT_QPA_UPDATE_IDLE_TIME=0 build/bench/home_scroll_bench [W H [STEPS]]
+#include "QmlProbe.h"
 #include "TestContext.h"
 #include "WindowFixture.h"
 #include "app/Routes.h"
@@ -59,17 +60,6 @@ void waitFor(const std::function<bool()>& done)
     }
 }
 
-QQuickItem* findNamed(QQuickItem* item, const QString& name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
@@ -100,7 +90,7 @@ int main(int argc, char* argv[])
     waitFor([&] { return home->notes().size() == 20 && !home->isLoading(); });
     QQuickItem* list = nullptr;
     waitFor([&] {
-        return (list = findNamed(window->contentItem(), QStringLiteral("content"))) && list->height() > 0;
+        return (list = qmlprobe::itemNamed(window->contentItem(), QStringLiteral("content"))) && list->height() > 0;
     });
     // Settle: the first frames make the cards.
     for (int i = 0; i < 5; ++i) {

@@ -157,20 +157,6 @@ bool isDrawn(QQuickItem* item, const Screen* screen)
                        [screen](QQuickItem* child) { return isDrawn(child, screen); });
 }
 
-// The first visible item of this name, through the visual tree.
-QQuickItem* namedItem(QQuickItem* item, const QString& name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = namedItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The visible item of this class showing this text.
 QQuickItem* itemOf(QQuickWindow* window, const char* className, const QString& text)
 {
@@ -446,7 +432,7 @@ void TestKeyboard::tabToACardOutOfViewScrollsToIt()
     Screen* home = w.show(routes::home);
     QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), home));
     QQuickItem* list = nullptr;
-    QTRY_VERIFY((list = namedItem(w.app.window()->contentItem(), QStringLiteral("content"))) &&
+    QTRY_VERIFY((list = qmlprobe::itemNamed(w.app.window()->contentItem(), QStringLiteral("content"))) &&
                 list->property("cardCount").toInt() == 20 && list->height() > 0);
     QCOMPARE(list->property("columns").toInt(), columns);
     w.app.window()->grabWindow();

@@ -57,6 +57,19 @@ QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text)
     return found;
 }
 
+QQuickItem* itemNamed(QQuickItem* root, const QString& objectName)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = itemNamed(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 QList<QQuickItem*> buttons(QQuickWindow* window, const QString& label)
 {
     QList<QQuickItem*> items;

@@ -23,6 +23,9 @@ void collect(QtMsgType type, const QMessageLogContext& context, const QString& t
 // Visible items showing `text`, through the visual tree (list delegates have no QObject parent).
 QList<QQuickItem*> itemsWithText(QQuickWindow* window, const QString& text);
 
+// The first visible item of this object name at or below `root`, through the visual tree.
+QQuickItem* itemNamed(QQuickItem* root, const QString& objectName);
+
 // Visible buttons whose text, or (for an icon button) tooltip, reads `label`.
 QList<QQuickItem*> buttons(QQuickWindow* window, const QString& label);
 
