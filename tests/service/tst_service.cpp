@@ -1,6 +1,7 @@
 // The stand-in service over HTTPS on loopback: every catalogue row, isolation between users, plan
 // limits, hostile input and persistence across a restart.
 #include "TestMain.h"
+#include "ServiceClient.h"
 #include "ServiceProcess.h"
 
 #include <httplib.h>
@@ -24,103 +25,8 @@ namespace {
 
 const std::string api = "/api/mobile/api.php";
 
-struct Reply {
-    int status = 0;
-    Json body;
-    std::string raw;
-    httplib::Headers headers;
-    std::string header(const std::string& name) const
-    {
-        auto it = headers.find(name);
-        return it == headers.end() ? std::string() : it->second;
-    }
-};
-
-// A client of the service that verifies its certificate; `cookie` is sent when set.
-class Client {
-public:
-    explicit Client(const ServiceProcess& service)
-        : m_owned(std::make_unique<httplib::SSLClient>("127.0.0.1", service.port())), m_client(*m_owned)
-    {
-        m_client.set_ca_cert_path(service.caFile().toStdString().c_str());
-        m_client.enable_server_certificate_verification(true);
-        m_client.set_read_timeout(30, 0);
-    }
-    Client(Client&& other) noexcept : cookie(std::move(other.cookie)), m_owned(std::move(other.m_owned)), m_client(*m_owned) {}
-
-    std::string cookie;
-
-    Reply get(const std::string& path) { return wrap(m_client.Get(path.c_str(), headers())); }
-    Reply post(const std::string& path, const Json& body = Json::object())
-    {
-        return wrap(m_client.Post(path.c_str(), headers(), body.dump(), "application/json; charset=utf-8"));
-    }
-    Reply postRaw(const std::string& path, const std::string& body, const std::string& type = "application/json")
-    {
-        return wrap(m_client.Post(path.c_str(), headers(), body, type.c_str()));
-    }
-    Reply put(const std::string& path, const Json& body = Json::object())
-    {
-        return wrap(m_client.Put(path.c_str(), headers(), body.dump(), "application/json"));
-    }
-    Reply del(const std::string& path) { return wrap(m_client.Delete(path.c_str(), headers())); }
-    Reply send(const std::string& method, const std::string& path, const httplib::Headers& extra, const std::string& body,
-               const std::string& type)
-    {
-        httplib::Headers all = headers();
-        all.insert(extra.begin(), extra.end());
-        if (method == "PUT")
-            return wrap(m_client.Put(path.c_str(), all, body, type.c_str()));
-        if (method == "GET")
-            return wrap(m_client.Get(path.c_str(), all));
-        return wrap(m_client.Post(path.c_str(), all, body, type.c_str()));
-    }
-    void setTimeout(int seconds) { m_client.set_read_timeout(seconds, 0); }
-    Reply upload(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
-    {
-        httplib::MultipartFormDataItems items;
-        for (const auto& [name, content] : files)
-            items.push_back({"attachments[]", content, name, "application/octet-stream"});
-        return wrap(m_client.Post(path.c_str(), headers(), items));
-    }
-    Reply withHeaders(const std::string& method, const std::string& path, const httplib::Headers& extra, const Json& body)
-    {
-        if (method == "POST")
-            return wrap(m_client.Post(path.c_str(), extra, body.dump(), "application/json"));
-        return wrap(m_client.Get(path.c_str(), extra));
-    }
-
-    // Signs in and keeps the session cookie.
-    Reply login(const std::string& username, const std::string& password)
-    {
-        Reply reply = post(api + "/auth/login", {{"username", username}, {"password", password}});
-        const std::string setCookie = reply.header("Set-Cookie");
-        cookie = setCookie.substr(0, setCookie.find(';'));
-        return reply;
-    }
-
-private:
-    httplib::Headers headers() const
-    {
-        httplib::Headers h;
-        if (!cookie.empty())
-            h.emplace("Cookie", cookie);
-        return h;
-    }
-    static Reply wrap(const httplib::Result& result)
-    {
-        Reply reply;
-        if (!result)
-            return reply;
-        reply.status = result->status;
-        reply.raw = result->body;
-        reply.headers = result->headers;
-        reply.body = Json::parse(result->body, nullptr, false);
-        return reply;
-    }
-    std::unique_ptr<httplib::SSLClient> m_owned;
-    httplib::SSLClient& m_client;
-};
+using servicetest::Client;
+using servicetest::Reply;
 
 QByteArray lastMail(const ServiceProcess& service)
 {

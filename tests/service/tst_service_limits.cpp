@@ -2,6 +2,7 @@
 // are checked, limits kept per client so that another client's owner still gets in, paid plans that
 // end, the reset page, connections told apart by their whole address, private files, swept
 // sessions and the TLS suites on offer.
+#include "ServiceClient.h"
 #include "ServiceProcess.h"
 #include "TestMain.h"
 
@@ -36,20 +37,8 @@ const std::string api = "/api/mobile/api.php";
 const char* const stranger = "127.0.0.1";
 const char* const owner = "127.0.0.2";
 
-struct Reply {
-    int status = 0;
-    Json body;
-    std::string raw;
-    std::multimap<std::string, std::string> headers;
-    std::string header(const std::string& name) const
-    {
-        for (const auto& [key, value] : headers) {
-            if (QString::fromStdString(key).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
-                return value;
-        }
-        return {};
-    }
-};
+using servicetest::Client;
+using servicetest::Reply;
 
 // A TLS connection to the service from a chosen loopback address (and port, 0: any), its
 // certificate verified.
@@ -144,64 +133,6 @@ Reply postFrom(const ServiceProcess& service, const char* source, const std::str
     return requestFrom(service, source, "POST", path, body.dump(), "application/json", extraHeaders);
 }
 
-// A client of the service from 127.0.0.1 that keeps its connection; `cookie` is sent when set.
-class Client {
-public:
-    explicit Client(const ServiceProcess& service)
-        : m_client(std::make_unique<httplib::SSLClient>("127.0.0.1", service.port()))
-    {
-        m_client->set_ca_cert_path(service.caFile().toStdString().c_str());
-        m_client->enable_server_certificate_verification(true);
-        m_client->set_read_timeout(60, 0);
-        m_client->set_write_timeout(60, 0);
-    }
-
-    std::string cookie;
-
-    Reply get(const std::string& path) { return wrap(m_client->Get(path.c_str(), headers())); }
-    Reply post(const std::string& path, const Json& body = Json::object(), const httplib::Headers& extra = {})
-    {
-        httplib::Headers all = headers();
-        all.insert(extra.begin(), extra.end());
-        return wrap(m_client->Post(path.c_str(), all, body.dump(), "application/json"));
-    }
-    Reply upload(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files)
-    {
-        httplib::MultipartFormDataItems items;
-        for (const auto& [name, content] : files)
-            items.push_back({"attachments[]", content, name, "application/octet-stream"});
-        return wrap(m_client->Post(path.c_str(), headers(), items));
-    }
-    Reply login(const std::string& username, const std::string& password)
-    {
-        Reply reply = post(api + "/auth/login", {{"username", username}, {"password", password}});
-        const std::string setCookie = reply.header("Set-Cookie");
-        cookie = setCookie.substr(0, setCookie.find(';'));
-        return reply;
-    }
-
-private:
-    httplib::Headers headers() const
-    {
-        httplib::Headers h;
-        if (!cookie.empty())
-            h.emplace("Cookie", cookie);
-        return h;
-    }
-    static Reply wrap(const httplib::Result& result)
-    {
-        Reply reply;
-        if (!result)
-            return reply;
-        reply.status = result->status;
-        reply.raw = result->body;
-        for (const auto& [name, value] : result->headers)
-            reply.headers.emplace(name, value);
-        reply.body = Json::parse(result->body, nullptr, false);
-        return reply;
-    }
-    std::unique_ptr<httplib::SSLClient> m_client;
-};
 
 // Runs `work(i)` on `count` threads at once and waits for all of them.
 template <typename Work> void inParallel(int count, Work work)
@@ -280,7 +211,7 @@ qint64 sql(const ServiceProcess& service, const std::string& statement)
 // Signs up a new account from 127.0.0.1, verifies it and signs it in.
 Client newUser(const ServiceProcess& service, const std::string& name)
 {
-    Client client(service);
+    Client client(service, 60);
     const Reply registered =
         client.post(api + "/auth/register",
                     {{"username", name}, {"email", name + "@example.org"}, {"password", "parola-123"}});
@@ -392,7 +323,7 @@ void TestServiceLimits::burstsAreCountedBeforeTheyAreChecked()
     std::atomic<int> judged{0};
     std::atomic<int> other{0};
     inParallel(parallel, [&](int) {
-        Client client(service);
+        Client client(service, 60);
         const Reply reply = client.post(path, body, headers);
         const bool refused = reply.status == 429 || (reply.status == 200 && reply.body["success"] == false);
         if (reply.status == judgedStatus && !refused)
@@ -740,7 +671,7 @@ void TestServiceLimits::filesArePrivateWhateverTheUmask()
     const bool started = service.start();
     ::umask(saved);
     QVERIFY(started);
-    Client client(service);
+    Client client(service, 60);
     QCOMPARE(client.post(api + "/auth/forgot-password", {{"email", "demo@velmor.local"}}).body["success"],
              true);
     CHECK_STATUS(client.login("demo", "Velmor2026!"), 200);
@@ -767,11 +698,11 @@ void TestServiceLimits::expiredSessionsAreSwept()
     service.setSetting("VELMOR_SESSION_IDLE_SECONDS", "4");
     QVERIFY(service.start());
     for (int i = 0; i < 3; ++i)
-        CHECK_STATUS(Client(service).login("demo", "Velmor2026!"), 200);
+        CHECK_STATUS(Client(service, 60).login("demo", "Velmor2026!"), 200);
     QCOMPARE(sql(service, "SELECT COUNT(*) FROM sessions"), 3);
     QTest::qWait(6000);
     // Nobody uses the ended sessions again; a new one sweeps them away.
-    CHECK_STATUS(Client(service).login("demo", "Velmor2026!"), 200);
+    CHECK_STATUS(Client(service, 60).login("demo", "Velmor2026!"), 200);
     QCOMPARE(sql(service, "SELECT COUNT(*) FROM sessions"), 1);
 }
 
