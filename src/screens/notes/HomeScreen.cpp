@@ -77,6 +77,7 @@ void HomeScreen::_showMessage(const QString& text)
 
 void HomeScreen::_loadNotes(int page)
 {
+    const quint64 load = ++m_latestLoad;
     setLoading(true);
     api::Query query{{QStringLiteral("page"), QString::number(page)}};
     if (m_selectedCategory)
@@ -92,7 +93,11 @@ void HomeScreen::_loadNotes(int page)
     m_context.http->send(api::request("GET",
                                       api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
                                       ApiConfig::getHeaders(m_sessionCookie)),
-                         this, [this, retry](const HttpResponse& response) {
+                         this, [this, load, retry](const HttpResponse& response) {
+                             // A newer load is under way (other filters or another page): its
+                             // answer decides what the list shows, and when loading ends.
+                             if (load != m_latestLoad)
+                                 return;
                              onNotesAnswer(response, retry);
                              setLoading(false);
                          });

@@ -157,6 +157,8 @@ private:
     std::optional<Json> m_currentPlan;
     QString m_searchText;
     bool m_isLoading = false;
+    // The newest page load: an older one's answer, arriving after it was sent, is dropped.
+    quint64 m_latestLoad = 0;
     int m_unreadCount = 0;
     int m_currentPage = 1;
     int m_totalPages = 1;

@@ -88,6 +88,8 @@ private slots:
     void pageLoadOutcomes();
     void failedReloadKeepsTheListAndRetriesTheSameLoad_data();
     void failedReloadKeepsTheListAndRetriesTheSameLoad();
+    void olderLoadAnsweringLateIsDropped_data();
+    void olderLoadAnsweringLateIsDropped();
     void filtersWorkOnACopyUntilApplied();
     void searchNarrowsTheLoadedPage();
     void badgeText_data();
@@ -234,6 +236,52 @@ void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad()
     QVERIFY(!f.home->loadFailure()->failed());
     QCOMPARE(f.home->selectedCategory()->id(), 5);
     QCOMPARE(f.home->selectedTag(), std::optional<QString>("iş & ev"));
+}
+
+void TestHomeScreen::olderLoadAnsweringLateIsDropped_data()
+{
+    QTest::addColumn<FakeAnswer>("older");
+    QTest::addColumn<FakeAnswer>("newer");
+    const QByteArray olderPage = page(R"([{"id":1}])", R"({"page":1,"total_pages":3})");
+    const QByteArray newerPage = page(R"([{"id":9}])", R"({"page":2,"total_pages":3})");
+    QTest::newRow("older answer after the newer") << FakeAnswer::json(200, olderPage).after(900)
+                                                  << FakeAnswer::json(200, newerPage);
+    QTest::newRow("older answer while the newer is under way") << FakeAnswer::json(200, olderPage).after(300)
+                                                               << FakeAnswer::json(200, newerPage).after(1200);
+    QTest::newRow("older failure after the newer")
+        << FakeAnswer::json(500, R"({"success":false})").after(900) << FakeAnswer::json(200, newerPage);
+}
+
+// A filter applied and then another page asked for at once: the list shows the page asked for
+// last, loading ends with its answer, and the first load's late answer changes nothing.
+void TestHomeScreen::olderLoadAnsweringLateIsDropped()
+{
+    QFETCH(FakeAnswer, older);
+    QFETCH(FakeAnswer, newer);
+    Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":1,"total_pages":3})")));
+    QTRY_COMPARE(f.home->categories().size(), 2);
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", notesPath, older);
+    f.t.service.on("GET", notesPath, newer);
+    f.t.service.clearRequests();
+    QList<QList<qint64>> shownWhenLoadingEnded;
+    QObject::connect(f.home, &HomeScreen::isLoadingChanged, f.home, [&] {
+        if (!f.home->isLoading())
+            shownWhenLoadingEnded.append(f.visibleIds());
+    });
+
+    f.home->applyFilters(f.home->categories().at(1), std::nullopt);
+    QTRY_COMPARE(f.t.service.requestCount("GET", notesPath), 1);
+    f.home->_loadNotes(2);
+    QTRY_COMPARE(f.t.service.requestCount("GET", notesPath), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.home->isLoading(), 5000);
+    QTest::qWait(1200); // past the older answer, whenever it comes
+
+    QCOMPARE(shownWhenLoadingEnded, QList<QList<qint64>>{QList<qint64>{9}});
+    QCOMPARE(f.visibleIds(), QList<qint64>{9});
+    QCOMPARE(f.home->currentPage(), 2);
+    QVERIFY(!f.home->loadFailure()->failed());
+    QVERIFY(f.t.messages.current().text.isEmpty());
 }
 
 void TestHomeScreen::filtersWorkOnACopyUntilApplied()
