@@ -12,21 +12,63 @@ NoteWrites& NoteWrites::of(HttpClient& http)
     return *new NoteWrites(http);
 }
 
+namespace {
+
+// The note a request saves (the address of a PUT); empty for other writes.
+QString savedNote(const HttpRequest& request)
+{
+    return request.method == "PUT" ? request.url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment) : QString();
+}
+
+} // namespace
+
 void NoteWrites::send(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
                       std::function<void()> afterwards)
 {
     ++m_pending;
+    const QString note = savedNote(request);
+    if (!note.isEmpty() && m_waitingSaves.contains(note)) {
+        m_waitingSaves[note].append(
+            [this, request, guard = QPointer<Screen>(screen), onAnswer = std::move(onAnswer),
+             afterwards = std::move(afterwards)]() mutable {
+                sendNow(request, guard, std::move(onAnswer), std::move(afterwards));
+            });
+        return;
+    }
+    if (!note.isEmpty())
+        m_waitingSaves.insert(note, {});
+    sendNow(request, screen, std::move(onAnswer), std::move(afterwards));
+}
+
+void NoteWrites::sendNow(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
+                         std::function<void()> afterwards)
+{
     m_http.send(request, this,
-                [this, guard = QPointer<QObject>(screen), onAnswer = std::move(onAnswer),
-                 afterwards = std::move(afterwards)](const HttpResponse& response) {
+                [this, note = savedNote(request), guard = QPointer<QObject>(screen),
+                 onAnswer = std::move(onAnswer), afterwards = std::move(afterwards)](const HttpResponse& response) {
                     if (onAnswer && BackgroundWork::isPresent(guard))
                         onAnswer(response);
                     // A follow-up write started here is counted before this one ends.
                     if (afterwards)
                         afterwards();
+                    if (!note.isEmpty())
+                        sendNextSave(note);
                     if (--m_pending == 0)
                         emit settled();
                 });
+}
+
+void NoteWrites::sendNextSave(const QString& note)
+{
+    auto waiting = m_waitingSaves.find(note);
+    if (waiting == m_waitingSaves.end())
+        return;
+    if (waiting->isEmpty()) {
+        m_waitingSaves.erase(waiting);
+        return;
+    }
+    const std::function<void()> next = waiting->takeFirst();
+    next();
 }
 
 void NoteWrites::whenSettled(QObject* context, std::function<void()> then)

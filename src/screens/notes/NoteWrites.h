@@ -2,6 +2,8 @@
 
 #include "api/HttpClient.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -12,6 +14,9 @@ class Screen;
 // Requests that change a note (saves, file uploads and removals). Once sent they complete even
 // when their screen closes meanwhile: the reply belongs to this object, which lives as long as the
 // HTTP client, not to the screen. Only the answer is dropped when the screen has gone.
+// Saves of one note (PUTs to its address) go out one at a time, in the order they were made: two
+// at once could reach the service in either order and leave the older text stored, and their
+// answers could come back in either order.
 class NoteWrites : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +41,13 @@ signals:
 
 private:
     explicit NoteWrites(HttpClient& http);
+    void sendNow(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
+                 std::function<void()> afterwards);
+    // A save of this note was answered: the next one waiting goes out.
+    void sendNextSave(const QString& note);
 
     HttpClient& m_http;
     int m_pending = 0;
+    // Per note address with a save under way: the saves made meanwhile, to send in turn.
+    QHash<QString, QList<std::function<void()>>> m_waitingSaves;
 };

@@ -51,13 +51,18 @@ void NotificationListScreen::_loadNotifications()
 
 void NotificationListScreen::load(std::function<void()> done)
 {
+    const quint64 serial = ++m_latestLoad;
     setLoading(true);
     m_context.http->send(api::request("GET",
                                       api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notifications")),
                                       ApiConfig::getHeaders(m_sessionCookie)),
-                         this, [this, done = std::move(done)](const HttpResponse& response) {
-                             applyLoadAnswer(response);
-                             setLoading(false);
+                         this, [this, serial, done = std::move(done)](const HttpResponse& response) {
+                             // A newer load is under way: its answer decides the list (and holds
+                             // whatever this one would have shown).
+                             if (serial == m_latestLoad) {
+                                 applyLoadAnswer(response);
+                                 setLoading(false);
+                             }
                              if (done)
                                  done();
                          });

@@ -60,5 +60,7 @@ private:
     const QString m_sessionCookie;
     NotificationListModel m_notifications;
     bool m_isLoading = false;
+    // The newest load: an older one's answer, arriving after it was sent, is dropped.
+    quint64 m_latestLoad = 0;
     LoadFailure m_loadFailure;
 };

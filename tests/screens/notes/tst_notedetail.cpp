@@ -115,6 +115,8 @@ private slots:
     void noAutoSave();
     void autoSaveFallingDueDuringAManualSaveIsSkipped();
     void autoSaveRecordsWhatItSent();
+    void savesOfOneNoteGoOutOneAtATime_data();
+    void savesOfOneNoteGoOutOneAtATime();
     void refusedAutoSaveTriesAgainAtTheNextChange();
     void manualSaveFailures_data();
     void manualSaveFailures();
@@ -381,6 +383,41 @@ void TestNoteDetail::autoSaveRecordsWhatItSent()
     QTRY_COMPARE(f.puts().size(), 2);
     QVERIFY(f.puts().last().body.contains("\"content\":\"bir iki\""));
     QTRY_COMPARE(f.screen->lastSavedContent(), QStringLiteral("bir iki"));
+}
+
+void TestNoteDetail::savesOfOneNoteGoOutOneAtATime_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::newRow("an auto-save, then another") << false;
+    QTest::newRow("an auto-save, then a manual save") << true;
+}
+
+// A second save made while a slow one is under way goes out once that one is answered, so the
+// service stores the newer text last and the editor ends with the newer text as saved.
+void TestNoteDetail::savesOfOneNoteGoOutOneAtATime()
+{
+    QFETCH(bool, manual);
+    Fixture f;
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})").after(shortDelayMs * 3));
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})"));
+    QList<int> writesAtArrival;
+    connect(&f.t.service, &FakeService::requestReceived, this,
+            [&] { writesAtArrival.append(NoteWrites::of(f.t.http).pending()); });
+    f.screen->setBodyText(QStringLiteral("eski"));
+    QTRY_COMPARE(f.puts().size(), 1);
+    f.screen->setBodyText(QStringLiteral("yeni"));
+    if (manual)
+        f.screen->_saveNote();
+    QTRY_COMPARE_WITH_TIMEOUT(f.puts().size(), 2, 5000);
+    QVERIFY(f.puts().last().body.contains("\"content\":\"yeni\""));
+    // The second arrived when the first had been answered: it was the only write under way.
+    QCOMPARE(writesAtArrival, QList<int>({1, 1}));
+    QTRY_COMPARE(f.screen->saveState(), NoteDetailScreen::SaveState::Saved);
+    QTest::qWait(shortDelayMs);
+    QCOMPARE(f.screen->saveState(), NoteDetailScreen::SaveState::Saved);
+    QVERIFY(!f.screen->hasUnsavedChanges());
+    QCOMPARE(f.puts().size(), 2);
 }
 
 void TestNoteDetail::refusedAutoSaveTriesAgainAtTheNextChange()

@@ -95,6 +95,7 @@ private slots:
     void markAllKeepsTheMarksWhateverTheAnswer_data();
     void markAllKeepsTheMarksWhateverTheAnswer();
     void testNotificationReloadsBeforeItsMessage();
+    void olderReloadAnsweringLateIsDropped();
     void failedTestNotificationAddsNothing_data();
     void failedTestNotificationAddsNothing();
     void ageTexts_data();
@@ -312,6 +313,35 @@ void TestNotificationList::testNotificationReloadsBeforeItsMessage()
     QVERIFY(shown.floating);
     QCOMPARE(shown.icon, QStringLiteral("notifications_active"));
     verifySessionRequest(f.requestsTo("POST", TestContext::api("/notifications/test")).first());
+}
+
+// Two test notifications pressed in a row: each reload asks for the list, and the older reload's
+// late answer (without the second notification) does not replace the newer list; each press still
+// gets its message.
+void TestNotificationList::olderReloadAnsweringLateIsDropped()
+{
+    Fixture f(FakeAnswer::json(200, listAnswer("[]")));
+    f.t.service.clearAnswers();
+    f.t.service.on("POST", TestContext::api("/notifications/test"),
+                   FakeAnswer::json(200, R"({"success":true,"message":"ok"})"));
+    f.t.service.on("GET", listPath,
+                   FakeAnswer::json(200, listAnswer(R"([{"id":40,"title":"Birinci","type":"test"}])")).after(900));
+    f.t.service.on("GET", listPath,
+                   FakeAnswer::json(200, listAnswer(R"([{"id":41,"title":"İkinci","type":"test"},
+                                                        {"id":40,"title":"Birinci","type":"test"}])")));
+    QList<QStringList> shownWhenLoadingEnded;
+    connect(f.screen, &NotificationListScreen::isLoadingChanged, this, [&] {
+        if (!f.screen->isLoading())
+            shownWhenLoadingEnded.append(f.column(NotificationListModel::TitleRole));
+    });
+    f.screen->_sendTestNotification();
+    QTRY_COMPARE(f.requestsTo("GET", listPath).size(), 1);
+    f.screen->_sendTestNotification();
+    QTRY_COMPARE(f.t.messageTexts().size(), 2);
+    QCOMPARE(f.t.messageTexts(), (QStringList{"Test bildirimi oluşturuldu!", "Test bildirimi oluşturuldu!"}));
+    QCOMPARE(shownWhenLoadingEnded, (QList<QStringList>{{"İkinci", "Birinci"}}));
+    QCOMPARE(f.column(NotificationListModel::TitleRole), (QStringList{"İkinci", "Birinci"}));
+    QVERIFY(!f.screen->loadFailure()->failed());
 }
 
 void TestNotificationList::failedTestNotificationAddsNothing_data()
