@@ -210,7 +210,10 @@ void HomeScreen::loadData(const QString& path, const char* errorPrefix,
 void HomeScreen::_loadNotificationCount()
 {
     // A count that cannot be read leaves the badge as it was: no number is made up.
-    loadData(QStringLiteral("/notifications"), "Error loading notification count:", [this](const Json& data) {
+    const quint64 serial = ++m_latestCount;
+    loadData(QStringLiteral("/notifications"), "Error loading notification count:", [this, serial](const Json& data) {
+        if (serial != m_latestCount)
+            return;
         const Json* count = json::member(data, "unread_count");
         if (count && !count->is_null() && !count->is_number_integer())
             throw ReadError(QStringLiteral("unread_count is not an integer"));
@@ -319,7 +322,14 @@ void HomeScreen::_openNotifications()
 {
     m_context.navigator->push(
         routes::create(routes::notifications, m_context, {.sessionCookie = m_sessionCookie}), this,
-        [this](const QVariant&) { _loadNotificationCount(); });
+        [this](const QVariant&) {
+            _loadNotificationCount();
+            // Read marks made there may still be on their way, and the count above may not count
+            // them yet: it is asked for again once they have been answered.
+            if (m_context.http->changesInFlight() > 0)
+                connect(m_context.http, &HttpClient::changesSettled, this,
+                        &HomeScreen::_loadNotificationCount, Qt::SingleShotConnection);
+        });
 }
 
 void HomeScreen::_openProfile()

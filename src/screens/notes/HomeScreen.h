@@ -159,6 +159,8 @@ private:
     bool m_isLoading = false;
     // The newest page load: an older one's answer, arriving after it was sent, is dropped.
     quint64 m_latestLoad = 0;
+    // The newest count of unread notifications asked for; an older answer is dropped.
+    quint64 m_latestCount = 0;
     int m_unreadCount = 0;
     int m_currentPage = 1;
     int m_totalPages = 1;

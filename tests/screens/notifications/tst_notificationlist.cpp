@@ -102,6 +102,7 @@ private slots:
     void ageTexts();
     void iconsByType_data();
     void iconsByType();
+    void homeBellOpensTheListAndReloadsTheCountOnClose_data();
     void homeBellOpensTheListAndReloadsTheCountOnClose();
 };
 
@@ -450,8 +451,17 @@ void TestNotificationList::iconsByType()
     QCOMPARE(notifications::notificationIcon(type).color, color);
 }
 
+void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose_data()
+{
+    // Marking all read, then closing before the mark has been answered.
+    QTest::addColumn<bool>("markAllFirst");
+    QTest::newRow("closed at once") << false;
+    QTest::newRow("closed while a mark is on its way") << true;
+}
+
 void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose()
 {
+    QFETCH(bool, markAllFirst);
     TestContext t;
     t.service.on("GET", TestContext::api("/notes"),
                  FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
@@ -470,11 +480,31 @@ void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose()
     QVERIFY(list);
     QTRY_VERIFY(!list->isLoading());
     QCOMPARE(home->unreadCount(), 3); // not before the list closes
-    const qsizetype loadsBefore = t.service.requestCount();
+    QList<int> changesAtCount;
+    if (markAllFirst) {
+        t.service.on("PUT", TestContext::api("/notifications/read-all"),
+                     FakeAnswer::json(200, R"({"success":true})").after(500));
+        list->_markAllAsRead();
+        QTRY_COMPARE(t.service.requestCount("PUT", TestContext::api("/notifications/read-all")), 1);
+        // Asked for before the mark is stored, the count still holds the three.
+        t.service.clearAnswers();
+        t.service.on("GET", listPath,
+                     FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":3,"notifications":[]}})"));
+        t.service.on("GET", listPath,
+                     FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":0,"notifications":[]}})"));
+    }
+    connect(&t.service, &FakeService::requestReceived, this, [&] {
+        if (t.service.lastRequest().method == "GET")
+            changesAtCount.append(t.http.changesInFlight());
+    });
     list->_close();
     QCOMPARE(t.navigator.top(), home);
     QTRY_COMPARE(home->unreadCount(), 0);
-    QCOMPARE(t.service.requestCount(), loadsBefore + 1);
+    QTest::qWait(100);
+    QCOMPARE(home->unreadCount(), 0);
+    // Once the marks have been answered, the count is asked for (again, when they were on their
+    // way as the list closed).
+    QCOMPARE(changesAtCount, markAllFirst ? (QList<int>{1, 0}) : (QList<int>{0}));
 }
 
 } // namespace tst_notificationlist
