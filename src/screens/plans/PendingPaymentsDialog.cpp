@@ -51,8 +51,13 @@ void PendingPaymentsDialog::_loadPendingPayments()
 {
     const QUrl url = api::url(ApiConfig::serverOrigin(), QStringLiteral("/api/mobile/payment/pending"),
                               {{QStringLiteral("user_id"), QString::number(m_userId)}});
+    const quint64 serial = ++m_latestLoad;
     m_context.http->send(api::request("GET", url, ApiConfig::jsonHeader()), this,
-                         [this](const HttpResponse& response) { onListAnswer(response); });
+                         [this, serial](const HttpResponse& response) {
+                             // A newer load ("Yenile", or the one after a status check) decides.
+                             if (serial == m_latestLoad)
+                                 onListAnswer(response);
+                         });
 }
 
 void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)

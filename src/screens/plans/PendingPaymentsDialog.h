@@ -57,5 +57,7 @@ private:
     const qint64 m_userId;
     Json m_paymentList = Json::array();
     bool m_isLoading = true;
+    // The newest load: an older one's answer, arriving after it was sent, is dropped.
+    quint64 m_latestLoad = 0;
     QString m_loadError;
 };

@@ -266,8 +266,11 @@ void ProfileScreen::_loadPendingPayments()
         return;
     const QUrl url = api::url(ApiConfig::serverOrigin(), QStringLiteral("/api/mobile/payment/pending"),
                               {{QStringLiteral("user_id"), QString::number(*id)}});
+    const quint64 serial = ++m_latestPendingCount;
     m_context.http->send(
-        api::request("GET", url, ApiConfig::jsonHeader()), this, [this](const HttpResponse& response) {
+        api::request("GET", url, ApiConfig::jsonHeader()), this, [this, serial](const HttpResponse& response) {
+            if (serial != m_latestPendingCount)
+                return;
             // Only a readable list changes the count; anything else leaves it.
             try {
                 if (response.failed())

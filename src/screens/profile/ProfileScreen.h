@@ -117,4 +117,6 @@ private:
     bool m_isLoading = false;
     LoadFailure m_loadFailure;
     int m_pendingPaymentCount = 0;
+    // The newest count of pending payments asked for; an older answer is dropped.
+    quint64 m_latestPendingCount = 0;
 };

@@ -126,6 +126,8 @@ private slots:
     void pendingListFailures_data();
     void pendingListFailures();
     void failedReloadKeepsTheList();
+    void olderReloadAnsweringLateIsDropped_data();
+    void olderReloadAnsweringLateIsDropped();
     void statusAddressKeepsTheIdInOneSegment_data();
     void statusAddressKeepsTheIdInOneSegment();
     void idsOfDotsAloneAreNeverSent_data();
@@ -565,6 +567,34 @@ void TestPayments::failedReloadKeepsTheList()
     QTRY_COMPARE(f.t.service.requestCount(), 2);
     QTest::qWait(100);
     QCOMPARE(f.dialog->paymentRows().size(), 4);
+}
+
+// "Yenile" pressed twice: the first reload's late answer (an old list, or a failure) does not
+// replace the list of the second.
+void TestPayments::olderReloadAnsweringLateIsDropped_data()
+{
+    QTest::addColumn<FakeAnswer>("older");
+    QTest::newRow("an older list") << FakeAnswer::json(200, fourPayments).after(600);
+    QTest::newRow("an older failure") << FakeAnswer::dropped().after(600);
+}
+
+void TestPayments::olderReloadAnsweringLateIsDropped()
+{
+    QFETCH(FakeAnswer, older);
+    PendingFixture f(FakeAnswer::json(200, fourPayments));
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", pendingPath, older);
+    f.t.service.on("GET", pendingPath, FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        {"payment_id":"PAY-1","plan_name":"Premium","amount":49.90,"status":"approved","status_text":"Onaylandı","created_at":"x"}]}})"));
+    f.t.service.clearRequests();
+    f.dialog->_loadPendingPayments();
+    QTRY_COMPARE(f.t.service.requestCount(), 1);
+    f.dialog->_loadPendingPayments();
+    QTRY_COMPARE(f.dialog->paymentRows().size(), 1);
+    QTest::qWait(900);
+    QCOMPARE(f.dialog->paymentRows().size(), 1);
+    QCOMPARE(f.dialog->paymentRows().first().toMap()["statusLine"].toString(), QStringLiteral("Durum: Onaylandı"));
+    QCOMPARE(f.dialog->loadError(), QString());
 }
 
 void TestPayments::statusAddressKeepsTheIdInOneSegment_data()

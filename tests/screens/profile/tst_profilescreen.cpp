@@ -318,6 +318,19 @@ void TestProfileScreen::planCardNamesPendingPayments()
     QVERIFY(plans);
     plans->_close();
     QTRY_COMPARE(f.profile->pendingPaymentCount(), 0);
+
+    // Counted twice in a row: the first count's late answer does not undo the second.
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", pendingPath,
+                   FakeAnswer::json(200, R"({"success":true,"data":{"payments":[{"status":"pending"}]}})").after(600));
+    f.t.service.on("GET", pendingPath, FakeAnswer::json(200, R"({"success":true,"data":{"payments":[]}})"));
+    const qsizetype countsBefore = f.t.service.requestCount("GET", pendingPath);
+    f.profile->_loadPendingPayments();
+    QTRY_COMPARE(f.t.service.requestCount("GET", pendingPath), countsBefore + 1);
+    f.profile->_loadPendingPayments();
+    QTRY_COMPARE(f.t.service.requestCount("GET", pendingPath), countsBefore + 2);
+    QTest::qWait(900);
+    QCOMPARE(f.profile->pendingPaymentCount(), 0);
 }
 
 void TestProfileScreen::pendingPaymentsLoadFailuresShowNothing_data()
