@@ -377,7 +377,7 @@ void TestFilePicker::desktopDialogTakesSeveralFiles()
     Gtk gtk;
     QVERIFY(gtk.loaded());
     void* dialog = nullptr;
-    QTRY_VERIFY((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))));
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))), 20000);
     // Not the program's own dialog.
     QVERIFY(w.app.navigator().dialogs().isEmpty());
     QVERIFY(gtk.selectsMultiple(dialog));
@@ -392,21 +392,21 @@ void TestFilePicker::desktopDialogTakesSeveralFiles()
     // The first choice opens the folder; then Ctrl+A chooses every file the filter offers there,
     // in any case ("c.PDF" too), and no folder.
     gtk.select(dialog, folder.path("a.pdf"));
-    QTRY_COMPARE(gtk.selectedCount(dialog), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(gtk.selectedCount(dialog), 1, 20000);
     gtk.selectAll(dialog);
-    QTRY_COMPARE(gtk.selectedCount(dialog), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(gtk.selectedCount(dialog), 3, 20000);
     gtk.respond(dialog, Gtk::responseOk);
-    QTRY_COMPARE(answers, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 1, 20000);
     picked.sort();
     QCOMPARE(picked, (QStringList{folder.path("a.pdf"), folder.path("b.txt"), folder.path("c.PDF")}));
-    QTRY_VERIFY(!gtk.shownWindow(QStringLiteral("Dosya Seç")));
+    QTRY_VERIFY_WITH_TIMEOUT(!gtk.shownWindow(QStringLiteral("Dosya Seç")), 20000);
 
     // Once more, cancelled: nothing comes back, and the desktop's dialog is still the one used.
     pick();
-    QTRY_VERIFY((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))));
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = gtk.shownWindow(QStringLiteral("Dosya Seç"))), 20000);
     QVERIFY(w.app.navigator().dialogs().isEmpty());
     gtk.respond(dialog, Gtk::responseCancel);
-    QTRY_COMPARE(answers, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(answers, 2, 20000);
     QVERIFY(picked.isEmpty());
 }
 

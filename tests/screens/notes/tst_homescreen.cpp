@@ -246,8 +246,8 @@ void TestHomeScreen::olderLoadAnsweringLateIsDropped_data()
     const QByteArray newerPage = page(R"([{"id":9}])", R"({"page":2,"total_pages":3})");
     QTest::newRow("older answer after the newer") << FakeAnswer::json(200, olderPage).after(900)
                                                   << FakeAnswer::json(200, newerPage);
-    QTest::newRow("older answer while the newer is under way") << FakeAnswer::json(200, olderPage).after(300)
-                                                               << FakeAnswer::json(200, newerPage).after(1200);
+    QTest::newRow("older answer while the newer is under way") << FakeAnswer::json(200, olderPage).after(700)
+                                                               << FakeAnswer::json(200, newerPage).after(1600);
     QTest::newRow("older failure after the newer")
         << FakeAnswer::json(500, R"({"success":false})").after(900) << FakeAnswer::json(200, newerPage);
 }
