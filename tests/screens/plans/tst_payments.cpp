@@ -574,14 +574,18 @@ void TestPayments::failedReloadKeepsTheList()
 void TestPayments::olderReloadAnsweringLateIsDropped_data()
 {
     QTest::addColumn<FakeAnswer>("older");
-    QTest::newRow("an older list") << FakeAnswer::json(200, fourPayments).after(600);
-    QTest::newRow("an older failure") << FakeAnswer::dropped().after(600);
+    // The time limit of the loads (0: the ordinary one).
+    QTest::addColumn<int>("timeLimitMs");
+    QTest::newRow("an older list") << FakeAnswer::json(200, fourPayments).after(600) << 0;
+    QTest::newRow("an older failure: no answer in time") << FakeAnswer::never() << 600;
 }
 
 void TestPayments::olderReloadAnsweringLateIsDropped()
 {
     QFETCH(FakeAnswer, older);
+    QFETCH(int, timeLimitMs);
     PendingFixture f(FakeAnswer::json(200, fourPayments));
+    f.t.http.setTimeLimitForTesting(timeLimitMs);
     f.t.service.clearAnswers();
     f.t.service.on("GET", pendingPath, older);
     f.t.service.on("GET", pendingPath, FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
