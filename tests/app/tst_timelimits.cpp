@@ -385,6 +385,9 @@ void TestTimeLimits::everyScreenEndsItsWaitInTurkish()
         // What the screen asks for when it opens is answered before the service freezes.
         screen = frozen.open(t);
         QTest::qWait(300);
+        // A slow build (the sanitizers') takes longer over them: the screen's own load ends first.
+        if (screen->property("isLoading").isValid())
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->property("isLoading").toBool(), 15000);
         t.messages.dismiss();
         toldBefore = t.messages.requested().size();
         t.service.clearAnswers();
