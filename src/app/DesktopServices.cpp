@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
 {
@@ -25,14 +26,27 @@ QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
     return paths;
 }
 
+namespace {
+
+// Where a name filter's patterns stand, [from, to): in parentheses after the description, or the
+// whole filter.
+std::pair<qsizetype, qsizetype> patternSpan(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    if (open >= 0 && close > open)
+        return {open + 1, close};
+    return {0, filter.size()};
+}
+
+} // namespace
+
 QStringList DesktopServices::extensionsOf(const QStringList& nameFilters)
 {
     QStringList extensions;
     for (const QString& filter : nameFilters) {
-        // The patterns stand in parentheses after the description, or make the whole filter.
-        const qsizetype open = filter.lastIndexOf(u'(');
-        const qsizetype close = filter.lastIndexOf(u')');
-        const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+        const auto [from, to] = patternSpan(filter);
+        const QString patterns = filter.mid(from, to - from);
         for (const QString& pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
             if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*"))
                 return {};
@@ -48,11 +62,7 @@ QStringList DesktopServices::anyCaseFilters(const QStringList& nameFilters)
 {
     QStringList filters;
     for (const QString& filter : nameFilters) {
-        const qsizetype open = filter.lastIndexOf(u'(');
-        const qsizetype close = filter.lastIndexOf(u')');
-        const bool described = open >= 0 && close > open;
-        const qsizetype from = described ? open + 1 : 0;
-        const qsizetype to = described ? close : filter.size();
+        const auto [from, to] = patternSpan(filter);
         QString patterns;
         for (qsizetype i = from; i < to; ++i) {
             const QChar c = filter[i];

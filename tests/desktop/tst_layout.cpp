@@ -193,6 +193,17 @@ void addSizes()
     QTest::newRow("2000 wide") << QSize(2000, 1200) << 3;
 }
 
+// A screen of a signed-in user, in the place of the first screen.
+template <typename S> S* openSignedIn(WindowFixture& w, const QString& route)
+{
+    RouteArgs session;
+    session.sessionCookie = QStringLiteral("PHPSESSID=x");
+    session.username = QStringLiteral("ayşe");
+    auto* screen = qobject_cast<S*>(routes::create(route, w.app.context(), session));
+    w.app.navigator().replace(w.app.navigator().top(), screen);
+    return screen;
+}
+
 void sizeWindow(QQuickWindow* window, QSize size)
 {
     window->resize(size.isValid() ? size : window->minimumSize());
@@ -215,11 +226,7 @@ void TestLayout::homeAtEachSize()
     });
     QQuickWindow* window = w.app.window();
     sizeWindow(window, size);
-    RouteArgs session;
-    session.sessionCookie = QStringLiteral("PHPSESSID=x");
-    session.username = QStringLiteral("ayşe");
-    auto* home = qobject_cast<HomeScreen*>(routes::create(routes::home, w.app.context(), session));
-    w.app.navigator().replace(w.app.navigator().top(), home);
+    auto* home = openSignedIn<HomeScreen>(w, routes::home);
     QTRY_COMPARE(home->notes().size(), 20);
     window->grabWindow();
 
@@ -268,11 +275,7 @@ void TestLayout::archiveAtEachSize()
     });
     QQuickWindow* window = w.app.window();
     sizeWindow(window, size);
-    RouteArgs session;
-    session.sessionCookie = QStringLiteral("PHPSESSID=x");
-    session.username = QStringLiteral("ayşe");
-    auto* archive = qobject_cast<ShelfScreen*>(routes::create(routes::archive, w.app.context(), session));
-    w.app.navigator().replace(w.app.navigator().top(), archive);
+    auto* archive = openSignedIn<ShelfScreen>(w, routes::archive);
     QTRY_COMPARE(archive->notesModel()->rowCount(), 20);
     window->grabWindow();
 
@@ -288,11 +291,7 @@ void TestLayout::messageStandsAboveTheBarsAndTheButton()
     });
     QQuickWindow* window = w.app.window();
     sizeWindow(window, QSize(1280, 800));
-    RouteArgs session;
-    session.sessionCookie = QStringLiteral("PHPSESSID=x");
-    session.username = QStringLiteral("ayşe");
-    auto* home = qobject_cast<HomeScreen*>(routes::create(routes::home, w.app.context(), session));
-    w.app.navigator().replace(w.app.navigator().top(), home);
+    auto* home = openSignedIn<HomeScreen>(w, routes::home);
     QTRY_COMPARE(home->totalPages(), 3);
 
     for (const bool floating : {false, true}) {

@@ -29,22 +29,22 @@ void NoteWrites::send(const HttpRequest& request, Screen* screen, HttpClient::Ca
     const QString note = savedNote(request);
     if (!note.isEmpty() && m_waitingSaves.contains(note)) {
         m_waitingSaves[note].append(
-            [this, request, guard = QPointer<Screen>(screen), onAnswer = std::move(onAnswer),
+            [this, note, request, guard = QPointer<Screen>(screen), onAnswer = std::move(onAnswer),
              afterwards = std::move(afterwards)]() mutable {
-                sendNow(request, guard, std::move(onAnswer), std::move(afterwards));
+                sendNow(note, request, guard, std::move(onAnswer), std::move(afterwards));
             });
         return;
     }
     if (!note.isEmpty())
         m_waitingSaves.insert(note, {});
-    sendNow(request, screen, std::move(onAnswer), std::move(afterwards));
+    sendNow(note, request, screen, std::move(onAnswer), std::move(afterwards));
 }
 
-void NoteWrites::sendNow(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
-                         std::function<void()> afterwards)
+void NoteWrites::sendNow(const QString& note, const HttpRequest& request, Screen* screen,
+                         HttpClient::Callback onAnswer, std::function<void()> afterwards)
 {
     m_http.send(request, this,
-                [this, note = savedNote(request), guard = QPointer<QObject>(screen),
+                [this, note, guard = QPointer<QObject>(screen),
                  onAnswer = std::move(onAnswer), afterwards = std::move(afterwards)](const HttpResponse& response) {
                     if (onAnswer && BackgroundWork::isPresent(guard))
                         onAnswer(response);

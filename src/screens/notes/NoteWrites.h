@@ -41,7 +41,8 @@ signals:
 
 private:
     explicit NoteWrites(HttpClient& http);
-    void sendNow(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
+    // `note`: the note the request saves, empty for other writes.
+    void sendNow(const QString& note, const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
                  std::function<void()> afterwards);
     // A save of this note was answered: the next one waiting goes out.
     void sendNextSave(const QString& note);
