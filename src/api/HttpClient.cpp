@@ -2,6 +2,7 @@
 
 #include "BodyDecoding.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
@@ -31,6 +32,12 @@ struct HttpClient::Exchange {
     // so that a large download is held once, not twice.
     QByteArray body;
     bool tooLarge = false;
+    // Held here, so that it ends however the exchange ends: with its answer, or, when the reply
+    // goes unanswered (its screen closed), as dropped with the last reference.
+    ChangeToken change;
+    // For a submission that keeps its key when repeated: the digest of its bytes, and its key.
+    QByteArray repeatDigest;
+    QByteArray key;
 };
 
 namespace {
@@ -115,7 +122,8 @@ QList<QByteArray> multipartBody(const QList<UploadFile>& files, const QByteArray
 {
     QList<QByteArray> parts;
     for (const UploadFile& file : files) {
-        parts.append("--" + boundary + "\r\nContent-Disposition: form-data; name=\"attachments[]\"; filename=" +
+        parts.append("--" + boundary +
+                     "\r\nContent-Disposition: form-data; name=\"attachments[]\"; filename=" +
                      quotedFileName(file.fileName) + "\r\nContent-Type: application/octet-stream\r\n\r\n");
         parts.append(file.content);
         parts.append("\r\n");
@@ -269,8 +277,17 @@ void HttpClient::send(const HttpRequest& request, QObject* context, Callback don
     const bool hasKey = std::any_of(request.headers.begin(), request.headers.end(), [](const auto& header) {
         return header.first.compare("idempotency-key", Qt::CaseInsensitive) == 0;
     });
-    if (request.changesData() && !hasKey)
-        exchange->request.headers.append({"Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces)});
+    if (request.changesData() && !hasKey) {
+        QByteArray key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        if (request.keepsKeyWhenRepeated) {
+            key = keyForRepeat(request, &exchange->repeatDigest);
+            exchange->key = key;
+        }
+        exchange->request.headers.append({"Idempotency-Key", key});
+    }
+    exchange->change = std::exchange(exchange->request.change, nullptr);
+    if (!exchange->change && request.changesData() && !request.storesNothing)
+        exchange->change = m_ledger.open();
     start(exchange);
 }
 
@@ -278,8 +295,12 @@ void HttpClient::cancelAll(QObject* context)
 {
     if (!context)
         return;
-    // The transfers of objects the context owns (a download it follows) go with it.
+    // The transfers of objects the context owns (a download it follows) go with it; their callbacks
+    // do not run.
     for (QNetworkReply* reply : context->findChildren<QNetworkReply*>()) {
+        // Every connection of the reply goes: the network layer stalls later exchanges on the
+        // connection when it sees this abort end. Nothing counts on them: a change under way ends
+        // in the ledger when its exchange goes with the reply.
         reply->disconnect();
         reply->abort();
         reply->deleteLater();
@@ -291,10 +312,50 @@ void HttpClient::deliverLater(const std::shared_ptr<Exchange>& exchange, HttpRes
     QObject* receiver = exchange->hasContext ? exchange->context.data() : this;
     if (!receiver)
         return;
-    QTimer::singleShot(0, receiver, [exchange, response = std::move(response)] {
-        if (exchange->done)
-            exchange->done(response);
-    });
+    QTimer::singleShot(0, receiver,
+                       [this, guard = QPointer<HttpClient>(this), exchange, response = std::move(response)] {
+                           if (guard)
+                               deliver(*exchange, response);
+                       });
+}
+
+QByteArray HttpClient::keyForRepeat(const HttpRequest& request, QByteArray* digest) const
+{
+    // Only a digest is kept: the bytes may hold a password.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(request.method + '\n' + request.url.toEncoded() + '\n');
+    for (const auto& [name, value] : request.headers)
+        hash.addData(name + ": " + value + '\n');
+    hash.addData(request.body.value_or(QByteArray()));
+    for (const UploadFile& file : request.files)
+        hash.addData(file.fileName.toUtf8() + '\n' + file.content);
+    *digest = hash.result();
+    const QByteArray earlier = m_unansweredKeys.value(*digest);
+    return earlier.isEmpty() ? QUuid::createUuid().toByteArray(QUuid::WithoutBraces) : earlier;
+}
+
+void HttpClient::deliver(Exchange& exchange, const HttpResponse& response)
+{
+    if (!exchange.repeatDigest.isEmpty()) {
+        m_unansweredKeys.remove(exchange.repeatDigest);
+        if (response.failed() && !response.cancelled) {
+            // A handful of forms at most; an old entry only costs a repeated submission its dedup.
+            if (m_unansweredKeys.size() >= 64)
+                m_unansweredKeys.clear();
+            m_unansweredKeys.insert(exchange.repeatDigest, exchange.key);
+        }
+    }
+    if (exchange.done)
+        exchange.done(response);
+    // After the callback, which may have read a refusal inside a successful answer.
+    if (const ChangeToken change = std::exchange(exchange.change, nullptr)) {
+        if (response.cancelled)
+            change->dropped(); // a transfer the user stopped has not failed
+        else if (response.failed() || response.status >= 400)
+            change->failed();
+        else
+            change->stored();
+    }
 }
 
 void HttpStop::stop()
@@ -329,7 +390,8 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setSslConfiguration(sslConfiguration());
     // A limit on the whole exchange that is no longer than the one on silence always ends it first;
     // Qt's limit would only race it and tell of a stalled transfer where nothing was transferred.
@@ -341,7 +403,8 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     for (const auto& [name, value] : request.headers) {
         if (!isSafeHeaderValue(name) || !isSafeHeaderValue(value)) {
             HttpResponse refused;
-            refused.transportError = QStringLiteral("Geçersiz başlık değeri: %1").arg(QString::fromLatin1(name));
+            refused.transportError =
+                QStringLiteral("Geçersiz başlık değeri: %1").arg(QString::fromLatin1(name));
             deliverLater(exchange, refused);
             return;
         }
@@ -368,18 +431,10 @@ void HttpClient::start(const std::shared_ptr<Exchange>& exchange)
     } else if (request.method == "GET" && !request.body) {
         reply = network().get(networkRequest);
     } else {
-        reply = network().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
+        reply =
+            network().sendCustomRequest(networkRequest, request.method, request.body.value_or(QByteArray()));
     }
     reply->setParent(exchange->hasContext ? exchange->context.data() : this);
-    if (request.changesData()) {
-        // Counted until the reply goes, however it goes: answered, failed, or dropped with its
-        // screen.
-        ++m_changesInFlight;
-        connect(reply, &QObject::destroyed, this, [this] {
-            if (--m_changesInFlight == 0)
-                emit changesSettled();
-        });
-    }
     exchange->timedOut = false;
     if (request.stop)
         connect(request.stop.get(), &HttpStop::stopped, reply, [reply, exchange] {
@@ -479,11 +534,7 @@ void HttpClient::finish(const std::shared_ptr<Exchange>& exchange, QNetworkReply
     exchange->body = QByteArray();
     if (followRedirect(exchange, response, reply->url()))
         return;
-    // A transfer the user stopped has not failed.
-    if (request.changesData() && !response.cancelled && (response.failed() || response.status >= 400))
-        ++m_failedChanges;
-    if (exchange->done)
-        exchange->done(response);
+    deliver(*exchange, response);
 }
 
 bool HttpClient::followRedirect(const std::shared_ptr<Exchange>& exchange, const HttpResponse& response,
@@ -506,12 +557,14 @@ bool HttpClient::followRedirect(const std::shared_ptr<Exchange>& exchange, const
         request.headers.removeIf(
             [](const auto& header) { return private_headers.contains(header.first.toLower()); });
     }
-    if (response.status == 303 || ((response.status == 301 || response.status == 302) && request.method == "POST")) {
+    if (response.status == 303 ||
+        ((response.status == 301 || response.status == 302) && request.method == "POST")) {
         request.method = "GET";
         request.body.reset();
         request.files.clear();
-        request.headers.removeIf(
-            [](const auto& header) { return header.first.compare("content-type", Qt::CaseInsensitive) == 0; });
+        request.headers.removeIf([](const auto& header) {
+            return header.first.compare("content-type", Qt::CaseInsensitive) == 0;
+        });
     }
     request.url = target;
     ++exchange->redirects;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiConfig.h"
+#include "ChangeLedger.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -57,6 +58,20 @@ struct HttpRequest {
     std::function<void(qint64 received, qint64 total)> downloadProgress;
     // When given, stopping it ends the exchange (a user cancelling a transfer).
     std::shared_ptr<HttpStop> stop;
+    // The change this request carries out, when its sender opened it (a queued save, a creation).
+    // Otherwise a request that changes something opens one of its own. Either way the client ends
+    // it after the callback has run: failed without an answer or with a refusal, dropped when the
+    // user stopped it, stored otherwise (unless the callback ended it first, reading a refusal in
+    // the answer).
+    ChangeToken change;
+    // A request that changes nothing the user would lose (signing in, asking the AI helpers): it
+    // still goes out once with its own key, but it is no change under way.
+    bool storesNothing = false;
+    // The submission of a form (a creation, a payment, a registration, a plan choice): sent again
+    // unchanged after an attempt that got no answer (which may have reached the service), it
+    // carries that attempt's Idempotency-Key, so that the service carries it out at most once. Any
+    // other request bytes, or any answer, make a new key.
+    bool keepsKeyWhenRepeated = false;
 
     bool isTransfer() const { return !files.isEmpty() || uploadProgress || downloadProgress; }
     // True for the methods that change something on the service: such a request is sent at most
@@ -106,17 +121,11 @@ public:
 
     static constexpr int maxRedirects = 10;
 
-    // Requests that change something and have not ended yet (answered, failed or dropped).
-    int changesInFlight() const { return m_changesInFlight; }
-    // How many requests that change something have failed so far: no answer, or a refusal.
-    int failedChanges() const { return m_failedChanges; }
+    // The changes under way, this client's requests among them.
+    ChangeLedger& ledger() { return m_ledger; }
 
     // For tests: no time limit of a request sent from now on is longer than `ms` (0: as asked).
     void setTimeLimitForTesting(int ms) { m_timeLimitForTesting = ms; }
-
-signals:
-    // No request that changes something is under way any more.
-    void changesSettled();
 
 private:
     struct Exchange;
@@ -125,6 +134,9 @@ private:
     bool followRedirect(const std::shared_ptr<Exchange>& exchange, const HttpResponse& response,
                         const QUrl& from);
     void deliverLater(const std::shared_ptr<Exchange>& exchange, HttpResponse response);
+    void deliver(Exchange& exchange, const HttpResponse& response);
+    // The key for a request that keeps its key when repeated unchanged.
+    QByteArray keyForRepeat(const HttpRequest& request, QByteArray* digest) const;
 
     const QSslConfiguration& sslConfiguration();
     QNetworkAccessManager& network();
@@ -133,7 +145,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::optional<QSslConfiguration> m_ssl;
     QList<QSslCertificate> m_extraAuthorities;
-    int m_changesInFlight = 0;
-    int m_failedChanges = 0;
+    ChangeLedger m_ledger;
+    // Digest of a submission's request bytes -> the key of its latest attempt that got no answer.
+    QHash<QByteArray, QByteArray> m_unansweredKeys;
     int m_timeLimitForTesting = 0;
 };

@@ -55,26 +55,26 @@ QString unreadableAnswer()
     return QStringLiteral("sunucunun yanıtı okunamadı");
 }
 
-void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,
-             std::function<void(const Json&)> onData, std::function<void()> onFailure)
+void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context,
+             const char* errorPrefix, std::function<void(const Json&)> onData, std::function<void()> onNoData)
 {
     http.send(request("GET", url, headers), context,
-              [errorPrefix, onData = std::move(onData), onFailure = std::move(onFailure)](const HttpResponse& response) {
+              [errorPrefix, onData = std::move(onData),
+               onNoData = std::move(onNoData)](const HttpResponse& response) {
                   try {
                       if (response.failed())
                           throw ReadError(response.transportError);
-                      if (response.status != 200)
+                      const Json body = response.status == 200 ? parseBody(response) : Json();
+                      if (response.status == 200 && json::requireBool(body, "success")) {
+                          const Json* data = json::member(body, "data");
+                          onData(data ? *data : Json::object());
                           return;
-                      const Json body = parseBody(response);
-                      if (!json::requireBool(body, "success"))
-                          return;
-                      const Json* data = json::member(body, "data");
-                      onData(data ? *data : Json::object());
+                      }
                   } catch (const ReadError& error) {
                       qCDebug(lcApi).noquote() << errorPrefix << error.description();
-                      if (onFailure)
-                          onFailure();
                   }
+                  if (onNoData)
+                      onNoData();
               });
 }
 

@@ -24,9 +24,10 @@ QString failureReason(const HttpResponse& response);
 QString unreadableAnswer();
 
 // GET of a session endpoint: `onData` gets `data` of a 200 answer whose `success` is true (it may
-// throw ReadError). A failure goes to the console after `errorPrefix` and runs `onFailure`; other
-// statuses and refusals run nothing.
-void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context, const char* errorPrefix,
-             std::function<void(const Json&)> onData, std::function<void()> onFailure = {});
+// throw ReadError). A failure goes to the console after `errorPrefix`. `onNoData` runs whenever
+// the load ends without data: a failure, another status or a refusal.
+void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context,
+             const char* errorPrefix, std::function<void(const Json&)> onData,
+             std::function<void()> onNoData = {});
 
 } // namespace api

@@ -6,6 +6,7 @@
 #include "api/HttpClient.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 CloseGuard::CloseGuard(Navigator& navigator, HttpClient& http, QObject* parent)
@@ -14,7 +15,14 @@ CloseGuard::CloseGuard(Navigator& navigator, HttpClient& http, QObject* parent)
     m_limit.setSingleShot(true);
     m_limit.setInterval(waitLimitMs);
     connect(&m_limit, &QTimer::timeout, this, [this] { changesEnded(false); });
-    connect(&m_http, &HttpClient::changesSettled, this, [this] {
+    ChangeLedger& ledger = m_http.ledger();
+    connect(&ledger, &ChangeLedger::opened, this, [this](quint64 serial) {
+        if (m_closing)
+            m_waitedFor.insert(serial);
+    });
+    connect(&ledger, &ChangeLedger::ended, this, [this](quint64 serial, Change::Outcome outcome) {
+        if (m_waitedFor.remove(serial) && outcome == Change::Outcome::Failed)
+            m_changeFailed = true;
         if (m_waiting && nothingUnderWay())
             changesEnded(true);
     });
@@ -26,8 +34,24 @@ void CloseGuard::watch(QWindow* window)
     window->installEventFilter(this);
 }
 
+namespace {
+
+bool isKeyEvent(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride ||
+           type == QEvent::Shortcut;
+}
+
+} // namespace
+
 bool CloseGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    // While closing waits, every key stops here: typing would go into a screen about to close, and
+    // a shortcut could leave it (accepting the override keeps shortcuts from firing at all).
+    if (m_waiting && isKeyEvent(event->type())) {
+        event->accept();
+        return true;
+    }
     if (watched != m_window || event->type() != QEvent::Close || m_allowed)
         return QObject::eventFilter(watched, event);
     event->ignore();
@@ -48,9 +72,8 @@ QList<Screen*> everyScreen(const Navigator& navigator)
 void CloseGuard::beginClosing()
 {
     m_closing = true;
-    m_failuresBefore = m_http.failedChanges();
-    m_savingScreens.clear();
-    m_saveFailed = false;
+    m_waitedFor = m_http.ledger().openSerials();
+    m_changeFailed = false;
     for (Screen* screen : everyScreen(m_navigator))
         screen->sendPendingWork();
     const QList<Screen*> screens = everyScreen(m_navigator);
@@ -75,43 +98,24 @@ void CloseGuard::askAboutUnsavedChanges()
 
 void CloseGuard::saveUnsavedChanges()
 {
+    // Each save is in the ledger from the moment it is asked for, so waiting covers it.
     bool saved = true;
     for (Screen* screen : everyScreen(m_navigator)) {
-        if (!screen->hasUnsavedChanges())
-            continue;
-        if (!screen->saveUnsavedChanges()) {
+        if (screen->hasUnsavedChanges() && !screen->saveUnsavedChanges())
             saved = false;
-            continue;
-        }
-        m_savingScreens.append(screen);
-        connect(
-            screen, &Screen::savingEnded, this, [this, screen](bool ok) { screenSavingEnded(screen, ok); },
-            Qt::SingleShotConnection);
     }
     // A form that cannot be saved as it stands keeps the window open; the screen said why.
     if (!saved) {
-        m_savingScreens.clear();
         m_closing = false;
+        m_waitedFor.clear();
         return;
     }
     waitForChanges();
 }
 
-void CloseGuard::screenSavingEnded(Screen* screen, bool saved)
+bool CloseGuard::nothingUnderWay() const
 {
-    // Only a save this close is waiting for counts.
-    if (!m_savingScreens.removeOne(screen))
-        return;
-    m_saveFailed = m_saveFailed || !saved;
-    if (m_waiting && nothingUnderWay())
-        changesEnded(true);
-}
-
-bool CloseGuard::nothingUnderWay()
-{
-    // A screen that went away took its save along.
-    m_savingScreens.removeIf([](const QPointer<Screen>& screen) { return screen.isNull(); });
-    return m_http.changesInFlight() == 0 && m_savingScreens.isEmpty();
+    return m_http.ledger().underWay() == 0;
 }
 
 void CloseGuard::waitForChanges()
@@ -128,9 +132,8 @@ void CloseGuard::changesEnded(bool inTime)
 {
     m_limit.stop();
     setWaiting(false);
-    m_savingScreens.clear();
-    // A refusal within a successful answer fails the save too, though not the request.
-    if (inTime && m_http.failedChanges() == m_failuresBefore && !m_saveFailed)
+    m_waitedFor.clear();
+    if (inTime && !m_changeFailed)
         closeNow();
     else
         askToQuitAnyway();
@@ -175,5 +178,9 @@ void CloseGuard::setWaiting(bool value)
     if (value == m_waiting)
         return;
     m_waiting = value;
+    if (value)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     emit waitingChanged();
 }

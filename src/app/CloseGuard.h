@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,8 +14,8 @@ class QWindow;
 
 // Keeps the window open while the user's changes are still on their way. Closing first sends
 // every auto-save that is due, asks about changes that nothing would save, then waits (within a
-// time limit) for every running request that changes something and every save the screens were
-// asked for; only a change that failed or did not end in time asks whether to quit anyway.
+// time limit) until the change ledger has nothing under way; only a change it waited for that
+// failed, or one that did not end in time, asks whether to quit anyway.
 class CloseGuard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,8 +43,7 @@ private:
     void askAboutUnsavedChanges();
     void saveUnsavedChanges();
     void waitForChanges();
-    bool nothingUnderWay();
-    void screenSavingEnded(Screen* screen, bool saved);
+    bool nothingUnderWay() const;
     void changesEnded(bool inTime);
     void askToQuitAnyway();
     void closeNow();
@@ -58,8 +58,7 @@ private:
     bool m_waiting = false;
     // The next close event is let through.
     bool m_allowed = false;
-    int m_failuresBefore = 0;
-    // Screens whose save of unsaved changes has not ended yet (it may not have reached the network).
-    QList<QPointer<Screen>> m_savingScreens;
-    bool m_saveFailed = false;
+    // The changes this close waits for: those under way when it began and those opened since.
+    QSet<quint64> m_waitedFor;
+    bool m_changeFailed = false;
 };

@@ -15,13 +15,19 @@ void LoadFailure::report(const QString& text, std::function<void()> retry, const
     message.text = text;
     message.color = color;
     message.actionText = retryText();
-    // The message outlives the screen: its action does nothing once the screen has gone.
-    message.action = [self = QPointer(this), retry = std::move(retry)] {
+    // The message outlives the screen: its action does nothing once the screen has gone, and runs
+    // the load of the moment, not a copy of the failed one.
+    message.action = [self = QPointer(this)] {
         if (self)
-            retry();
+            self->retry();
     };
-    message.key = QStringLiteral("load-failure-%1").arg(quintptr(this), 0, 16);
+    message.key = messageKey();
     m_messages->show(std::move(message));
+}
+
+QString LoadFailure::messageKey() const
+{
+    return QStringLiteral("load-failure-%1").arg(quintptr(this), 0, 16);
 }
 
 void LoadFailure::clear()
@@ -30,6 +36,7 @@ void LoadFailure::clear()
         return;
     m_text.clear();
     m_retry = nullptr;
+    m_messages->withdraw(messageKey());
     emit changed();
 }
 

@@ -9,9 +9,10 @@
 
 class MessageLine;
 
-// The latest failed load of a screen: what the user was told, and "Tekrar Dene", which repeats that
-// very load (the same page, the same filters). The message line offers it as the message's action,
-// and the screen's empty list can offer it as a button. A successful load clears it.
+// The latest failed load of a screen: what the user was told, and "Tekrar Dene", which runs the
+// screen's current load again (the page and filters it shows now, not those of the failed one). The
+// message line offers it as the message's action, and the screen's empty list can offer it as a
+// button. A successful load clears it and takes its message back.
 class LoadFailure : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,9 +28,10 @@ public:
     static QString retryText() { return QStringLiteral("Tekrar Dene"); }
 
     // Shows `text` in the message line with "Tekrar Dene" running `retry` (while this object
-    // lives), and keeps both. A failure still waiting in the line is replaced, not queued again.
+    // lives and has not been cleared), and keeps both. A failure still waiting in the line is
+    // replaced, not queued again.
     void report(const QString& text, std::function<void()> retry, const QColor& color = {});
-    // A load succeeded.
+    // A load succeeded: the failure and its message go.
     void clear();
     // Repeats the latest failed load.
     Q_INVOKABLE void retry();
@@ -38,6 +40,8 @@ signals:
     void changed();
 
 private:
+    QString messageKey() const;
+
     MessageLine* m_messages;
     QString m_text;
     std::function<void()> m_retry;

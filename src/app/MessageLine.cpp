@@ -64,6 +64,15 @@ void MessageLine::dismiss()
         showNext();
 }
 
+void MessageLine::withdraw(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    m_queue.removeIf([&](const Message& queued) { return queued.key == key; });
+    if (m_showing && m_current.key == key)
+        dismiss();
+}
+
 QStringList MessageLine::requestedTexts() const
 {
     QStringList texts;

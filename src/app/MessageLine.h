@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void triggerAction();
     // Ends the message on screen now and moves on to the next one.
     Q_INVOKABLE void dismiss();
+    // Takes back the message of this key, queued or showing: what it said no longer holds.
+    void withdraw(const QString& key);
 
     bool showing() const { return m_showing; }
     QString text() const { return m_current.text; }

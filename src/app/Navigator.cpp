@@ -144,7 +144,7 @@ void Navigator::close(Screen* screen, const QVariant& value)
 
 void Navigator::leave(Screen* screen)
 {
-    if (indexOf(m_screens, screen) < 0 || isAskingToLeave(screen))
+    if (indexOf(m_screens, screen) < 0 || isAskingToLeave(screen) || screen->isCompletingChange())
         return;
     if (!screen->hasUnsavedChanges()) {
         close(screen);

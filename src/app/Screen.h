@@ -44,6 +44,9 @@ public:
     virtual bool saveUnsavedChanges() { return false; }
     // The user chose to leave without saving: the screen sends nothing more of those changes.
     virtual void discardUnsavedChanges() {}
+    // A change that the screen itself must carry to its end is under way (a creation that still
+    // sends its files): leaving waits for it, and the screen stays until it is answered.
+    virtual bool isCompletingChange() const { return false; }
 
     // Called by the navigator.
     void markShown();

@@ -2,9 +2,9 @@
 // list's place with "Tekrar Dene" (never the "nothing here yet" text), the message line with the
 // same action, and the cancel control of every download and upload bar, each used with the mouse
 // as a user would.
-#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "screens/archive/ArchiveScreen.h"
 #include "screens/notes/CreateNoteScreen.h"
@@ -161,11 +161,14 @@ void TestFailureStates::uploadBarsOfferTheirCancel()
 {
     QFETCH(bool, creation);
     QFETCH(QStringList, messages);
-    const QByteArray attachments = TestContext::api(creation ? "/notes/42/attachments" : "/notes/7/attachments");
+    const QByteArray attachments =
+        TestContext::api(creation ? "/notes/42/attachments" : "/notes/7/attachments");
     WindowFixture w([&](FakeService& service) {
-        service.on("GET", TestContext::api("/categories"), FakeAnswer::json(200, R"({"success":true,"data":[]})"));
+        service.on("GET", TestContext::api("/categories"),
+                   FakeAnswer::json(200, R"({"success":true,"data":[]})"));
         service.on("GET", TestContext::api("/profile"), FakeAnswer::json(500, "{}"));
-        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
+        service.on("GET", TestContext::api("/notes"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
         service.on("POST", TestContext::api("/notes"),
                    FakeAnswer::json(200, R"({"success":true,"data":{"note":{"id":42}}})"));
         service.on("POST", attachments, FakeAnswer::never());
@@ -194,7 +197,8 @@ void TestFailureStates::uploadBarsOfferTheirCancel()
         screen = create;
     } else {
         auto* editor = new NoteDetailScreen(
-            w.app.context(), std::make_shared<Json>(Json::parse(R"({"id":7,"title":"Başlık","content":"gövde"})")),
+            w.app.context(),
+            std::make_shared<Json>(Json::parse(R"({"id":7,"title":"Başlık","content":"gövde"})")),
             QStringLiteral("PHPSESSID=x"));
         w.app.navigator().clearAndShow(editor);
         editor->_startEditing();
@@ -204,7 +208,8 @@ void TestFailureStates::uploadBarsOfferTheirCancel()
     QVERIFY(QTest::qWaitForWindowExposed(w.app.window()));
     QTRY_COMPARE(w.requestsTo("POST", attachments), 1);
     QTRY_COMPARE(qmlprobe::buttons(w.app.window(), cancel).size(), 1);
-    qmlprobe::screenshot(w.app.window(), creation ? QStringLiteral("creation-upload") : QStringLiteral("editor-upload"));
+    qmlprobe::screenshot(w.app.window(),
+                         creation ? QStringLiteral("creation-upload") : QStringLiteral("editor-upload"));
     click(w.app.window(), qmlprobe::buttons(w.app.window(), cancel).first());
     if (creation) {
         QTRY_VERIFY(w.app.navigator().top() != screen); // the note was made: back on the home
@@ -213,10 +218,10 @@ void TestFailureStates::uploadBarsOfferTheirCancel()
         QVERIFY(qmlprobe::buttons(w.app.window(), cancel).isEmpty());
         QCOMPARE(w.app.navigator().top(), screen);
     }
-    QTRY_COMPARE(w.app.http().changesInFlight(), 0);
+    QTRY_COMPARE(w.app.http().ledger().underWay(), 0);
     QTest::qWait(300);
-    QCOMPARE(w.requestsTo("POST", attachments), 1); // nothing sent after the cancel
-    QCOMPARE(w.app.http().failedChanges(), 0);       // a cancel is no failure to save
+    QCOMPARE(w.requestsTo("POST", attachments), 1);   // nothing sent after the cancel
+    QCOMPARE(w.app.http().ledger().failedCount(), 0); // a cancel is no failure to save
     QCOMPARE(w.app.messages().requestedTexts(), messages);
 }
 

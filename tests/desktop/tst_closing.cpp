@@ -1,9 +1,9 @@
 // Closing the window while changes are on their way: the window stays until they are saved, says
 // that it is saving, and asks only when a change failed or did not end in time. Changes that
 // nothing would save (the editor with auto-save off) are asked about first.
-#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
 #include "app/Routes.h"
@@ -42,8 +42,8 @@ struct Editor : WindowFixture {
     QByteArray lastSaveBody() const
     {
         const QList<RecordedRequest> all = service.requests();
-        const auto last =
-            std::find_if(all.rbegin(), all.rend(), [](const RecordedRequest& r) { return r.method == "PUT"; });
+        const auto last = std::find_if(all.rbegin(), all.rend(),
+                                       [](const RecordedRequest& r) { return r.method == "PUT"; });
         return last == all.rend() ? QByteArray() : last->body;
     }
     // The window's close button.
@@ -69,6 +69,7 @@ private slots:
 
     void nothingPendingClosesAtOnce();
     void dueAutoSaveIsSentAndWaitedFor();
+    void keysWhileWaitingGoNowhere();
     void failedOrEndlessSaveAsksBeforeQuitting_data();
     void failedOrEndlessSaveAsksBeforeQuitting();
     void unsavedEditorAsksBeforeClosing_data();
@@ -100,6 +101,26 @@ void TestClosing::dueAutoSaveIsSentAndWaitedFor()
     QVERIFY(w.lastSaveBody().contains("Kapanmadan hemen önce yazılan metin"));
     QTRY_VERIFY(!w.window()->isVisible());
     QVERIFY(!w.app.closeGuard().waiting());
+    QCOMPARE(w.requestsTo("PUT", "/notes/7"), 1);
+}
+
+void TestClosing::keysWhileWaitingGoNowhere()
+{
+    Editor w(FakeAnswer::json(200, R"({"success":true})").after(1500));
+    QVERIFY(QTest::qWaitForWindowExposed(w.window()));
+    QVERIFY(w.activate());
+    w.close();
+    QTRY_VERIFY(w.app.closeGuard().waiting());
+    // Typing, leaving keys and shortcuts: the overlay takes them all, the editor gets none.
+    for (const QChar c : QStringLiteral("kayıp"))
+        QTest::sendKeyEvent(QTest::Click, w.window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(w.window(), Qt::Key_Escape);
+    QTest::keyClick(w.window(), Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(w.window(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(w.screen->bodyText(), QStringLiteral("Kapanmadan hemen önce yazılan metin"));
+    QCOMPARE(w.app.navigator().top(), w.screen.data());
+    QVERIFY(w.app.navigator().dialogs().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window()->isVisible(), 10000);
     QCOMPARE(w.requestsTo("PUT", "/notes/7"), 1);
 }
 

@@ -103,6 +103,10 @@ ApplicationWindow {
         z: 2000
         visible: window.closeGuard.waiting
         color: Qt.rgba(0, 0, 0, 0.7)
+        // Takes the focus from the screen beneath (the program also holds back every key meanwhile).
+        focus: visible
+        onVisibleChanged: if (visible) savingOverlay.forceActiveFocus()
+        Keys.onPressed: (event) => event.accepted = true
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons

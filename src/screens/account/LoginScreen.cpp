@@ -3,11 +3,11 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
 #include "prefs/CredentialStore.h"
 
 #include <QDebug>
@@ -77,12 +77,13 @@ void LoginScreen::_login()
     Json body = Json::object();
     body["username"] = m_username.toStdString();
     body["password"] = m_password.toStdString();
-    m_context.http->send(api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/login")),
-                                      headers, body),
-                         this, [this](const HttpResponse& response) {
-                             onLoginAnswer(response);
-                             setLoading(false);
-                         });
+    HttpRequest request =
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/login")), headers, body);
+    request.storesNothing = true;
+    m_context.http->send(request, this, [this](const HttpResponse& response) {
+        onLoginAnswer(response);
+        setLoading(false);
+    });
 }
 
 void LoginScreen::onLoginAnswer(const HttpResponse& response)
@@ -144,10 +145,11 @@ void LoginScreen::onLoginRefused(const HttpResponse& response)
 
 void LoginScreen::_showReactivateAccountDialog()
 {
-    auto* dialog = new ConfirmDialog({QStringLiteral("Hesap Deaktif"), palette::warning,
-                                      QStringLiteral("Hesabınız deaktif edilmiş görünüyor. Tekrar aktif hale "
-                                                     "getirmek ister misiniz?"),
-                                      QStringLiteral("İptal"), QStringLiteral("Hesabı Aktif Et"), palette::success});
+    auto* dialog =
+        new ConfirmDialog({QStringLiteral("Hesap Deaktif"), palette::warning,
+                           QStringLiteral("Hesabınız deaktif edilmiş görünüyor. Tekrar aktif hale "
+                                          "getirmek ister misiniz?"),
+                           QStringLiteral("İptal"), QStringLiteral("Hesabı Aktif Et"), palette::success});
     m_context.navigator->showDialog(dialog, true, this, [this](const QVariant& confirmed) {
         if (confirmed.toBool())
             _reactivateAccount();
@@ -200,7 +202,8 @@ void LoginScreen::onReactivationAnswer(const HttpResponse& response)
 void LoginScreen::openHome(const QString& sessionCookie, const QString& username)
 {
     m_context.navigator->replace(
-        this, routes::create(routes::home, m_context, {.sessionCookie = sessionCookie, .username = username}));
+        this,
+        routes::create(routes::home, m_context, {.sessionCookie = sessionCookie, .username = username}));
 }
 
 void LoginScreen::_openRegister()

@@ -2,11 +2,11 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 
@@ -89,6 +89,7 @@ void RegisterScreen::_register()
         api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/register")),
                      ApiConfig::jsonHeader(), body);
     request.timeoutMs = m_timeoutMs;
+    request.keepsKeyWhenRepeated = true;
     m_context.http->send(request, this, [this](const HttpResponse& response) {
         onAnswer(response);
         setLoading(false);

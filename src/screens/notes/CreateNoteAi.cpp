@@ -48,10 +48,12 @@ void CreateNoteScreen::sendAi(const QString& path, const QString& refusal, const
 {
     setBusy(true);
     const Json body{{"content", m_bodyText.toStdString()}};
+    HttpRequest request = api::request("POST", api::url(ApiConfig::apiBaseUrl(), path),
+                                       ApiConfig::getHeaders(m_sessionCookie), body);
+    request.storesNothing = true;
     m_context.http->send(
-        api::request("POST", api::url(ApiConfig::apiBaseUrl(), path), ApiConfig::getHeaders(m_sessionCookie),
-                     body),
-        this, [this, refusal, errorPrefix, onSuccess = std::move(onSuccess)](const HttpResponse& response) {
+        request, this,
+        [this, refusal, errorPrefix, onSuccess = std::move(onSuccess)](const HttpResponse& response) {
             try {
                 if (response.failed())
                     throw ReadError(response.transportError);
@@ -69,6 +71,9 @@ void CreateNoteScreen::sendAi(const QString& path, const QString& refusal, const
             }
             // A dialog opened above is already showing: the buttons come back behind it.
             setBusy(false);
+            // A save asked for meanwhile goes now.
+            if (m_creating)
+                beginCreation();
         });
 }
 

@@ -276,6 +276,9 @@ NoteFileChoice::FileLimits CreateNoteScreen::fileLimitsOf(const Json& plan)
 
 void CreateNoteScreen::_createNote()
 {
+    // The save control is off while an AI request runs; the question on leaving may still save.
+    if (m_isBusy)
+        return;
     startCreation();
 }
 
@@ -285,19 +288,28 @@ bool CreateNoteScreen::startCreation()
         _showMessage(QStringLiteral("İçerik gerekli!"));
         return false;
     }
-    if (m_isBusy)
-        return false;
-    setBusy(true);
+    if (m_creating)
+        return true;
     m_creating = true;
+    m_creation = m_context.http->ledger().open();
+    // An AI request under way ends first (its answer may still change the tags); the note goes
+    // once it has been answered.
+    if (!m_isBusy)
+        beginCreation();
+    return true;
+}
+
+void CreateNoteScreen::beginCreation()
+{
+    setBusy(true);
     // Files still being read go with the note: it is sent once they are in. A choice that the
     // reading refused (its warning is shown) leaves the note unsent, for the user to choose again.
     m_files.whenRead(this, [this](bool accepted) {
         if (accepted)
             sendCreation();
         else
-            endCreation(false);
+            endCreation(Change::Outcome::Dropped);
     });
-    return true;
 }
 
 void CreateNoteScreen::sendCreation()
@@ -311,22 +323,32 @@ void CreateNoteScreen::sendCreation()
     body["tags"] = std::move(tags);
     const std::optional<Category> category = selectedCategory();
     body["category_id"] = category ? Json(category->id()) : Json(nullptr);
+    HttpRequest request = api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes")),
+                                       ApiConfig::getHeaders(m_sessionCookie), body);
+    request.keepsKeyWhenRepeated = true;
     // Sent through the note writes: once sent, the note is made even if the screen closes meanwhile.
-    NoteWrites::of(*m_context.http)
-        .send(api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes")),
-                           ApiConfig::getHeaders(m_sessionCookie), body),
-              this, [this](const HttpResponse& response) { onCreateAnswer(response); });
+    NoteWrites::of(*m_context.http).send(request, this, [this](const HttpResponse& response) {
+        onCreateAnswer(response);
+    });
 }
 
 bool CreateNoteScreen::hasUnsavedChanges() const
 {
+    // A creation under way carries everything; leaving waits for it (isCompletingChange).
+    if (m_creating)
+        return false;
     return !m_bodyText.isEmpty() || !m_selectedTags.isEmpty() || m_selectedCategory >= 0 ||
            m_files.hasFiles();
 }
 
 bool CreateNoteScreen::saveUnsavedChanges()
 {
-    return m_creating || startCreation();
+    return startCreation();
+}
+
+bool CreateNoteScreen::isCompletingChange() const
+{
+    return m_creating;
 }
 
 namespace {
@@ -363,7 +385,7 @@ void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
                 const Json* data = json::member(body, "data");
                 const Json* note = data ? json::member(*data, "note") : nullptr;
                 const Json* id = note ? json::member(*note, "id") : nullptr;
-                m_files._uploadFiles(id ? *id : Json(), [this] { endCreation(true); });
+                m_files._uploadFiles(id ? *id : Json(), [this] { endCreation(Change::Outcome::Stored); });
                 return;
             }
             _showMessage(json::textOr(body, "message", QStringLiteral("Not oluşturulamadı")));
@@ -371,13 +393,20 @@ void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
     } catch (const ReadError& error) {
         _showMessage(QStringLiteral("Hata: ") + error.description());
     }
-    endCreation(false);
+    endCreation(Change::Outcome::Failed);
 }
 
-void CreateNoteScreen::endCreation(bool created)
+void CreateNoteScreen::endCreation(Change::Outcome outcome)
 {
+    const bool created = outcome == Change::Outcome::Stored;
     m_creating = false;
     setBusy(false);
+    if (const ChangeToken creation = std::exchange(m_creation, nullptr)) {
+        if (created)
+            creation->stored();
+        else if (outcome == Change::Outcome::Failed)
+            creation->failed();
+    }
     if (created) {
         requestClose();
         Message message;

@@ -87,6 +87,7 @@ public:
     bool hasUnsavedChanges() const override;
     // The creation, or the one under way; false when it cannot start (the screen says why).
     bool saveUnsavedChanges() override;
+    bool isCompletingChange() const override;
 
 signals:
     void bodyTextChanged();
@@ -102,12 +103,14 @@ protected:
 
 private:
     void setBusy(bool value);
-    // False when the body is empty (the screen says so) or another request is under way.
+    // False when the body is empty (the screen says so). Asked for while an AI request runs, the
+    // creation begins once that is answered.
     bool startCreation();
+    void beginCreation();
     void sendCreation();
     void onCreateAnswer(const HttpResponse& response);
     // The creation has ended: the screen closes when the note was made, and stays otherwise.
-    void endCreation(bool created);
+    void endCreation(Change::Outcome outcome);
     // An AI request with the body text as `content`: `onSuccess` gets an answer whose `success` is
     // true (it may throw ReadError); the other outcomes end in their messages.
     void sendAi(const QString& path, const QString& refusal, const QString& errorPrefix,
@@ -123,6 +126,8 @@ private:
     bool m_isBusy = false;
     // From the save control to the end of the upload (set with isBusy, which AI requests set too).
     bool m_creating = false;
+    // The creation with its files, as one change: open from the save control to the last upload.
+    ChangeToken m_creation;
     int m_selectedCategory = -1;
     QStringList m_selectedTags;
     std::optional<Json> m_userPlan;

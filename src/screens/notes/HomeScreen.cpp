@@ -6,11 +6,11 @@
 #include "NoteServices.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 
@@ -78,18 +78,15 @@ void HomeScreen::_showMessage(const QString& text)
 void HomeScreen::_loadNotes(int page)
 {
     const quint64 load = ++m_latestLoad;
+    m_requestedPage = page;
     setLoading(true);
     api::Query query{{QStringLiteral("page"), QString::number(page)}};
     if (m_selectedCategory)
         query.append({QStringLiteral("category"), QString::number(m_selectedCategory->id())});
     if (m_selectedTag && !m_selectedTag->isEmpty())
         query.append({QStringLiteral("tag"), *m_selectedTag});
-    // "Tekrar Dene" asks for this very page with these very filters, whatever changed meanwhile.
-    const auto retry = [this, page, category = m_selectedCategory, tag = m_selectedTag] {
-        m_selectedCategory = category;
-        m_selectedTag = tag;
-        _loadNotes(page);
-    };
+    // "Tekrar Dene" asks again for the page last asked for, with the filters the chips show now.
+    const auto retry = [this] { _loadNotes(m_requestedPage); };
     m_context.http->send(api::request("GET",
                                       api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
                                       ApiConfig::getHeaders(m_sessionCookie)),
@@ -122,7 +119,8 @@ int pageValue(const Json* pagination, const char* key)
 HomeScreen::Page HomeScreen::readNotesPage(Json body)
 {
     Page result;
-    Json* data = body.is_object() && body.contains("data") && body["data"].is_object() ? &body["data"] : nullptr;
+    Json* data =
+        body.is_object() && body.contains("data") && body["data"].is_object() ? &body["data"] : nullptr;
     const Json* pagination = data ? json::member(*data, "pagination") : nullptr;
     if (pagination && !pagination->is_object() && !pagination->is_null())
         throw ReadError(QStringLiteral("pagination is not a map"));
@@ -191,7 +189,8 @@ void HomeScreen::_filterNotes(const QString& query)
 
 void HomeScreen::_loadCategories()
 {
-    CategoryService::getDemoCategories(*m_context.http, this, [this](QList<Category> list) { m_categories = std::move(list); });
+    CategoryService::getDemoCategories(*m_context.http, this,
+                                       [this](QList<Category> list) { m_categories = std::move(list); });
 }
 
 void HomeScreen::_loadPopularTags()
@@ -211,16 +210,18 @@ void HomeScreen::_loadNotificationCount()
 {
     // A count that cannot be read leaves the badge as it was: no number is made up.
     const quint64 serial = ++m_latestCount;
-    loadData(QStringLiteral("/notifications"), "Error loading notification count:", [this, serial](const Json& data) {
-        if (serial != m_latestCount)
-            return;
-        const Json* count = json::member(data, "unread_count");
-        if (count && !count->is_null() && !count->is_number_integer())
-            throw ReadError(QStringLiteral("unread_count is not an integer"));
-        m_unreadCount =
-            count && !count->is_null() ? int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000)) : 0;
-        emit unreadCountChanged();
-    });
+    loadData(QStringLiteral("/notifications"),
+             "Error loading notification count:", [this, serial](const Json& data) {
+                 if (serial != m_latestCount)
+                     return;
+                 const Json* count = json::member(data, "unread_count");
+                 if (count && !count->is_null() && !count->is_number_integer())
+                     throw ReadError(QStringLiteral("unread_count is not an integer"));
+                 m_unreadCount = count && !count->is_null()
+                                     ? int(std::clamp<qint64>(count->get<qint64>(), 0, 1000000000))
+                                     : 0;
+                 emit unreadCountChanged();
+             });
 }
 
 void HomeScreen::_loadUserSubscription()
@@ -326,9 +327,8 @@ void HomeScreen::_openNotifications()
             _loadNotificationCount();
             // Read marks made there may still be on their way, and the count above may not count
             // them yet: it is asked for again once they have been answered.
-            if (m_context.http->changesInFlight() > 0)
-                connect(m_context.http, &HttpClient::changesSettled, this,
-                        &HomeScreen::_loadNotificationCount, Qt::SingleShotConnection);
+            if (m_context.http->ledger().underWay() > 0)
+                m_context.http->ledger().whenSettled(this, [this] { _loadNotificationCount(); });
         });
 }
 

@@ -141,7 +141,8 @@ private:
     // api::getData of a session endpoint.
     void loadData(const QString& path, const char* errorPrefix, std::function<void(const Json&)> onData);
     // Sends a pin, archive or delete request and handles its answer the common way.
-    void runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix, const QString& successText);
+    void runNoteChange(const QByteArray& method, const NoteRecord& note, const QString& suffix,
+                       const QString& successText);
 
     AppContext m_context;
     const QString m_sessionCookie;
@@ -159,6 +160,8 @@ private:
     bool m_isLoading = false;
     // The newest page load: an older one's answer, arriving after it was sent, is dropped.
     quint64 m_latestLoad = 0;
+    // The page of the latest load: what "Tekrar Dene" asks for again.
+    int m_requestedPage = 1;
     // The newest count of unread notifications asked for; an older answer is dropped.
     quint64 m_latestCount = 0;
     int m_unreadCount = 0;

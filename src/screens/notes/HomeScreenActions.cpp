@@ -7,11 +7,11 @@
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
 #include "app/DesktopServices.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 
@@ -31,7 +31,7 @@ void HomeScreen::_openNote(const NoteRecord& note)
     m_context.navigator->push(detail, this, [this](const QVariant&) {
         // The editor's saves still under way (an auto-save sent on closing among them) land
         // before page 1 is asked for, so that the page shows them.
-        NoteWrites::of(*m_context.http).whenSettled(this, [this] { _loadNotes(1); });
+        m_context.http->ledger().whenSettled(this, [this] { _loadNotes(1); });
     });
 }
 
@@ -40,11 +40,11 @@ void HomeScreen::_openCreateNote()
     RouteArgs args{.sessionCookie = m_sessionCookie};
     args.categories = std::make_shared<const QList<Category>>(m_categories);
     args.popularTags = std::make_shared<const QList<Tag>>(m_popularTags);
-    m_context.navigator->push(
-        routes::create(routes::createNote, m_context, args), this, [this](const QVariant&) {
-            // A creation or an upload still under way lands before page 1 is asked for.
-            NoteWrites::of(*m_context.http).whenSettled(this, [this] { _loadNotes(1); });
-        });
+    m_context.navigator->push(routes::create(routes::createNote, m_context, args), this,
+                              [this](const QVariant&) {
+                                  // A creation or an upload still under way lands before page 1 is asked for.
+                                  m_context.http->ledger().whenSettled(this, [this] { _loadNotes(1); });
+                              });
 }
 
 void HomeScreen::_handleNoteAction(const QString& value, int row)
@@ -71,7 +71,8 @@ void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note,
                                const QString& successText)
 {
     m_context.http->send(
-        api::request(method, api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + suffix), ApiConfig::getHeaders(m_sessionCookie)),
+        api::request(method, api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + suffix),
+                     ApiConfig::getHeaders(m_sessionCookie)),
         this, [this, successText](const HttpResponse& response) {
             try {
                 if (response.failed())
@@ -85,7 +86,8 @@ void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note,
                     _loadNotes(1);
                     m_context.messages->show(successText);
                 } else {
-                    m_context.messages->show(QStringLiteral("API Hatası: ") + json::textOr(body, "message", QString()));
+                    m_context.messages->show(QStringLiteral("API Hatası: ") +
+                                             json::textOr(body, "message", QString()));
                 }
             } catch (const ReadError& error) {
                 m_context.messages->show(QStringLiteral("Hata: ") + error.description());
@@ -108,14 +110,18 @@ void HomeScreen::_archiveNote(const NoteRecord& note)
 
 void HomeScreen::_deleteNote(const NoteRecord& note)
 {
-    ConfirmDialog::Texts texts{QStringLiteral("Not Sil"), Qt::white,
+    ConfirmDialog::Texts texts{QStringLiteral("Not Sil"),
+                               Qt::white,
                                QStringLiteral("Bu notu çöp kutusuna taşımak istediğinizden emin misiniz?"),
-                               QStringLiteral("İptal"), QStringLiteral("Sil"), palette::error};
+                               QStringLiteral("İptal"),
+                               QStringLiteral("Sil"),
+                               palette::error};
     texts.textColor = palette::mutedText;
-    m_context.navigator->showDialog(new ConfirmDialog(texts), true, this, [this, note](const QVariant& confirmed) {
-        if (confirmed.toBool())
-            runNoteChange("DELETE", note, QString(), QStringLiteral("Not çöp kutusuna taşındı!"));
-    });
+    m_context.navigator->showDialog(
+        new ConfirmDialog(texts), true, this, [this, note](const QVariant& confirmed) {
+            if (confirmed.toBool())
+                runNoteChange("DELETE", note, QString(), QStringLiteral("Not çöp kutusuna taşındı!"));
+        });
 }
 
 void HomeScreen::_copyNote(const NoteRecord& note)
@@ -129,7 +135,8 @@ void HomeScreen::_copyNote(const NoteRecord& note)
 void HomeScreen::_shareNote(const NoteRecord& note)
 {
     m_context.http->send(
-        api::request("POST", api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + QStringLiteral("/share")),
+        api::request("POST",
+                     api::url(ApiConfig::apiBaseUrl(), notes::notePath(*note) + QStringLiteral("/share")),
                      ApiConfig::getHeaders(m_sessionCookie)),
         this, [this](const HttpResponse& response) {
             if (response.failed()) {
@@ -137,7 +144,8 @@ void HomeScreen::_shareNote(const NoteRecord& note)
                 return;
             }
             if (response.status == 401) {
-                m_context.messages->show(QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın."), palette::error);
+                m_context.messages->show(QStringLiteral("Oturum süresi doldu. Lütfen tekrar giriş yapın."),
+                                         palette::error);
                 return;
             }
             if (response.status != 200) {
@@ -155,13 +163,15 @@ void HomeScreen::_shareNote(const NoteRecord& note)
             const Json* data = json::member(body, "data");
             const Json* link = data && data->is_object() ? json::member(*data, "share_url") : nullptr;
             if (link && !link->is_null()) {
-                m_context.navigator->showDialog(new ShareDialog(notes::textForm(*link), m_context), true, this);
+                m_context.navigator->showDialog(new ShareDialog(notes::textForm(*link), m_context), true,
+                                                this);
                 return;
             }
             const Json* message = json::member(body, "message");
             m_context.messages->show(QStringLiteral("Paylaşım hatası: ") +
-                                     (message && !message->is_null() ? notes::textForm(*message)
-                                                                      : QStringLiteral("Bilinmeyen paylaşım hatası")));
+                                     (message && !message->is_null()
+                                          ? notes::textForm(*message)
+                                          : QStringLiteral("Bilinmeyen paylaşım hatası")));
         });
 }
 

@@ -4,9 +4,9 @@
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
+#include "base/Logging.h"
 #include "prefs/AppSettings.h"
 
 #include <QDebug>
@@ -61,8 +61,19 @@ NoteDetailScreen::SaveStateLook NoteDetailScreen::lookOfSaveState(SaveState stat
 
 NoteDetailScreen::SaveState NoteDetailScreen::saveState() const
 {
-    return saveStateFor(m_autoSavesInFlight > 0 || m_manualSavesInFlight > 0, formChanged(),
+    return saveStateFor(m_context.http->ledger().underWay(savesSubject()) > 0, formChanged(),
                         m_saveFailure.has_value());
+}
+
+QString NoteDetailScreen::savesSubject() const
+{
+    return NoteWrites::savesOf(noteUrl());
+}
+
+bool NoteDetailScreen::latestSaveCarriesForm() const
+{
+    const ChangeToken latest = m_latestSave.lock();
+    return latest && latest->isUnderWay() && m_latestSaveForm == currentForm();
 }
 
 NoteDetailScreen::Form NoteDetailScreen::currentForm() const
@@ -99,17 +110,19 @@ bool NoteDetailScreen::hasUnsavedChanges() const
 {
     if (!formChanged())
         return false;
-    if (!AppSettings::autoSaveEnabled() || m_saveFailure)
+    // Two empty texts are never saved.
+    if (m_titleText.isEmpty() && m_bodyText.isEmpty())
         return true;
-    // The auto-save that is due (sent at the latest as the screen closes), or one on its way with
-    // the form as it stands, carries the whole form. Two empty texts are never auto-saved.
-    const bool carried = m_autoSaveDue || (m_autoSavesInFlight > 0 && m_autoSavedForm == currentForm());
-    return !carried || (m_titleText.isEmpty() && m_bodyText.isEmpty());
+    // A save on its way (or waiting its turn) with the form as it stands carries the whole form,
+    // and so does the auto-save that is due (sent at the latest as the screen closes).
+    if (latestSaveCarriesForm())
+        return false;
+    return !AppSettings::autoSaveEnabled() || m_saveFailure || !m_autoSaveDue;
 }
 
 bool NoteDetailScreen::saveUnsavedChanges()
 {
-    return m_manualSavesInFlight > 0 || startManualSave();
+    return startManualSave();
 }
 
 void NoteDetailScreen::discardUnsavedChanges()
@@ -161,36 +174,34 @@ void NoteDetailScreen::sendAutoSave()
     payload["tags"] = sent.tags.join(QLatin1Char(',')).toStdString();
     payload["category_id"] = categoryIdValue();
     payload["is_pinned"] = sent.pinned;
-    const HttpRequest request =
-        api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload);
-    NoteWrites& writes = NoteWrites::of(*m_context.http);
-    if (m_isBusy) {
-        // Sent while a manual save is under way (the screen or the window closing): this newer
-        // text goes after it, so that it is the one that stays. Nothing receives its answer.
-        writes.whenSettled(&writes, [&writes, request] { writes.send(request, nullptr, {}); });
+    // Sent while a manual save is under way (the screen or the window closing), it waits its turn
+    // behind it, so that this newer text is the one that stays.
+    m_latestSaveForm = sent;
+    m_latestSave =
+        NoteWrites::of(*m_context.http)
+            .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
+                  [this, sent](const HttpResponse& response) { autoSaveAnswered(response, sent); });
+    // Once the save is in the ledger, so that the line goes straight to "saving".
+    saveSent();
+}
+
+void NoteDetailScreen::autoSaveAnswered(const HttpResponse& response, const Form& sent)
+{
+    if (response.failed()) {
+        qCDebug(lcNotes).noquote() << "Auto-save error: " + response.transportError;
+        saveAnswered(response.transportError);
         return;
     }
-    ++m_autoSavesInFlight;
-    m_autoSavedForm = sent;
-    saveSent();
-    writes.send(request, this, [this, sent](const HttpResponse& response) {
-        --m_autoSavesInFlight;
-        if (response.failed()) {
-            qCDebug(lcNotes).noquote() << "Auto-save error: " + response.transportError;
-            saveAnswered(response.transportError);
-            return;
-        }
-        if (response.status != 200) {
-            saveAnswered(QStringLiteral("HTTP %1").arg(response.status));
-            return;
-        }
-        // What was sent, not what the fields hold now: later typing is compared against
-        // it and saved in turn.
-        m_lastSavedTitle = sent.title;
-        m_lastSavedContent = sent.body;
-        m_savedForm = sent;
-        saveAnswered(std::nullopt);
-    });
+    if (response.status != 200) {
+        saveAnswered(QStringLiteral("HTTP %1").arg(response.status));
+        return;
+    }
+    // What was sent, not what the fields hold now: later typing is compared against it and saved
+    // in turn.
+    m_lastSavedTitle = sent.title;
+    m_lastSavedContent = sent.body;
+    m_savedForm = sent;
+    saveAnswered(std::nullopt);
 }
 
 // ---- Manual save ----
@@ -207,7 +218,6 @@ bool NoteDetailScreen::startManualSave()
         return false;
     }
     setBusy(true);
-    ++m_manualSavesInFlight;
     const Form sent = currentForm();
     const Json categoryId = categoryIdValue();
     Json payload = Json::object();
@@ -216,19 +226,28 @@ bool NoteDetailScreen::startManualSave()
     payload["category_id"] = categoryId;
     payload["tags"] = manualTags(sent.tags).toStdString();
     payload["is_pinned"] = sent.pinned;
+    HttpRequest request = api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload);
+    // Opened here, so that a refusal inside a successful answer fails it.
+    request.change = m_context.http->ledger().open(savesSubject());
+    m_latestSave = request.change;
+    m_latestSaveForm = sent;
     saveSent();
     NoteWrites::of(*m_context.http)
-        .send(api::request("PUT", noteUrl(), ApiConfig::getHeaders(m_sessionCookie), payload), this,
-              [this, sent, categoryId](const HttpResponse& response) {
-                  manualSaveAnswered(response, sent, categoryId);
+        .send(request, this,
+              [this, sent, categoryId,
+               change = std::weak_ptr<Change>(request.change)](const HttpResponse& response) {
+                  const bool saved = manualSaveAnswered(response, sent, categoryId);
+                  if (const ChangeToken token = change.lock(); token && !saved)
+                      token->failed();
+                  // Last: whoever waits for it may close the screen now.
+                  emit savingEnded(saved);
               });
     return true;
 }
 
-void NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Form& sent,
+bool NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Form& sent,
                                           const Json& categoryId)
 {
-    --m_manualSavesInFlight;
     bool saved = false;
     try {
         if (response.failed())
@@ -242,7 +261,8 @@ void NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Fo
         Json& note = *m_note;
         if (!note.is_object())
             note = Json::object(); // nothing readable to keep in a record of another kind
-        note["title"] = manualTitle(sent.title).toStdString();
+        const QString storedTitle = manualTitle(sent.title);
+        note["title"] = storedTitle.toStdString();
         note["content"] = sent.body.toStdString();
         note["category_id"] = categoryId;
         note["tags"] = manualTags(sent.tags).toStdString();
@@ -251,7 +271,17 @@ void NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Fo
         emit noteChanged();
         NoteWrites::of(*m_context.http).announceWriteBack();
         emit isEditingChanged();
-        m_savedForm = sent;
+        // The fields, the save line and the next auto-save start from what the service stored: an
+        // empty title was stored as "Başlıksız", and the field says so too.
+        Form stored = sent;
+        stored.title = storedTitle;
+        if (m_titleText == sent.title && storedTitle != sent.title) {
+            m_titleText = storedTitle;
+            emit titleTextChanged();
+        }
+        m_lastSavedTitle = storedTitle;
+        m_lastSavedContent = sent.body;
+        m_savedForm = stored;
         saveAnswered(std::nullopt);
         m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"), palette::success);
         saved = true;
@@ -260,6 +290,5 @@ void NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Fo
         m_context.messages->show(QStringLiteral("Hata: ") + error.description());
     }
     setBusy(false);
-    // Last: whoever waits for it may close the screen now.
-    emit savingEnded(saved);
+    return saved;
 }

@@ -4,15 +4,30 @@
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
+#include "base/Logging.h"
 #include "prefs/AppSettings.h"
 
 #include <QDebug>
 
 using notes::category;
 using notes::fieldText;
+
+namespace {
+
+// The note's category id: `category_id` when it holds a value, else `category.id`; null for none.
+Json noteCategoryId(const Json& note)
+{
+    const Json* id = json::member(note, "category_id");
+    if (!id || id->is_null()) {
+        const Json* noteCategory = category(note);
+        id = noteCategory ? json::member(*noteCategory, "id") : nullptr;
+    }
+    return id ? *id : Json(nullptr);
+}
+
+} // namespace
 
 NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, QString sessionCookie,
                                    QObject* parent)
@@ -35,7 +50,11 @@ NoteDetailScreen::NoteDetailScreen(const AppContext& context, NoteRecord note, Q
     if (const Json* list = json::member(*m_note, "attachments"); list && list->is_array())
         m_attachments = QList<Json>(list->begin(), list->end());
     m_savedForm = currentForm();
+    m_noteCategoryId = noteCategoryId(*m_note);
     m_shownSaveText = saveStateText();
+    // The save line follows the saves of this note wherever they are in their turn.
+    connect(&m_context.http->ledger(), &ChangeLedger::opened, this, &NoteDetailScreen::updateSaveState);
+    connect(&m_context.http->ledger(), &ChangeLedger::ended, this, &NoteDetailScreen::updateSaveState);
 }
 
 QUrl NoteDetailScreen::qmlSource() const
@@ -172,6 +191,8 @@ std::optional<Category> NoteDetailScreen::selectedCategory() const
 
 Json NoteDetailScreen::categoryIdValue() const
 {
+    if (!m_categoryChosen)
+        return m_noteCategoryId;
     const std::optional<Category> chosen = selectedCategory();
     return chosen ? Json(chosen->id()) : Json(nullptr);
 }
@@ -183,32 +204,33 @@ QVariantList NoteDetailScreen::categoryOptions() const
 
 void NoteDetailScreen::_loadCategories()
 {
-    api::getData(*m_context.http, api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")),
-                 ApiConfig::getHeaders(m_sessionCookie), this,
-                 "Error loading categories:", [this](const Json& data) {
-                     if (!data.is_array())
-                         throw ReadError(QStringLiteral("data is not a list"));
-                     QList<Category> loaded;
-                     for (const Json& element : data)
-                         loaded.append(Category::fromJson(element));
-                     m_categories = std::move(loaded);
-                     m_selectedCategory = findNoteCategory();
-                     // The note's own category is what the service holds.
-                     m_savedForm.category = m_selectedCategory;
-                     emit categoriesChanged();
-                     updateSaveState();
-                 });
+    api::getData(
+        *m_context.http, api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/categories")),
+        ApiConfig::getHeaders(m_sessionCookie), this, "Error loading categories:",
+        [this](const Json& data) {
+            if (!data.is_array())
+                throw ReadError(QStringLiteral("data is not a list"));
+            QList<Category> loaded;
+            for (const Json& element : data)
+                loaded.append(Category::fromJson(element));
+            m_categories = std::move(loaded);
+            m_categoriesUnavailable = false;
+            m_selectedCategory = findNoteCategory();
+            // The note's own category is what the service holds.
+            m_savedForm.category = m_selectedCategory;
+            emit categoriesChanged();
+            updateSaveState();
+        },
+        [this] {
+            m_categoriesUnavailable = m_categories.isEmpty();
+            emit categoriesChanged();
+        });
 }
 
 int NoteDetailScreen::findNoteCategory() const
 {
-    // The note's category: `category_id` when it holds a value, else `category.id`.
-    const Json* id = json::member(*m_note, "category_id");
-    if (!id || id->is_null()) {
-        const Json* noteCategory = category(*m_note);
-        id = noteCategory ? json::member(*noteCategory, "id") : nullptr;
-    }
-    if (!id || id->is_null())
+    const Json* id = &m_noteCategoryId;
+    if (id->is_null())
         return -1;
     for (qsizetype i = 0; i < m_categories.size(); ++i) {
         if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id())
@@ -221,6 +243,7 @@ int NoteDetailScreen::findNoteCategory() const
 void NoteDetailScreen::_selectCategory(int index)
 {
     m_selectedCategory = index >= 0 && index < m_categories.size() ? index : -1;
+    m_categoryChosen = true;
     emit categoriesChanged();
     updateSaveState();
 }

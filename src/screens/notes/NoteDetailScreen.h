@@ -38,6 +38,8 @@ class NoteDetailScreen : public Screen {
     Q_PROPERTY(bool isPinned READ isPinned NOTIFY isPinnedChanged)
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions NOTIFY categoriesChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
+    // The categories could not be loaded: the field keeps the note's own category and says so.
+    Q_PROPERTY(bool categoriesUnavailable READ categoriesUnavailable NOTIFY categoriesChanged)
     Q_PROPERTY(QStringList tagList READ tagList NOTIFY tagListChanged)
     Q_PROPERTY(QVariantList attachmentRows READ attachmentRows NOTIFY attachmentsChanged)
     Q_PROPERTY(TransferProgress* download READ download CONSTANT)
@@ -87,6 +89,7 @@ public:
     std::optional<Category> selectedCategory() const;
     QVariantList categoryOptions() const;
     int selectedCategoryIndex() const { return m_selectedCategory; }
+    bool categoriesUnavailable() const { return m_categoriesUnavailable; }
     QStringList tagList() const { return m_tagList; }
     const QList<Json>& attachmentList() const { return m_attachments; }
     QVariantList attachmentRows() const;
@@ -182,6 +185,10 @@ private:
     int findNoteCategory() const;
     // The auto-save's request, with the fields' texts of now.
     void sendAutoSave();
+    // The ledger's subject for this note's saves.
+    QString savesSubject() const;
+    // The latest save sent (auto or manual) is still on its way with the form as it stands.
+    bool latestSaveCarriesForm() const;
     // The form as it stands, and as the service last confirmed it.
     struct Form {
         QString title;
@@ -198,7 +205,9 @@ private:
     }
     // Starts the manual save; false (with the message line saying why) for two empty fields.
     bool startManualSave();
-    void manualSaveAnswered(const HttpResponse& response, const Form& sent, const Json& categoryId);
+    // True when the service stored the save.
+    bool manualSaveAnswered(const HttpResponse& response, const Form& sent, const Json& categoryId);
+    void autoSaveAnswered(const HttpResponse& response, const Form& sent);
     bool formChanged() const { return currentForm() != m_savedForm; }
     // After every change of the form or of a save: announces a new save state.
     void updateSaveState();
@@ -236,10 +245,14 @@ private:
     QString m_lastSavedContent;
     bool m_listening = false;
     Form m_savedForm;
-    // The form the last auto-save sent, while auto-saves are on their way.
-    Form m_autoSavedForm;
-    int m_autoSavesInFlight = 0;
-    int m_manualSavesInFlight = 0;
+    // The latest save handed to the writes, and the form it carries; it may wait its turn.
+    std::weak_ptr<Change> m_latestSave;
+    Form m_latestSaveForm;
+    // The note's category as the service holds it, sent until the user chooses another: a list
+    // that could not be loaded never turns it into none.
+    Json m_noteCategoryId;
+    bool m_categoryChosen = false;
+    bool m_categoriesUnavailable = false;
     std::optional<QString> m_saveFailure;
     SaveState m_shownSaveState = SaveState::Saved;
     QString m_shownSaveText;

@@ -64,7 +64,9 @@ ColumnLayout {
     FormLabel { text: "Kategori" }
     CategoryComboBox {
         Layout.fillWidth: true
-        noneText: "Kategori seçin"
+        // A list that could not be loaded offers no choice: the note keeps the category it has.
+        enabled: !form.screen.categoriesUnavailable
+        noneText: form.screen.categoriesUnavailable ? "Kategoriler yüklenemedi; notun kategorisi korunuyor" : "Kategori seçin"
         options: form.screen.categoryOptions
         selectedIndex: form.screen.selectedCategoryIndex
         onChosen: index => form.screen._selectCategory(index)

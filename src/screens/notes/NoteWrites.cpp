@@ -17,35 +17,43 @@ namespace {
 // The note a request saves (the address of a PUT); empty for other writes.
 QString savedNote(const HttpRequest& request)
 {
-    return request.method == "PUT" ? request.url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment) : QString();
+    return request.method == "PUT" ? NoteWrites::savesOf(request.url) : QString();
 }
 
 } // namespace
 
-void NoteWrites::send(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
-                      std::function<void()> afterwards)
+QString NoteWrites::savesOf(const QUrl& noteAddress)
 {
-    ++m_pending;
+    return noteAddress.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+ChangeToken NoteWrites::send(HttpRequest request, Screen* screen, HttpClient::Callback onAnswer,
+                             std::function<void()> afterwards)
+{
     const QString note = savedNote(request);
+    if (!request.change)
+        request.change = m_http.ledger().open(note);
+    ChangeToken change = request.change;
     if (!note.isEmpty() && m_waitingSaves.contains(note)) {
-        m_waitingSaves[note].append(
-            [this, note, request, guard = QPointer<Screen>(screen), onAnswer = std::move(onAnswer),
-             afterwards = std::move(afterwards)]() mutable {
-                sendNow(note, request, guard, std::move(onAnswer), std::move(afterwards));
-            });
-        return;
+        m_waitingSaves[note].append([this, note, request, guard = QPointer<Screen>(screen),
+                                     onAnswer = std::move(onAnswer),
+                                     afterwards = std::move(afterwards)]() mutable {
+            sendNow(note, request, guard, std::move(onAnswer), std::move(afterwards));
+        });
+        return change;
     }
     if (!note.isEmpty())
         m_waitingSaves.insert(note, {});
     sendNow(note, request, screen, std::move(onAnswer), std::move(afterwards));
+    return change;
 }
 
 void NoteWrites::sendNow(const QString& note, const HttpRequest& request, Screen* screen,
                          HttpClient::Callback onAnswer, std::function<void()> afterwards)
 {
     m_http.send(request, this,
-                [this, note, guard = QPointer<QObject>(screen),
-                 onAnswer = std::move(onAnswer), afterwards = std::move(afterwards)](const HttpResponse& response) {
+                [this, note, guard = QPointer<QObject>(screen), onAnswer = std::move(onAnswer),
+                 afterwards = std::move(afterwards)](const HttpResponse& response) {
                     if (onAnswer && BackgroundWork::isPresent(guard))
                         onAnswer(response);
                     // A follow-up write started here is counted before this one ends.
@@ -53,8 +61,6 @@ void NoteWrites::sendNow(const QString& note, const HttpRequest& request, Screen
                         afterwards();
                     if (!note.isEmpty())
                         sendNextSave(note);
-                    if (--m_pending == 0)
-                        emit settled();
                 });
 }
 
@@ -69,24 +75,4 @@ void NoteWrites::sendNextSave(const QString& note)
     }
     const std::function<void()> next = waiting->takeFirst();
     next();
-}
-
-void NoteWrites::whenSettled(QObject* context, std::function<void()> then)
-{
-    if (m_pending == 0) {
-        then();
-        return;
-    }
-    connect(
-        this, &NoteWrites::settled, context,
-        [this, guard = QPointer<QObject>(context), then = std::move(then)] {
-            if (!BackgroundWork::isPresent(guard))
-                return;
-            // Another waiter may have sent a write of its own as this one settled.
-            if (m_pending > 0)
-                whenSettled(guard, then);
-            else
-                then();
-        },
-        Qt::SingleShotConnection);
 }

@@ -24,31 +24,29 @@ public:
     static NoteWrites& of(HttpClient& http);
 
     // `onAnswer` runs only while `screen` is still shown; `afterwards` runs in every case, after it,
-    // and must not touch the screen.
-    void send(const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
-              std::function<void()> afterwards = {});
+    // and must not touch the screen. The change is open in the ledger from now on, while it waits
+    // its turn too; a save's subject is the note's address.
+    ChangeToken send(HttpRequest request, Screen* screen, HttpClient::Callback onAnswer,
+                     std::function<void()> afterwards = {});
 
-    int pending() const { return m_pending; }
-    // Runs `then` once no write is under way (at once when none is), unless `context` has gone.
-    void whenSettled(QObject* context, std::function<void()> then);
+    // The subject under which the ledger counts the saves of the note at this address.
+    static QString savesOf(const QUrl& noteAddress);
 
     // An editor has written a saved note back into the record it shares with the notes list.
     void announceWriteBack() { emit recordWrittenBack(); }
 
 signals:
-    void settled();
     void recordWrittenBack();
 
 private:
     explicit NoteWrites(HttpClient& http);
     // `note`: the note the request saves, empty for other writes.
-    void sendNow(const QString& note, const HttpRequest& request, Screen* screen, HttpClient::Callback onAnswer,
-                 std::function<void()> afterwards);
+    void sendNow(const QString& note, const HttpRequest& request, Screen* screen,
+                 HttpClient::Callback onAnswer, std::function<void()> afterwards);
     // A save of this note was answered: the next one waiting goes out.
     void sendNextSave(const QString& note);
 
     HttpClient& m_http;
-    int m_pending = 0;
     // Per note address with a save under way: the saves made meanwhile, to send in turn.
     QHash<QString, QList<std::function<void()>>> m_waitingSaves;
 };

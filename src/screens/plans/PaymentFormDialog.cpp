@@ -4,9 +4,9 @@
 #include "PendingPaymentsDialog.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
+#include "base/Logging.h"
 #include "screens/notes/NoteRecords.h"
 
 #include <QDebug>
@@ -108,10 +108,12 @@ void PaymentFormDialog::_loadIbanSettings()
 {
     Json body = Json::object();
     body["action"] = "get_iban_settings";
-    m_context.http->send(api::request("POST",
-                                      api::url(ApiConfig::serverOrigin(), QStringLiteral("/admin/api.php")),
-                                      ApiConfig::jsonHeader(), body),
-                         this, [this](const HttpResponse& response) { onIbanSettingsAnswer(response); });
+    HttpRequest request =
+        api::request("POST", api::url(ApiConfig::serverOrigin(), QStringLiteral("/admin/api.php")),
+                     ApiConfig::jsonHeader(), body);
+    request.storesNothing = true; // a read, though a POST
+    m_context.http->send(request, this,
+                         [this](const HttpResponse& response) { onIbanSettingsAnswer(response); });
 }
 
 void PaymentFormDialog::onIbanSettingsAnswer(const HttpResponse& response)
@@ -154,13 +156,14 @@ void PaymentFormDialog::_createPaytrPayment()
     body["billing_name"] = name.toStdString();
     body["billing_email"] = email.toStdString();
     body["billing_phone"] = phone.toStdString();
-    m_context.http->send(api::request("POST",
-                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/payment/create")),
-                                      ApiConfig::jsonHeader(), body),
-                         this, [this](const HttpResponse& response) {
-                             setProcessing(false);
-                             onPaytrAnswer(response);
-                         });
+    HttpRequest request =
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/payment/create")),
+                     ApiConfig::jsonHeader(), body);
+    request.keepsKeyWhenRepeated = true;
+    m_context.http->send(request, this, [this](const HttpResponse& response) {
+        setProcessing(false);
+        onPaytrAnswer(response);
+    });
 }
 
 void PaymentFormDialog::onPaytrAnswer(const HttpResponse& response)
@@ -199,10 +202,12 @@ void PaymentFormDialog::createPendingPayment(const char* method, std::function<v
     body["billing_name"] = m_nameText.isEmpty() ? std::string("Mobile User") : m_nameText.toStdString();
     body["billing_email"] = m_emailText.toStdString();
     body["billing_phone"] = m_phoneText.toStdString();
-    m_context.http->send(api::request("POST",
-                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/payment/create")),
-                                      ApiConfig::jsonHeader(), body),
-                         this, [this, onCreated = std::move(onCreated)](const HttpResponse& response) {
+    HttpRequest request =
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/payment/create")),
+                     ApiConfig::jsonHeader(), body);
+    request.keepsKeyWhenRepeated = true;
+    m_context.http->send(request, this,
+                         [this, onCreated = std::move(onCreated)](const HttpResponse& response) {
                              setProcessing(false);
                              onPendingPaymentAnswer(response, onCreated);
                          });

@@ -4,11 +4,11 @@
 #include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -169,13 +169,14 @@ void PlanSelectionScreen::_activateFreePlan(qint64 id)
     Json body = Json::object();
     body["user_id"] = m_userId;
     body["plan_id"] = id;
-    m_context.http->send(api::request("POST",
-                                      api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/choose-plan")),
-                                      ApiConfig::jsonHeader(), body),
-                         this, [this](const HttpResponse& response) {
-                             onActivationAnswer(response);
-                             setProcessing(false);
-                         });
+    HttpRequest request =
+        api::request("POST", api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/auth/choose-plan")),
+                     ApiConfig::jsonHeader(), body);
+    request.keepsKeyWhenRepeated = true;
+    m_context.http->send(request, this, [this](const HttpResponse& response) {
+        onActivationAnswer(response);
+        setProcessing(false);
+    });
 }
 
 void PlanSelectionScreen::onActivationAnswer(const HttpResponse& response)

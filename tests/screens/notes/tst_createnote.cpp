@@ -5,7 +5,6 @@
 #include "WorkerGate.h"
 #include "app/Palette.h"
 #include "screens/notes/HomeScreen.h"
-#include "screens/notes/NoteWrites.h"
 
 // The test's own names, apart from those of the tests compiled beside it.
 namespace tst_createnote {
@@ -555,9 +554,11 @@ void TestCreateNote::savedWhileFilesAreReadWaitsForThem()
         f.screen->files()->_pickFiles();
         QTRY_VERIFY(f.screen->files()->isReading());
         f.screen->_createNote();
-        // Nothing is on its way while the files are being read, and the save control says it is busy.
+        // Nothing is sent while the files are being read, though the creation is under way from the
+        // press on; the save control says it is busy.
         QVERIFY(f.screen->isBusy());
-        QCOMPARE(NoteWrites::of(f.t.http).pending(), 0);
+        QCOMPARE(f.t.http.ledger().underWay(), 1);
+        QCOMPARE(f.t.service.requestCount(), 0);
         f.screen->_createNote(); // pressed again: still one note
     }
     QTRY_COMPARE(f.t.messageTexts(), messages);
@@ -870,7 +871,7 @@ void TestCreateNote::creationSentBeforeClosingStillCompletes()
     // The list is asked for only once the note exists; the closed screen shows nothing.
     QTRY_COMPARE(t.service.requestCount(), 2);
     QCOMPARE(t.service.lastRequest().rawQuery, QByteArray("page=1"));
-    QCOMPARE(NoteWrites::of(t.http).pending(), 0);
+    QCOMPARE(t.http.ledger().underWay(), 0);
     QVERIFY(t.messageTexts().isEmpty());
 }
 

@@ -1,7 +1,7 @@
 // The notes home against the fake service: its start-up loads, the page load's outcomes, filters,
 // search, the badge, the welcome message and the logout.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Palette.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeDialogs.h"
@@ -38,10 +38,13 @@ struct Fixture {
                      FakeAnswer::json(200, R"({"success":true,"data":{"categories":[
                          {"id":4,"name":"İş","color":"#10b981","created_at":"2026-01-01"},
                          {"id":5,"name":"Ev","color":"#f59e0b","created_at":"2026-01-01"}]}})"));
-        t.service.on("GET", TestContext::api("/tags/popular"),
-                     FakeAnswer::json(200, R"({"success":true,"data":{"tags":[{"name":"iş & ev","count":3}]}})"));
-        t.service.on("GET", TestContext::api("/notifications"), FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":4}})"));
-        t.service.on("GET", TestContext::api("/profile"), FakeAnswer::json(200, R"({"success":true,"data":{"plan":{"name":"Premium"}}})"));
+        t.service.on(
+            "GET", TestContext::api("/tags/popular"),
+            FakeAnswer::json(200, R"({"success":true,"data":{"tags":[{"name":"iş & ev","count":3}]}})"));
+        t.service.on("GET", TestContext::api("/notifications"),
+                     FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":4}})"));
+        t.service.on("GET", TestContext::api("/profile"),
+                     FakeAnswer::json(200, R"({"success":true,"data":{"plan":{"name":"Premium"}}})"));
         t.navigator.push(new LoginScreen(t.context()));
         home = new HomeScreen(t.context(), QStringLiteral("PHPSESSID=abc"), QStringLiteral("ayse"));
         home->setWelcomeDelayForTesting(60000);
@@ -88,6 +91,7 @@ private slots:
     void pageLoadOutcomes();
     void failedReloadKeepsTheListAndRetriesTheSameLoad_data();
     void failedReloadKeepsTheListAndRetriesTheSameLoad();
+    void newerLoadEndsAnOlderFailure();
     void olderLoadAnsweringLateIsDropped_data();
     void olderLoadAnsweringLateIsDropped();
     void filtersWorkOnACopyUntilApplied();
@@ -101,15 +105,19 @@ private slots:
 
 void TestHomeScreen::startUpLoadsEverything()
 {
-    Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":2,"total_pages":7,"total":130,"limit":20})")));
+    Fixture f(
+        FakeAnswer::json(200, page(threeNotes, R"({"page":2,"total_pages":7,"total":130,"limit":20})")));
     const RecordedRequest notes = f.requestsTo(notesPath).first();
     QCOMPARE(notes.rawQuery, QByteArray("page=1"));
     QCOMPARE(notes.header("Cookie"), QByteArray("PHPSESSID=abc"));
     QCOMPARE(notes.header("Content-Type"), QByteArray("application/json"));
     QVERIFY(!f.requestsTo(TestContext::api("/demo/categories")).first().hasHeader("Cookie"));
-    QCOMPARE(f.requestsTo(TestContext::api("/tags/popular")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
-    QCOMPARE(f.requestsTo(TestContext::api("/notifications")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
-    QCOMPARE(f.requestsTo(TestContext::api("/profile")).first().header("Cookie"), QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.requestsTo(TestContext::api("/tags/popular")).first().header("Cookie"),
+             QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.requestsTo(TestContext::api("/notifications")).first().header("Cookie"),
+             QByteArray("PHPSESSID=abc"));
+    QCOMPARE(f.requestsTo(TestContext::api("/profile")).first().header("Cookie"),
+             QByteArray("PHPSESSID=abc"));
 
     QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
     QCOMPARE(f.home->currentPage(), 2);
@@ -132,19 +140,26 @@ void TestHomeScreen::pageLoadOutcomes_data()
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("pages");
-    QTest::newRow("no pagination: page 1 of 1") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":9}]}})") << "" << 1;
-    QTest::newRow("no notes key: empty page") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << "" << 1;
+    QTest::newRow("no pagination: page 1 of 1")
+        << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[{"id":9}]}})") << "" << 1;
+    QTest::newRow("no notes key: empty page")
+        << FakeAnswer::json(200, R"({"success":true,"data":{}})") << "" << 1;
     QTest::newRow("status 500") << FakeAnswer::json(500, R"({"success":false,"message":"x"})")
                                 << "Notlar yüklenemedi: HTTP Hatası: 500" << 0;
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Notlar yüklenemedi: *" << 0;
-    QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
-    QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
-    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "API JSON hatası: *" << 0;
-    QTest::newRow("pages as text")
-        << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})")) << "API JSON hatası: *" << 0;
-    QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})") << "API JSON hatası: *" << 0;
+    QTest::newRow("refused with message")
+        << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
+    QTest::newRow("refused, no message")
+        << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "API JSON hatası: *"
+                                     << 0;
+    QTest::newRow("pages as text") << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})"))
+                                   << "API JSON hatası: *" << 0;
+    QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})")
+                                   << "API JSON hatası: *" << 0;
     QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *" << 0;
-    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)") << "API JSON hatası: *" << 0;
+    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)")
+                               << "API JSON hatası: *" << 0;
     QTest::newRow("tags element nested 100,000 deep")
         << FakeAnswer::json(200, page(R"([{"id":1,"tags":[)" + QByteArray("[").repeated(100000) +
                                       QByteArray("]").repeated(100000) + "]}]"))
@@ -219,23 +234,51 @@ void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad()
     QVERIFY(f.t.messages.queued().isEmpty()); // two failed loads, one message
     QCOMPARE(f.home->loadFailure()->text(), text);
 
-    // "Tekrar Dene" asks for the same page with the same filters, even after they changed.
+    // "Tekrar Dene" asks again for the page last asked for, with the filters of the moment.
     f.t.service.clearAnswers();
     f.t.service.on("GET", notesPath,
                    FakeAnswer::json(200, page(R"([{"id":9}])", R"({"page":2,"total_pages":3})")));
     f.t.service.clearRequests();
-    f.home->applyFilters(std::nullopt, std::nullopt);
-    f.settle(1);
-    QVERIFY(!f.home->loadFailure()->failed());
-    f.t.service.clearRequests();
-    f.t.messages.triggerAction();
+    f.home->loadFailure()->retry();
     f.settle(1);
     QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("page=2&category=5&tag=i%C5%9F%20%26%20ev"));
     QCOMPARE(f.visibleIds(), QList<qint64>{9});
     QCOMPARE(f.home->currentPage(), 2);
     QVERIFY(!f.home->loadFailure()->failed());
-    QCOMPARE(f.home->selectedCategory()->id(), 5);
-    QCOMPARE(f.home->selectedTag(), std::optional<QString>("iş & ev"));
+    // The success took the failure's message away with it: nothing is left to run an old load.
+    QVERIFY(!f.t.messages.showing() || f.t.messages.current().actionText.isEmpty());
+    QVERIFY(f.t.messages.queued().isEmpty());
+}
+
+// A failed load, then a newer load (other filters) that succeeds: the old message goes, and no retry
+// brings the old filters back behind the chips' back.
+void TestHomeScreen::newerLoadEndsAnOlderFailure()
+{
+    Fixture f(FakeAnswer::json(200, page(threeNotes, R"({"page":1,"total_pages":3})")));
+    QTRY_COMPARE(f.home->categories().size(), 2);
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", notesPath, FakeAnswer::json(500, "{}"));
+    f.home->applyFilters(f.home->categories().at(1), QStringLiteral("iş"));
+    f.settle(1);
+    QTRY_VERIFY(f.home->loadFailure()->failed());
+    QCOMPARE(f.t.messages.current().actionText, QStringLiteral("Tekrar Dene"));
+    f.t.service.clearAnswers();
+    f.t.service.on("GET", notesPath,
+                   FakeAnswer::json(200, page(R"([{"id":9}])", R"({"page":1,"total_pages":1})")));
+    QSignalSpy chips(f.home, &HomeScreen::filtersChanged);
+    f.home->_clearFilter(QStringLiteral("category"));
+    f.settle(1);
+    QVERIFY(!f.home->loadFailure()->failed());
+    QVERIFY(!f.t.messages.showing() || f.t.messages.current().actionText.isEmpty());
+    f.t.service.clearRequests();
+    f.t.messages.triggerAction();
+    f.home->loadFailure()->retry();
+    QTest::qWait(100);
+    QCOMPARE(f.t.service.requestCount(), 0);
+    QVERIFY(!f.home->selectedCategory());
+    QCOMPARE(f.home->selectedTag(), std::optional<QString>("iş"));
+    QCOMPARE(f.home->filterChips().size(), 1);
+    QVERIFY(chips.size() >= 1);
 }
 
 void TestHomeScreen::olderLoadAnsweringLateIsDropped_data()
@@ -244,10 +287,10 @@ void TestHomeScreen::olderLoadAnsweringLateIsDropped_data()
     QTest::addColumn<FakeAnswer>("newer");
     const QByteArray olderPage = page(R"([{"id":1}])", R"({"page":1,"total_pages":3})");
     const QByteArray newerPage = page(R"([{"id":9}])", R"({"page":2,"total_pages":3})");
-    QTest::newRow("older answer after the newer") << FakeAnswer::json(200, olderPage).after(900)
-                                                  << FakeAnswer::json(200, newerPage);
-    QTest::newRow("older answer while the newer is under way") << FakeAnswer::json(200, olderPage).after(700)
-                                                               << FakeAnswer::json(200, newerPage).after(1600);
+    QTest::newRow("older answer after the newer")
+        << FakeAnswer::json(200, olderPage).after(900) << FakeAnswer::json(200, newerPage);
+    QTest::newRow("older answer while the newer is under way")
+        << FakeAnswer::json(200, olderPage).after(700) << FakeAnswer::json(200, newerPage).after(1600);
     QTest::newRow("older failure after the newer")
         << FakeAnswer::json(500, R"({"success":false})").after(900) << FakeAnswer::json(200, newerPage);
 }
@@ -358,8 +401,10 @@ void TestHomeScreen::badgeText_data()
     QTest::addColumn<FakeAnswer>("answer");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("badge");
-    QTest::newRow("150") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})") << 150 << "99+";
-    QTest::newRow("99") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":99}})") << 99 << "99";
+    QTest::newRow("150") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":150}})") << 150
+                         << "99+";
+    QTest::newRow("99") << FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":99}})") << 99
+                        << "99";
     QTest::newRow("missing count") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << 0 << "";
     QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false})") << 4 << "4";
     QTest::newRow("status 500") << FakeAnswer::json(500, "{}") << 4 << "4";
@@ -392,8 +437,10 @@ void TestHomeScreen::servicesTurnBadListsIntoEmptyOnes()
     f.t.service.on("GET", TestContext::api("/demo/categories"),
                    FakeAnswer::json(200, R"({"success":true,"data":{"categories":[
                        {"id":4,"name":"İş","color":"#10b981","created_at":"2026-01-01"},{"id":5,"name":"Ev","color":"#f59e0b"}]}})"));
-    f.t.service.on("GET", TestContext::api("/tags/popular"),
-                   FakeAnswer::json(200, R"({"success":true,"data":{"tags":[{"name":"a","count":1},{"name":"b","count":"2"}]}})"));
+    f.t.service.on(
+        "GET", TestContext::api("/tags/popular"),
+        FakeAnswer::json(
+            200, R"({"success":true,"data":{"tags":[{"name":"a","count":1},{"name":"b","count":"2"}]}})"));
     f.t.navigator.replace(f.t.navigator.top(), f.home);
     f.settle();
     QTest::qWait(200);

@@ -1,13 +1,12 @@
 // The note detail screen against the fake service: opening, both saves, the auto-save timing, the
 // write-back into the shared record, tags, categories and the note's files.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WorkerGate.h"
 #include "app/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
-#include "screens/notes/NoteWrites.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -111,6 +110,8 @@ private slots:
     void recordOfAnotherKindIsSavedSafely();
     void autoSaveBodyAfterABurstOfTyping();
     void manualSaveBodyAndWriteBack();
+    void unloadedCategoriesNeverChangeTheNotesCategory_data();
+    void unloadedCategoriesNeverChangeTheNotesCategory();
     void noAutoSave_data();
     void noAutoSave();
     void autoSaveFallingDueDuringAManualSaveIsSkipped();
@@ -309,11 +310,55 @@ void TestNoteDetail::manualSaveBodyAndWriteBack()
         "category":{"id":1,"name":"K","color":"#3498db"},"category_id":null})"));
     QCOMPARE(f.screen->noteTitle(), QStringLiteral("Başlıksız"));
     QVERIFY(f.screen->notePinned());
-    // The auto-save scheduled by the cleared title still runs, with the empty title as typed.
+    // The field shows what was stored, so the auto-save that the cleared title had scheduled finds
+    // nothing left to send, and the save line's "Kaydedildi" is true of the service.
+    QCOMPARE(f.screen->titleText(), QStringLiteral("Başlıksız"));
+    Fixture::waitPastTheDelay();
+    QCOMPARE(f.puts().size(), 1);
+    QCOMPARE(f.screen->saveState(), NoteDetailScreen::SaveState::Saved);
+}
+
+void TestNoteDetail::unloadedCategoriesNeverChangeTheNotesCategory_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<FakeAnswer>("answer");
+    QTest::addColumn<bool>("unavailable");
+    QTest::addColumn<QByteArray>("sent");
+    const QByteArray second = R"({"id":7,"title":"Eski","content":"gövde","category_id":2})";
+    QTest::newRow("service down") << second << FakeAnswer::dropped() << true << QByteArray("2");
+    QTest::newRow("status 500") << second << FakeAnswer::json(500, twoCategories) << true << QByteArray("2");
+    QTest::newRow("refused") << second << FakeAnswer::json(200, R"({"success":false})") << true
+                             << QByteArray("2");
+    QTest::newRow("unreadable") << second << FakeAnswer::text(200, "<html>", "text/html") << true
+                                << QByteArray("2");
+    // Loaded, but without the note's category: it is kept too, not turned into none.
+    QTest::newRow("not in the list") << QByteArray(
+                                            R"({"id":7,"title":"Eski","content":"gövde","category_id":9})")
+                                     << FakeAnswer::json(200, twoCategories) << false << QByteArray("9");
+    QTest::newRow("only category.id")
+        << QByteArray(R"({"id":7,"title":"Eski","content":"gövde","category":{"id":2,"name":"İş"}})")
+        << FakeAnswer::dropped() << true << QByteArray("2");
+}
+
+void TestNoteDetail::unloadedCategoriesNeverChangeTheNotesCategory()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(FakeAnswer, answer);
+    QFETCH(bool, unavailable);
+    QFETCH(QByteArray, sent);
+    Fixture f(record.constData(), answer);
+    QTRY_COMPARE(f.screen->categoriesUnavailable(), unavailable);
+    f.screen->_startEditing();
+    f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})"));
+    // The auto-save, then the manual save: neither sends a category the user did not choose.
+    f.screen->setBodyText(QStringLiteral("yeni gövde"));
+    QTRY_COMPARE(f.puts().size(), 1);
+    QVERIFY2(f.puts().last().body.contains("\"category_id\":" + sent), f.puts().last().body.constData());
+    f.screen->setTitleText(QStringLiteral("Yeni"));
+    f.screen->_saveNote();
     QTRY_COMPARE(f.puts().size(), 2);
-    QCOMPARE(
-        f.puts().last().body,
-        QByteArray(R"({"title":"","content":"gövde","tags":"a,b","category_id":null,"is_pinned":true})"));
+    QVERIFY2(f.puts().last().body.contains("\"category_id\":" + sent), f.puts().last().body.constData());
+    QCOMPARE(f.note->at("category_id").dump(), sent.toStdString());
 }
 
 void TestNoteDetail::noAutoSave_data()
@@ -403,7 +448,7 @@ void TestNoteDetail::savesOfOneNoteGoOutOneAtATime()
     f.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})"));
     QList<int> writesAtArrival;
     connect(&f.t.service, &FakeService::requestReceived, this,
-            [&] { writesAtArrival.append(NoteWrites::of(f.t.http).pending()); });
+            [&] { writesAtArrival.append(f.t.http.ledger().underWay()); });
     f.screen->setBodyText(QStringLiteral("eski"));
     QTRY_COMPARE(f.puts().size(), 1);
     f.screen->setBodyText(QStringLiteral("yeni"));
@@ -558,19 +603,31 @@ void TestNoteDetail::fileIcons_data()
 {
     QTest::addColumn<QString>("mimeType");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("image") << "image/png" << "image";
-    QTest::newRow("image in another place") << "application/x-image" << "insert_drive_file";
-    QTest::newRow("video") << "video/mp4" << "video_file";
-    QTest::newRow("audio") << "audio/mpeg" << "audio_file";
-    QTest::newRow("pdf") << "application/pdf" << "picture_as_pdf";
-    QTest::newRow("word processing") << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
-                                     << "description";
-    QTest::newRow("spreadsheet") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" << "description";
-    QTest::newRow("excel") << "application/vnd.ms-excel" << "table_chart";
-    QTest::newRow("zip") << "application/x-zip-compressed" << "archive";
-    QTest::newRow("plain text") << "text/plain" << "insert_drive_file";
-    QTest::newRow("letter case") << "Image/PNG" << "insert_drive_file";
-    QTest::newRow("empty") << "" << "insert_drive_file";
+    QTest::newRow("image") << "image/png"
+                           << "image";
+    QTest::newRow("image in another place") << "application/x-image"
+                                            << "insert_drive_file";
+    QTest::newRow("video") << "video/mp4"
+                           << "video_file";
+    QTest::newRow("audio") << "audio/mpeg"
+                           << "audio_file";
+    QTest::newRow("pdf") << "application/pdf"
+                         << "picture_as_pdf";
+    QTest::newRow("word processing")
+        << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+        << "description";
+    QTest::newRow("spreadsheet") << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                                 << "description";
+    QTest::newRow("excel") << "application/vnd.ms-excel"
+                           << "table_chart";
+    QTest::newRow("zip") << "application/x-zip-compressed"
+                         << "archive";
+    QTest::newRow("plain text") << "text/plain"
+                                << "insert_drive_file";
+    QTest::newRow("letter case") << "Image/PNG"
+                                 << "insert_drive_file";
+    QTest::newRow("empty") << ""
+                           << "insert_drive_file";
 }
 
 void TestNoteDetail::fileIcons()
@@ -582,8 +639,12 @@ void TestNoteDetail::fileIcons()
 
 void TestNoteDetail::fileSizes()
 {
-    const QList<QPair<qint64, QString>> sizes{{0, "0 B"},          {1023, "1023 B"},          {1024, "1.0 KB"},
-                                              {1048576, "1.0 MB"}, {1073741823, "1024.0 MB"}, {1073741824, "1.0 GB"},
+    const QList<QPair<qint64, QString>> sizes{{0, "0 B"},
+                                              {1023, "1023 B"},
+                                              {1024, "1.0 KB"},
+                                              {1048576, "1.0 MB"},
+                                              {1073741823, "1024.0 MB"},
+                                              {1073741824, "1.0 GB"},
                                               {3221225472LL, "3.0 GB"}};
     for (const auto& [bytes, text] : sizes)
         QCOMPARE(NoteDetailScreen::_formatFileSize(bytes), text);
@@ -838,7 +899,7 @@ void TestNoteDetail::homeReloadsAfterTheSaveSentOnClosing()
     int writesWhenReloaded = -1;
     connect(&t.service, &FakeService::requestReceived, this, [&] {
         if (t.service.lastRequest().method == "GET" && writesWhenReloaded < 0)
-            writesWhenReloaded = NoteWrites::of(t.http).pending();
+            writesWhenReloaded = t.http.ledger().underWay();
     });
     detail->_startEditing();
     detail->setBodyText(QStringLiteral("yeni"));
@@ -864,7 +925,7 @@ void TestNoteDetail::textTypedDuringAManualSaveStaysAfterClosing()
                  FakeAnswer::json(200, R"({"success":true,"data":{"notes":[]}})"));
     QList<int> pendingAtArrival;
     connect(&t.service, &FakeService::requestReceived, this,
-            [&] { pendingAtArrival.append(NoteWrites::of(t.http).pending()); });
+            [&] { pendingAtArrival.append(t.http.ledger().underWay()); });
     detail->_startEditing();
     detail->setBodyText(QStringLiteral("kaydedilen"));
     detail->_saveNote();
@@ -876,8 +937,9 @@ void TestNoteDetail::textTypedDuringAManualSaveStaysAfterClosing()
     QVERIFY(sent[0].body.contains("\"content\":\"kaydedilen\""));
     QVERIFY(sent[1].body.contains("kaydedilen ve sonrası"));
     QCOMPARE(sent[2].rawQuery, QByteArray("page=1"));
-    // Each arrived when the one before it had been answered.
-    QCOMPARE(pendingAtArrival, QList<int>({1, 1, 0}));
+    // Each arrived when the one before it had been answered; the newer text was under way (waiting
+    // its turn) from the moment the editor closed.
+    QCOMPARE(pendingAtArrival, QList<int>({2, 1, 0}));
 }
 
 void TestNoteDetail::writesStartedBeforeClosingComplete_data()
@@ -913,7 +975,7 @@ void TestNoteDetail::writesStartedBeforeClosingComplete()
     QTRY_COMPARE(f.t.service.requestCount(), 1);
     QCOMPARE(f.t.service.lastRequest().method, method);
     QCOMPARE(f.t.service.lastRequest().path, path);
-    QTRY_COMPARE(NoteWrites::of(f.t.http).pending(), 0);
+    QTRY_COMPARE(f.t.http.ledger().underWay(), 0);
     // The answer found no screen: nothing shown, and the record the home holds is unchanged.
     QVERIFY(f.t.messageTexts().isEmpty());
     QCOMPARE(f.note->at("content"), Json("gövde"));
@@ -932,7 +994,7 @@ void TestNoteDetail::uploadOfSeveralFilesGoesOnAfterClosing()
     QTRY_COMPARE(f.t.service.requestCount(), 3);
     QVERIFY(f.t.service.requests().at(1).body.contains("iki.pdf içeriği"));
     QVERIFY(f.t.service.requests().at(2).body.contains("üç.pdf içeriği"));
-    QTRY_COMPARE(NoteWrites::of(f.t.http).pending(), 0);
+    QTRY_COMPARE(f.t.http.ledger().underWay(), 0);
     QVERIFY(f.t.messageTexts().isEmpty());
 }
 
@@ -951,7 +1013,7 @@ void TestNoteDetail::answerDeliveredLaterDoesNotReachAClosedScreen()
     QPointer<NoteDetailScreen> guard = screen;
     t.navigator.close(screen);
     QTRY_VERIFY(!guard);
-    QTRY_COMPARE(NoteWrites::of(t.http).pending(), 0);
+    QTRY_COMPARE(t.http.ledger().underWay(), 0);
     QTest::qWait(50);
     QVERIFY2(t.messageTexts().isEmpty(), qPrintable(t.messageTexts().join('|')));
     QCOMPARE(t.service.requestCount(), 0);

@@ -1,8 +1,8 @@
 // Leaving the note editor or the note creation with changes that nothing has saved: the question,
 // each of its answers, and the editor's save state as it goes through its saves.
-#include "TestMain.h"
 #include "CreateNoteFixture.h"
 #include "QmlProbe.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
 #include "app/Palette.h"
@@ -10,7 +10,6 @@
 #include "app/Theme.h"
 #include "prefs/AppSettings.h"
 #include "screens/notes/NoteDetailScreen.h"
-#include "screens/notes/NoteWrites.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -131,6 +130,9 @@ private slots:
     void editorLeaving();
     void creationLeaving_data();
     void creationLeaving();
+    void leavingDuringACreationWaitsForItAndItsFiles();
+    void savingFromTheQuestionWhileAnAiRequestRuns();
+    void queuedAutoSaveCarriesTheText();
     void saveStateRule_data();
     void saveStateRule();
     void saveStateThroughTheSaves();
@@ -249,7 +251,7 @@ void TestUnsavedChanges::editorLeaving()
                  qPrintable(e.t.messageTexts().last()));
     }
     QTRY_COMPARE(isShown(e.t.navigator, e.screen), !left);
-    QTRY_COMPARE(NoteWrites::of(e.t.http).pending(), 0);
+    QTRY_COMPARE(e.t.http.ledger().underWay(), 0);
     // Nothing more went out: leaving without saving drops the due auto-save with the screen.
     QCOMPARE(e.puts(), putsSent);
     QVERIFY(e.t.navigator.dialogs().isEmpty());
@@ -331,7 +333,7 @@ void TestUnsavedChanges::creationLeaving()
     QVERIFY(askedAndAnswered(f.t.navigator, screen, choice));
     QTRY_COMPARE(f.t.messageTexts().mid(messagesBefore), messages);
     QTRY_COMPARE(isShown(f.t.navigator, screen), !left);
-    QTRY_COMPARE(NoteWrites::of(f.t.http).pending(), 0);
+    QTRY_COMPARE(f.t.http.ledger().underWay(), 0);
     QByteArrayList paths;
     for (const RecordedRequest& request : f.t.service.requests())
         paths.append(request.path);
@@ -344,6 +346,66 @@ void TestUnsavedChanges::creationLeaving()
     QCOMPARE(screen->bodyText().isEmpty(), !content.contains(QLatin1String("text")));
     QCOMPARE(screen->selectedTags().isEmpty(), !content.contains(QLatin1String("tags")));
     QCOMPARE(f.fileNames().isEmpty(), !content.contains(QLatin1String("files")));
+}
+
+void TestUnsavedChanges::leavingDuringACreationWaitsForItAndItsFiles()
+{
+    CreateFixture f;
+    f.t.service.on("POST", notesPath,
+                   FakeAnswer::json(200, R"({"success":true,"data":{"note":{"id":42}}})").after(400));
+    f.t.service.on("POST", notesPath + "/42/attachments",
+                   FakeAnswer::json(200, R"({"success":true,"data":{"count":2}})"));
+    f.screen->setBodyText(QStringLiteral("yeni not"));
+    f.pick({f.makeFile(QStringLiteral("a.txt"), 4), f.makeFile(QStringLiteral("b.txt"), 4)});
+    QPointer<CreateNoteScreen> screen = f.screen;
+    screen->_createNote();
+    // Back while the note is on its way: nothing to ask about, and the screen stays for the answer.
+    screen->requestLeave();
+    QVERIFY(!question(f.t.navigator));
+    QVERIFY(isShown(f.t.navigator, screen));
+    QVERIFY(!screen->hasUnsavedChanges());
+    QTRY_COMPARE(f.t.service.requestCount("POST", notesPath + "/42/attachments"), 1);
+    QTRY_VERIFY(!isShown(f.t.navigator, screen));
+    QTRY_COMPARE(f.t.http.ledger().underWay(), 0);
+    QCOMPARE(f.t.http.ledger().failedCount(), 0);
+    QVERIFY(f.t.messageTexts().contains(QStringLiteral("2 dosya yüklendi!")));
+    QVERIFY(f.t.messageTexts().contains(QStringLiteral("Not başarıyla oluşturuldu!")));
+}
+
+void TestUnsavedChanges::savingFromTheQuestionWhileAnAiRequestRuns()
+{
+    CreateFixture f;
+    f.t.service.on("POST", TestContext::api("/ai/suggest-tags"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"tags":[]}})").after(400));
+    f.t.service.on("POST", notesPath, FakeAnswer::json(200, R"({"success":true,"data":{"note":{"id":42}}})"));
+    f.screen->setBodyText(QStringLiteral("yeni not"));
+    QPointer<CreateNoteScreen> screen = f.screen;
+    screen->_generateTags();
+    QVERIFY(screen->isBusy());
+    // "Kaydet" in the question: the note goes once the AI has answered, and the screen then closes.
+    QVERIFY(askedAndAnswered(f.t.navigator, screen, Choice::Save));
+    QTRY_COMPARE(f.t.service.requestCount("POST", notesPath), 1);
+    QTRY_VERIFY(!isShown(f.t.navigator, screen));
+    QVERIFY(f.t.messageTexts().contains(QStringLiteral("Not başarıyla oluşturuldu!")));
+}
+
+void TestUnsavedChanges::queuedAutoSaveCarriesTheText()
+{
+    // Auto-save on. A manual save is under way; the text typed meanwhile is sent behind it when the
+    // screen leaves. Leaving then has nothing to ask about: that save carries the text.
+    AppSettings::setAutoSave(true);
+    Editor e;
+    e.t.service.on("PUT", notePath, FakeAnswer::json(200, R"({"success":true})").after(400));
+    e.screen->setBodyText(QStringLiteral("ilk"));
+    e.screen->_saveNote();
+    e.screen->setBodyText(QStringLiteral("ilk ve sonraki"));
+    e.screen->sendPendingWork();
+    QCOMPARE(e.t.http.ledger().underWay(), 2);
+    QVERIFY(!e.screen->hasUnsavedChanges());
+    QTRY_COMPARE(e.puts(), 2);
+    QVERIFY(e.t.service.lastRequest().body.contains("ilk ve sonraki"));
+    QTRY_COMPARE(e.t.http.ledger().underWay(), 0);
+    QCOMPARE(e.screen->saveState(), NoteDetailScreen::SaveState::Saved);
 }
 
 void TestUnsavedChanges::saveStateRule_data()

@@ -1,7 +1,7 @@
 // The notification list against the fake service: the load and its failures, the unread rule,
 // read marks, the test notification, the age texts and the notes home's bell.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Clock.h"
 #include "app/Palette.h"
 #include "screens/account/LoginScreen.h"
@@ -325,8 +325,9 @@ void TestNotificationList::olderReloadAnsweringLateIsDropped()
     f.t.service.clearAnswers();
     f.t.service.on("POST", TestContext::api("/notifications/test"),
                    FakeAnswer::json(200, R"({"success":true,"message":"ok"})"));
-    f.t.service.on("GET", listPath,
-                   FakeAnswer::json(200, listAnswer(R"([{"id":40,"title":"Birinci","type":"test"}])")).after(900));
+    f.t.service.on(
+        "GET", listPath,
+        FakeAnswer::json(200, listAnswer(R"([{"id":40,"title":"Birinci","type":"test"}])")).after(900));
     f.t.service.on("GET", listPath,
                    FakeAnswer::json(200, listAnswer(R"([{"id":41,"title":"İkinci","type":"test"},
                                                         {"id":40,"title":"Birinci","type":"test"}])")));
@@ -488,14 +489,16 @@ void TestNotificationList::homeBellOpensTheListAndReloadsTheCountOnClose()
         QTRY_COMPARE(t.service.requestCount("PUT", TestContext::api("/notifications/read-all")), 1);
         // Asked for before the mark is stored, the count still holds the three.
         t.service.clearAnswers();
-        t.service.on("GET", listPath,
-                     FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":3,"notifications":[]}})"));
-        t.service.on("GET", listPath,
-                     FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":0,"notifications":[]}})"));
+        t.service.on(
+            "GET", listPath,
+            FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":3,"notifications":[]}})"));
+        t.service.on(
+            "GET", listPath,
+            FakeAnswer::json(200, R"({"success":true,"data":{"unread_count":0,"notifications":[]}})"));
     }
     connect(&t.service, &FakeService::requestReceived, this, [&] {
         if (t.service.lastRequest().method == "GET")
-            changesAtCount.append(t.http.changesInFlight());
+            changesAtCount.append(t.http.ledger().underWay());
     });
     list->_close();
     QCOMPARE(t.navigator.top(), home);
