@@ -117,8 +117,10 @@ int main(int argc, char* argv[])
             return 0;
         }
         if (options.action == CommandLine::Action::DecidePayment) {
-            if (!decidePayment(service, options.paymentId, options.approve, options.note)) {
-                std::fprintf(stderr, "No pending payment %s\n", options.paymentId.c_str());
+            if (const std::string refusal =
+                    decidePayment(service, options.paymentId, options.approve, options.note);
+                !refusal.empty()) {
+                std::fprintf(stderr, "%s\n", refusal.c_str());
                 return 1;
             }
             std::printf("Payment %s %s\n", options.paymentId.c_str(),

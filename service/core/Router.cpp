@@ -46,31 +46,21 @@ void answerOnce(Service& service, const httplib::Server::Handler& handler, const
     if (request.get_header_value_count(keyHeader) != 1 || !validKey(key))
         throw HttpError{400,
                         "Idempotency-Key tek bir başlık olmalı ve 1-255 görünür ASCII karakterden oluşmalı."};
-    const std::string scope = scopeOf(service, request);
-    const std::string keyDigest = security::digest(key);
-    const std::string fingerprint = fingerprintOf(key, request);
+    const IdempotencyKeys::Request keyed{scopeOf(service, request), security::digest(key),
+                                         fingerprintOf(key, request)};
 
     IdempotencyKeys& keys = service.idempotencyKeys();
-    const IdempotencyKeys::Hold hold(keys, scope, keyDigest);
-    if (const auto kept = keys.find(scope, keyDigest)) {
-        if (kept->fingerprint != fingerprint)
+    const IdempotencyKeys::Hold hold(keys, keyed.scope, keyed.keyDigest);
+    if (const auto kept = keys.find(keyed.scope, keyed.keyDigest)) {
+        if (kept->fingerprint != keyed.fingerprint)
             throw HttpError{422, "Bu Idempotency-Key başka bir istek için kullanıldı."};
         response.status = kept->status;
         response.set_content(kept->body, kept->contentType.c_str());
         return;
     }
-    try {
-        handler(request, response);
-    } catch (...) {
-        http::answerError(request, response, std::current_exception());
-    }
-    // A failure of the service's own is not kept, so that a retry can succeed; nor is an answer that
-    // starts a session.
-    const int status = response.status == -1 ? 200 : response.status;
-    if (status >= 500 || response.has_header("Set-Cookie"))
-        return;
-    keys.keep(scope, keyDigest,
-              {fingerprint, status, response.get_header_value("Content-Type"), response.body});
+    // The route keeps its answer itself, in the transaction of its change (IdempotencyKeys::keep).
+    const IdempotencyKeys::Current current(keyed);
+    handler(request, response);
 }
 
 } // namespace

@@ -10,8 +10,9 @@ class Service;
 
 // Registers the service's routes on the HTTP server. Every POST, PUT and DELETE route honours an
 // Idempotency-Key header: a request sent again with its key (after a dropped connection, a resend)
-// gets the first answer again and changes nothing. Routes are registered here rather than on the
-// server directly so that a new route that changes something cannot miss it.
+// gets the answer that its route kept with the change (IdempotencyKeys::keep) and changes nothing.
+// Routes are registered here rather than on the server directly so that a new route that changes
+// something cannot miss it.
 class Router {
 public:
     // Whether the answers of a route may be kept for a repeated request. An answer that holds a

@@ -89,6 +89,7 @@ void setUpServer(httplib::Server& server, Service& service, ConnectionGuard& gua
                 http::fail(response, response.status, "Geçersiz istek.");
         }
     });
+    server.set_post_routing_handler(protectResetPage);
     server.set_logger([quiet, &guard](const httplib::Request& request, const httplib::Response& response) {
         guard.answered(request);
         if (quiet)

@@ -99,6 +99,11 @@ void Service::addColumn(const std::string& table, const std::string& column, con
 
 void Service::createSchema()
 {
+    // Kept answers of earlier versions held whole answers and no account: they give way (they are
+    // only a day's retries).
+    if (m_db.queryOne("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'idempotency_keys'") &&
+        !m_db.queryOne("SELECT name FROM pragma_table_info('idempotency_keys') WHERE name = 'account_id'"))
+        m_db.executeScript("DROP TABLE idempotency_keys");
     m_db.executeScript(R"SQL(
 CREATE TABLE IF NOT EXISTS plans (
   id INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, price REAL NOT NULL,
@@ -144,8 +149,15 @@ CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS idempotency_keys (
   scope TEXT NOT NULL, key_digest TEXT NOT NULL, fingerprint TEXT NOT NULL, status INTEGER NOT NULL,
   content_type TEXT NOT NULL, body BLOB NOT NULL, created_at INTEGER NOT NULL,
+  account_id INTEGER REFERENCES users(id) ON DELETE CASCADE,
+  note_id INTEGER REFERENCES notes(id) ON DELETE CASCADE,
   PRIMARY KEY (scope, key_digest));
 CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys(created_at);
+CREATE INDEX IF NOT EXISTS idempotency_keys_by_account ON idempotency_keys(account_id, scope, created_at);
+CREATE INDEX IF NOT EXISTS idempotency_keys_by_note ON idempotency_keys(note_id);
+CREATE TABLE IF NOT EXISTS account_clients (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, client TEXT NOT NULL,
+  proven_at INTEGER NOT NULL, PRIMARY KEY (user_id, client)) WITHOUT ROWID;
 )SQL");
     // Columns that later versions added to databases made before them.
     addColumn("sessions", "started_at", "INTEGER");
@@ -477,6 +489,34 @@ void Service::notify(std::int64_t userId, const std::string& title, const std::s
                  {userId, title, message, type, now()});
 }
 
+void Service::keepAnswer(std::optional<std::int64_t> account, const Json& data, const std::string& message,
+                         std::optional<std::int64_t> note)
+{
+    m_idempotencyKeys.keep(account, 200, http::jsonType,
+                           http::okBody(data.dump(-1, ' ', false, Json::error_handler_t::replace), message),
+                           note);
+}
+
+void Service::proveClient(std::int64_t userId, const httplib::Request& request)
+{
+    Database::Lock lock(m_db, false);
+    m_db.execute("INSERT INTO account_clients (user_id, client, proven_at) VALUES (?, ?, ?) "
+                 "ON CONFLICT (user_id, client) DO UPDATE SET proven_at = excluded.proven_at",
+                 {userId, request.remote_addr, static_cast<std::int64_t>(std::time(nullptr))});
+    m_db.execute("DELETE FROM account_clients WHERE user_id = ? AND client NOT IN "
+                 "(SELECT client FROM account_clients WHERE user_id = ? ORDER BY proven_at DESC LIMIT 10)",
+                 {userId, userId});
+}
+
+bool Service::clientProven(std::int64_t userId, const httplib::Request& request)
+{
+    return m_db
+        .queryOne("SELECT 1 FROM account_clients WHERE user_id = ? AND client = ? AND proven_at > ?",
+                  {userId, request.remote_addr,
+                   static_cast<std::int64_t>(std::time(nullptr)) - provenClientSeconds})
+        .has_value();
+}
+
 namespace http {
 
 Json body(const httplib::Request& request)
@@ -541,7 +581,7 @@ std::int64_t pathId(const httplib::Request& request, std::size_t index)
 void send(httplib::Response& response, int status, const Json& body)
 {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), jsonType);
 }
 
 void ok(httplib::Response& response, const Json& data, const std::string& message)
@@ -550,6 +590,12 @@ void ok(httplib::Response& response, const Json& data, const std::string& messag
 }
 
 void okText(httplib::Response& response, std::string_view data, const std::string& message)
+{
+    response.status = 200;
+    response.set_content(okBody(data, message), jsonType);
+}
+
+std::string okBody(std::string_view data, const std::string& message)
 {
     std::string body = "{\"success\":true";
     body.reserve(data.size() + message.size() + 64);
@@ -560,8 +606,7 @@ void okText(httplib::Response& response, std::string_view data, const std::strin
     json::appendKey(body += ',', "data");
     body += data;
     body += '}';
-    response.status = 200;
-    response.set_content(std::move(body), "application/json; charset=utf-8");
+    return body;
 }
 
 void fail(httplib::Response& response, int status, const std::string& message)

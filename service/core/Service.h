@@ -100,6 +100,17 @@ public:
     std::optional<std::string> cachedAnswer(std::int64_t userId, const std::string& key);
     void cacheAnswer(std::int64_t userId, const std::string& key, std::int64_t readAtChange, std::string body);
     IdempotencyKeys& idempotencyKeys() { return m_idempotencyKeys; }
+    // Keeps the JSON envelope {success: true, message, data} as the answer that a repeat of this
+    // thread's keyed request gets (IdempotencyKeys::keep: inside the change's transaction).
+    void keepAnswer(std::optional<std::int64_t> account, const Json& data, const std::string& message,
+                    std::optional<std::int64_t> note = std::nullopt);
+
+    // Client addresses that proved an account within the last 30 days (registered it, verified
+    // it, signed in to it, reset its password), the newest ten: where a request carries no session
+    // (a card payment, a mail), they tell the owner from a stranger who knows only an address.
+    void proveClient(std::int64_t userId, const httplib::Request& request);
+    bool clientProven(std::int64_t userId, const httplib::Request& request);
+    static constexpr std::int64_t provenClientSeconds = 30 * 24 * 3600;
 
     static std::string now();
     static std::string dateAfterDays(int days);
@@ -159,6 +170,9 @@ void send(httplib::Response& response, int status, const Json& body);
 void ok(httplib::Response& response, const Json& data, const std::string& message = {});
 // The same answer with `data` given as JSON text (written by the caller, not parsed again).
 void okText(httplib::Response& response, std::string_view data, const std::string& message = {});
+// The text of that answer's body.
+std::string okBody(std::string_view data, const std::string& message = {});
+constexpr const char* jsonType = "application/json; charset=utf-8";
 void fail(httplib::Response& response, int status, const std::string& message);
 // The answer to an exception out of a route: a refusal's status and message, 400 for unreadable
 // JSON, 500 for anything else (named on the console by method and path only).
@@ -168,6 +182,9 @@ void answerError(const httplib::Request& request, httplib::Response& response, s
 // Route groups.
 void registerAuthRoutes(Router& routes, Service& service);
 void registerResetRoutes(Router& routes, Service& service);
+// Adds the reset page's protective headers to an answer of the page (the server's last step for
+// every answer).
+void protectResetPage(const httplib::Request& request, httplib::Response& response);
 void registerNoteRoutes(Router& routes, Service& service);
 void registerAttachmentRoutes(Router& routes, Service& service);
 void registerAiRoutes(Router& routes, Service& service);
@@ -183,7 +200,10 @@ void seedDemo(Service& service, const std::string& password);
 // trying the service with large accounts. Returns the account's id.
 std::int64_t seedNotes(Service& service, const std::string& username, const std::string& password,
                        std::int64_t count);
-bool decidePayment(Service& service, const std::string& paymentId, bool approve, const std::string& note);
+// Decides a pending payment; an approval starts its plan under the plan rule. Empty when done,
+// otherwise why not.
+std::string decidePayment(Service& service, const std::string& paymentId, bool approve,
+                          const std::string& note);
 
 constexpr const char* apiPrefix = "/api/mobile/api.php";
 

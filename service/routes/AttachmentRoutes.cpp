@@ -96,6 +96,18 @@ private:
     std::int64_t m_bytes = 0;
 };
 
+// An upload's answer: one file's record, or the count and records of several.
+Json uploadData(const Json& records)
+{
+    return records.size() == 1 ? records.front() : Json{{"count", records.size()}, {"attachments", records}};
+}
+
+std::string uploadMessage(const Json& records)
+{
+    return records.size() == 1 ? std::string("Dosya yüklendi.")
+                               : std::to_string(records.size()) + " dosya yüklendi.";
+}
+
 void upload(Service& service, const httplib::Request& request, httplib::Response& response)
 {
     const User user = service.requireUser(request);
@@ -129,39 +141,58 @@ void upload(Service& service, const httplib::Request& request, httplib::Response
     if (!plan.has("unlimited_storage") && !reservation.reserve(total, plan.maxStorageMb * 1024 * 1024))
         throw HttpError{403, "Depolama alanı sınırınıza ulaştınız."};
 
-    Json records = Json::array();
+    // The files are written first, then recorded in one transaction with the answer a repeat gets;
+    // files whose records did not come to be are removed again.
+    struct Written {
+        std::string fileName;
+        std::string ext;
+        std::string stored;
+        std::int64_t size;
+    };
+    std::vector<Written> written;
+    const auto removeWritten = [&] {
+        for (const Written& file : written) {
+            std::error_code ignored;
+            std::filesystem::remove(service.uploadsDir() / file.stored, ignored);
+        }
+    };
     for (const auto& file : files) {
         const std::string fileName = cleanFileName(file.filename);
         const std::string ext = extensionOf(fileName);
         // The stored name is the service's own: a client's name never becomes a path.
         const std::string stored = security::randomToken(16) + (ext.empty() ? "" : "." + ext);
-        const std::filesystem::path path = service.uploadsDir() / stored;
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
-            out.close();
-            if (!out) {
-                std::error_code ignored;
-                std::filesystem::remove(path, ignored); // no half-written file without a record
-                throw HttpError{500, "Dosya kaydedilemedi."};
-            }
+        written.push_back({fileName, ext, stored, static_cast<std::int64_t>(file.content.size())});
+        std::ofstream out(service.uploadsDir() / stored, std::ios::binary);
+        out.write(file.content.data(), static_cast<std::streamsize>(file.content.size()));
+        out.close();
+        if (!out) {
+            removeWritten(); // no half-written file without a record
+            throw HttpError{500, "Dosya kaydedilemedi."};
         }
-        const std::int64_t id = service.db().insert(
-            "INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
-                             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                             {noteId, user.id, fileName, stored, mimeTypeFor(ext),
-                              static_cast<std::int64_t>(file.content.size()), Service::now()});
-        const auto row = service.db().queryOne("SELECT id, file_name, stored_name, mime_type, file_size, created_at "
-                                               "FROM attachments WHERE id = ?",
-                                               {id});
-        records.push_back(notes::attachmentJson(service, *row));
     }
-    service.db().execute("UPDATE notes SET updated_at = ? WHERE id = ?", {Service::now(), noteId});
-    if (records.size() == 1)
-        http::ok(response, records.front(), "Dosya yüklendi.");
-    else
-        http::ok(response, Json{{"count", records.size()}, {"attachments", records}},
-                 std::to_string(records.size()) + " dosya yüklendi.");
+    Json records = Json::array();
+    try {
+        Database::Lock lock(service.db(), true);
+        for (const Written& file : written) {
+            const std::int64_t id = service.db().insert(
+                "INSERT INTO attachments (note_id, user_id, file_name, stored_name, mime_type, file_size, "
+                "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {noteId, user.id, file.fileName, file.stored, mimeTypeFor(file.ext), file.size,
+                 Service::now()});
+            const auto row = service.db().queryOne("SELECT id, file_name, stored_name, mime_type, file_size, "
+                                                   "created_at FROM attachments WHERE id = ?",
+                                                   {id});
+            records.push_back(notes::attachmentJson(service, *row));
+        }
+        service.db().execute("UPDATE notes SET updated_at = ? WHERE id = ?", {Service::now(), noteId});
+        // The records are what the editor adds to its list; they name no content.
+        service.keepAnswer(user.id, uploadData(records), uploadMessage(records), noteId);
+        lock.commit();
+    } catch (...) {
+        removeWritten();
+        throw;
+    }
+    http::ok(response, uploadData(records), uploadMessage(records));
 }
 
 void sendFile(Service& service, httplib::Response& response, const std::string& stored, const std::string& mime,
@@ -188,11 +219,14 @@ void registerAttachmentRoutes(Router& routes, Service& service)
         const User user = service.requireUser(rq);
         const std::int64_t noteId = http::pathId(rq, 1);
         const std::int64_t attachmentId = http::pathId(rq, 2);
+        Database::Lock lock(service.db(), true);
         auto row = service.db().queryOne("SELECT stored_name FROM attachments WHERE id = ? AND note_id = ? AND user_id = ?",
                                          {attachmentId, noteId, user.id});
         if (!row)
             throw HttpError{404, "Dosya bulunamadı."};
         service.db().execute("DELETE FROM attachments WHERE id = ?", {attachmentId});
+        service.keepAnswer(user.id, Json{{"id", attachmentId}}, "Dosya silindi.", noteId);
+        lock.commit();
         std::error_code ignored;
         std::filesystem::remove(service.uploadsDir() / row->text(0), ignored);
         http::ok(rs, Json{{"id", attachmentId}}, "Dosya silindi.");

@@ -1,5 +1,6 @@
 #include "NoteRecords.h"
 #include "PasswordAttempt.h"
+#include "PlanChange.h"
 #include "core/Router.h"
 #include "core/Security.h"
 #include "core/TextTools.h"
@@ -77,19 +78,25 @@ Account checkCredentials(Service& service, const httplib::Request& request, cons
 // Counts a mail against its address from this client, its address from all clients and the client;
 // false (nothing counted) when one of them is over its limit. A stranger at another address thus
 // leaves the owner's own requests their mails, and no address can be flooded from many clients.
-bool mayMail(Service& service, const httplib::Request& request, const std::string& address)
+// A client that has proven the account (`account`, when the address has one) is not counted
+// against the all-clients cap: however many addresses a stranger uses, they cannot spend the
+// owner's mails.
+bool mayMail(Service& service, const httplib::Request& request, const std::string& address,
+             std::optional<std::int64_t> account)
 {
     const std::string client = limits::clientKey(request);
     const std::string fromClient = address + '\n' + client;
     if (!service.addressMails().take(fromClient))
         return false;
-    if (!service.allAddressMails().take(address)) {
+    const bool countedForAll = !(account && service.clientProven(*account, request));
+    if (countedForAll && !service.allAddressMails().take(address)) {
         service.addressMails().giveBack(fromClient);
         return false;
     }
     if (!service.clientMails().take(client)) {
         service.addressMails().giveBack(fromClient);
-        service.allAddressMails().giveBack(address);
+        if (countedForAll)
+            service.allAddressMails().giveBack(address);
         return false;
     }
     return true;
@@ -152,6 +159,7 @@ void login(Service& service, const httplib::Request& request, httplib::Response&
         throw HttpError{403, "E-posta adresiniz henüz doğrulanmadı."};
     const std::string token = service.createSession(account.id);
     service.db().execute("UPDATE users SET last_login_at = ? WHERE id = ?", {Service::now(), account.id});
+    service.proveClient(account.id, request);
     const Row row = *service.db().queryOne(std::string("SELECT ") + userColumns + " FROM users WHERE id = ?", {account.id});
     const notes::Plan plan = notes::planById(service, row.integer(8));
     response.set_header("Set-Cookie", "PHPSESSID=" + token + "; path=/; Secure; HttpOnly; SameSite=Lax");
@@ -167,6 +175,7 @@ void reactivate(Service& service, const httplib::Request& request, httplib::Resp
     service.db().execute("UPDATE users SET is_active = 1, deactivation_reason = NULL, last_login_at = ? WHERE id = ?",
                          {Service::now(), account.id});
     const std::string token = service.createSession(account.id);
+    service.proveClient(account.id, request);
     service.notify(account.id, "Hesabınız yeniden aktif", "Tekrar hoş geldiniz! Notlarınız geri yüklendi.", "account");
     http::ok(response, Json{{"auth_token", token}, {"username", account.username}}, "Hesabınız yeniden aktif edildi.");
 }
@@ -207,13 +216,20 @@ void registerUser(Service& service, const httplib::Request& request, httplib::Re
         service.db().insert("INSERT INTO users (username, email, password_hash, created_at) VALUES (?, ?, ?, ?)",
                             {username, email, hash, Service::now()});
     const std::string code = newCodeFor(service, id);
-    lock.commit();
+    service.proveClient(id, request);
     service.notify(id, "Velmor'a hoş geldiniz", "Hesabınız oluşturuldu. İyi notlar!", "welcome");
-    const bool mailed = mayMail(service, request, "code:" + std::to_string(id)) && mailCode(service, email, username, code);
+    // The mail is written before the account is committed, so that the kept answer says whether it went.
+    const bool mailed = mayMail(service, request, "code:" + std::to_string(id), id) &&
+                        mailCode(service, email, username, code);
     // The account stays either way: a resend can deliver a code once mail works again.
-    http::ok(response, Json{{"user_id", id}, {"verification_required", true}, {"mail_sent", mailed}},
-             mailed ? "Kayıt başarılı. E-postanıza gönderilen kodla hesabınızı doğrulayın."
-                    : "Kayıt başarılı, ancak doğrulama e-postası gönderilemedi. Lütfen biraz sonra yeni kod isteyin.");
+    const Json data{{"user_id", id}, {"verification_required", true}, {"mail_sent", mailed}};
+    const std::string message =
+        mailed
+            ? "Kayıt başarılı. E-postanıza gönderilen kodla hesabınızı doğrulayın."
+            : "Kayıt başarılı, ancak doğrulama e-postası gönderilemedi. Lütfen biraz sonra yeni kod isteyin.";
+    service.keepAnswer(id, data, message);
+    lock.commit();
+    http::ok(response, data, message);
 }
 
 void verifyEmail(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -247,10 +263,15 @@ void verifyEmail(Service& service, const httplib::Request& request, httplib::Res
     if (code.size() != 6 || !security::sameText(row->text(2), security::digest(code)))
         throw HttpError{400, "Doğrulama kodu hatalı."};
     service.codeTries().succeeded(tries);
+    Database::Lock lock(service.db(), true);
     service.db().execute("UPDATE users SET is_verified = 1, verification_code_hash = NULL, verification_attempts = 0 "
                          "WHERE id = ?",
                          {userId});
-    http::ok(response, Json{{"username", row->text(0)}}, "E-posta adresiniz doğrulandı.");
+    service.proveClient(userId, request);
+    const Json data{{"username", row->text(0)}};
+    service.keepAnswer(userId, data, "E-posta adresiniz doğrulandı.");
+    lock.commit();
+    http::ok(response, data, "E-posta adresiniz doğrulandı.");
 }
 
 void resendCode(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -263,16 +284,20 @@ void resendCode(Service& service, const httplib::Request& request, httplib::Resp
     if (row->integer(2) != 0)
         throw HttpError{400, "E-posta adresi zaten doğrulanmış."};
     // Refusals come with status 200: the verification screen shows the message of such an answer.
-    if (!mayMail(service, request, "code:" + std::to_string(userId))) {
+    if (!mayMail(service, request, "code:" + std::to_string(userId), userId)) {
         http::send(response, 200,
                    Json{{"success", false}, {"message", "Çok fazla kod istendi. Lütfen daha sonra tekrar deneyin."}});
         return;
     }
+    // The new code counts only once its mail is written.
+    Database::Lock lock(service.db(), true);
     if (!mailCode(service, row->text(1), row->text(0), newCodeFor(service, userId))) {
         http::send(response, 200,
                    Json{{"success", false}, {"message", "Doğrulama kodu gönderilemedi. Lütfen daha sonra tekrar deneyin."}});
         return;
     }
+    service.keepAnswer(userId, Json::object(), "Yeni doğrulama kodu gönderildi.");
+    lock.commit();
     http::ok(response, Json::object(), "Yeni doğrulama kodu gönderildi.");
 }
 
@@ -282,30 +307,41 @@ void forgotPassword(Service& service, const httplib::Request& request, httplib::
     const std::string email = http::text(body, "email");
     if (email.find('@') == std::string::npos || email.size() > 254)
         throw HttpError{400, "Geçerli bir e-posta adresi girin."};
+    const auto account = service.db().queryOne("SELECT id, username FROM users WHERE email = ?", {email});
+    const std::optional<std::int64_t> accountId =
+        account ? std::optional<std::int64_t>(account->integer(0)) : std::nullopt;
     // Limited alike for known and unknown addresses; refusals come with status 200 so that the
     // reset screen shows their message.
-    if (!mayMail(service, request, "reset:" + text::lowerTurkish(email))) {
+    if (!mayMail(service, request, "reset:" + text::lowerTurkish(email), accountId)) {
         http::send(response, 200,
                    Json{{"success", false},
                         {"message", "Çok fazla şifre sıfırlama isteği. Lütfen daha sonra tekrar deneyin."}});
         return;
     }
-    if (auto row = service.db().queryOne("SELECT id, username FROM users WHERE email = ?", {email})) {
+    const std::string message = "Şifre sıfırlama bağlantısı e-postanıza gönderildi.";
+    // The new link counts only once its mail is written.
+    Database::Lock lock(service.db(), true);
+    if (account) {
         const std::string token = security::randomToken();
-        service.db().execute("UPDATE users SET reset_token_hash = ?, reset_expires = ? WHERE id = ?",
-                             {security::digest(token), static_cast<std::int64_t>(std::time(nullptr) + 3600), row->integer(0)});
+        service.db().execute(
+            "UPDATE users SET reset_token_hash = ?, reset_expires = ? WHERE id = ?",
+            {security::digest(token), static_cast<std::int64_t>(std::time(nullptr) + 3600), *accountId});
         if (!service.sendMail(email, "Velmor şifre sıfırlama",
-                              "Merhaba " + row->text(1) + ",\r\n\r\nŞifrenizi sıfırlamak için bu bağlantıyı açın (1 saat "
-                              "geçerlidir):\r\n" + service.origin() + "/reset-password?token=" + token)) {
-            service.db().execute("UPDATE users SET reset_token_hash = NULL WHERE id = ?", {row->integer(0)});
+                              "Merhaba " + account->text(1) +
+                                  ",\r\n\r\nŞifrenizi sıfırlamak için bu bağlantıyı açın (1 saat "
+                                  "geçerlidir):\r\n" +
+                                  service.origin() + "/reset-password?token=" + token)) {
             http::send(response, 200,
                        Json{{"success", false},
                             {"message", "Şifre sıfırlama e-postası gönderilemedi. Lütfen daha sonra tekrar deneyin."}});
             return;
         }
     }
-    // The same answer whether or not the address is known.
-    http::ok(response, Json::object(), "Şifre sıfırlama bağlantısı e-postanıza gönderildi.");
+    // The same answer whether or not the address is known, kept alike (the mail it counted is the
+    // change of an unknown address).
+    service.keepAnswer(accountId, Json::object(), message);
+    lock.commit();
+    http::ok(response, Json::object(), message);
 }
 
 void deactivate(Service& service, const httplib::Request& request, httplib::Response& response)
@@ -324,6 +360,7 @@ void deactivate(Service& service, const httplib::Request& request, httplib::Resp
     service.db().execute("UPDATE users SET is_active = 0, deactivation_reason = ? WHERE id = ?",
                          {reason.substr(0, 1000), user.id});
     service.endSessions(user.id);
+    service.keepAnswer(user.id, Json::object(), "Hesabınız deaktif edildi.");
     lock.commit();
     http::ok(response, Json::object(), "Hesabınız deaktif edildi.");
 }
@@ -385,21 +422,16 @@ void choosePlan(Service& service, const httplib::Request& request, httplib::Resp
     // This request carries no session: it may only choose a free plan; paid plans go through a payment.
     if (plan.price > 0)
         throw HttpError{403, "Ücretli planlar ödeme ile etkinleştirilir."};
-    // Nor may it take away a plan that somebody paid for and that still runs.
-    auto current = service.db().queryOne("SELECT p.price, u.subscription_end_date FROM users u "
-                                         "JOIN plans p ON p.id = u.plan_id WHERE u.id = ?",
-                                         {userId});
-    if (current && current->real(0) > 0 && (current->isNull(1) || current->text(1) >= Service::now())) {
-        http::send(
-            response, 200,
-            Json{{"success", false}, {"message", "Ücretli planınız sürerken ücretsiz plana geçilemez."}});
-        return;
-    }
-    if (service.db().execute("UPDATE users SET plan_id = ?, subscription_start_date = ?, subscription_end_date = NULL "
-                             "WHERE id = ? AND is_verified = 1",
-                             {planId, Service::now(), userId}) == 0)
+    Database::Lock lock(service.db(), true);
+    if (!service.db().queryOne("SELECT id FROM users WHERE id = ? AND is_verified = 1", {userId}))
         throw HttpError{404, "Kullanıcı bulunamadı."};
-    http::ok(response, Json::object(), plan.name + " planı etkinleştirildi.");
+    // Nor may it take away a plan that somebody paid for and that still runs.
+    if (plans::change(service, userId, plan) == plans::Outcome::Refused)
+        return http::send(response, 200, Json{{"success", false}, {"message", plans::runningPlanMessage}});
+    const std::string message = plan.name + " planı etkinleştirildi.";
+    service.keepAnswer(userId, Json::object(), message);
+    lock.commit();
+    http::ok(response, Json::object(), message);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "NoteRecords.h"
+#include "PasswordAttempt.h"
+#include "PlanChange.h"
 #include "core/Router.h"
 #include "core/Security.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -29,7 +33,9 @@ std::int64_t settingFromEnvironment(const char* name, std::int64_t fallback)
 }
 
 // Payment requests carry no session, so anyone may send them: they are bounded per client address,
-// and card payments (completed at once) per account. The settings are read once, at start.
+// and card payments (which act at once) per billing address and client address, and per client
+// address over all billing addresses, as password checks are: a stranger spends only their own
+// tries, never the owner's. The settings are read once, at start.
 struct PaymentLimits {
     // "off" stands for a service without a card gateway: card payments then fail with 503.
     bool cardGatewayOff = [] {
@@ -38,7 +44,8 @@ struct PaymentLimits {
     }();
     RateLimit perClient{settingFromEnvironment("VELMOR_PAYMENTS_PER_CLIENT", 30),
                         settingFromEnvironment("VELMOR_PAYMENT_WINDOW_SECONDS", 600)};
-    RateLimit cardsPerAccount{settingFromEnvironment("VELMOR_CARD_PAYMENTS_PER_ACCOUNT", 5), 3600};
+    RateLimit cardsPerAddressAndClient{settingFromEnvironment("VELMOR_CARD_PAYMENTS_PER_ACCOUNT", 5), 3600};
+    RateLimit cardsPerClient{settingFromEnvironment("VELMOR_CARD_PAYMENTS_PER_CLIENT", 20), 3600};
 };
 
 std::string money(double amount)
@@ -88,42 +95,72 @@ std::string phoneDigits(const std::string& phone)
     return digits;
 }
 
-void startPaidPlan(Service& service, std::int64_t userId, const notes::Plan& plan)
-{
-    service.db().execute("UPDATE users SET plan_id = ?, subscription_start_date = ?, subscription_end_date = ? "
-                         "WHERE id = ?",
-                         {plan.id, Service::now(), Service::dateAfterDays(30), userId});
-}
-
 void refuse(httplib::Response& response, const std::string& message)
 {
     http::send(response, 200, Json{{"success", false}, {"message", message}});
 }
 
-// The test-mode card gateway: the card body names no account, so its billing e-mail must be the
-// account's address. The payment is completed at once and the plan starts, unless the billing
-// telephone is the test number that the gateway declines.
-void createCardPayment(Service& service, PaymentLimits& limits, const Json& body, const notes::Plan& plan,
-                       httplib::Response& response)
+// An e-mail address as the limits count it: letter case aside, as the account lookup reads it.
+std::string addressKey(std::string email)
+{
+    std::transform(email.begin(), email.end(), email.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return email.substr(0, 254);
+}
+
+// Counts a card payment against its billing address from this client and against the client;
+// 429 when one of them is spent. Known and unknown addresses are counted alike.
+void takeCardAttempt(PaymentLimits& limits, const httplib::Request& request, const std::string& email)
+{
+    const std::string client = limits::clientKey(request);
+    const std::string fromClient = "card:" + addressKey(email) + '\n' + client;
+    if (!limits.cardsPerAddressAndClient.take(fromClient))
+        throw HttpError{
+            429, "Bu hesap için çok fazla kart ödemesi denendi. Lütfen bir saat sonra tekrar deneyin."};
+    if (!limits.cardsPerClient.take(client)) {
+        limits.cardsPerAddressAndClient.giveBack(fromClient);
+        throw HttpError{429, "Çok fazla kart ödemesi denendi. Lütfen bir saat sonra tekrar deneyin."};
+    }
+}
+
+// The test-mode card gateway. The card body names no account and carries no session, so the
+// billing e-mail names the account, and the payment acts only when this client address has proven
+// that account (signed in to it, registered or verified it): a stranger who knows only the address
+// gets the answer of an address without an account, word for word and after the same work, and
+// changes, records and reveals nothing. For the owner the payment is completed at once under the
+// plan rule, unless the billing telephone is the test number that the gateway declines.
+void createCardPayment(Service& service, PaymentLimits& limits, const httplib::Request& request,
+                       const Json& body, const notes::Plan& plan, httplib::Response& response)
 {
     const std::string name = http::text(body, "billing_name", false);
     const std::string email = http::text(body, "billing_email", false);
     const std::string phone = http::text(body, "billing_phone", false);
     if (name.empty() || email.empty() || phone.empty())
         return refuse(response, "Ad, e-posta ve telefon gereklidir.");
+    takeCardAttempt(limits, request, email);
     auto account = service.db().queryOne(
-        "SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_active = 1 AND is_verified = 1",
-        {email.substr(0, 254)});
+        "SELECT u.id FROM users u JOIN account_clients c ON c.user_id = u.id AND c.client = ? AND "
+        "c.proven_at > ? "
+        "WHERE u.email = ? COLLATE NOCASE AND u.is_active = 1 AND u.is_verified = 1",
+        {request.remote_addr, static_cast<std::int64_t>(std::time(nullptr)) - Service::provenClientSeconds,
+         email.substr(0, 254)});
     if (!account)
-        return refuse(response, "Bu e-posta adresine ait bir hesap bulunamadı. Fatura e-postası olarak "
-                                "hesabınızın e-posta adresini yazın.");
+        return refuse(response,
+                      "Bu e-posta adresine ait, bu cihazdan giriş yapılmış bir hesap bulunamadı. Fatura "
+                      "e-postası olarak hesabınızın e-posta adresini yazın ve ödemeyi hesabınıza giriş "
+                      "yaptığınız cihazdan yapın.");
     const std::int64_t userId = account->integer(0);
-    if (!limits.cardsPerAccount.take("account:" + std::to_string(userId)))
-        throw HttpError{429, "Bu hesap için çok fazla kart ödemesi denendi. Lütfen bir saat sonra tekrar deneyin."};
     const bool declined = phoneDigits(phone) == declinedTestPhone;
     const std::string paymentId = "PAY-" + security::randomToken(8);
 
     Database::Lock lock(service.db(), true);
+    plans::Outcome outcome = plans::Outcome::Refused;
+    if (!declined) {
+        // A plan that cannot start is not charged.
+        outcome = plans::change(service, userId, plan);
+        if (outcome == plans::Outcome::Refused)
+            return refuse(response, plans::runningPlanMessage);
+    }
     service.db().execute("INSERT INTO payments (payment_id, user_id, plan_id, method, amount, status, billing_name, "
                          "billing_email, billing_phone, admin_notes, created_at, decided_at) "
                          "VALUES (?, ?, ?, 'paytr', ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -131,15 +168,24 @@ void createCardPayment(Service& service, PaymentLimits& limits, const Json& body
                           name.substr(0, 200), email.substr(0, 254), phone.substr(0, 50),
                           declined ? SqlValue("Kart reddedildi (test kartı).") : SqlValue(nullptr), Service::now(),
                           Service::now()});
-    if (!declined) {
-        startPaidPlan(service, userId, plan);
-        service.notify(userId, "Ödemeniz alındı", plan.name + " planınız 30 gün boyunca etkin.", "payment");
+    if (declined) {
+        const Json refusal{{"success", false},
+                           {"message", "Kart reddedildi. Ödeme numarası: " + paymentId + "."}};
+        service.idempotencyKeys().keep(userId, 200, http::jsonType,
+                                       refusal.dump(-1, ' ', false, Json::error_handler_t::replace));
+        lock.commit();
+        return http::send(response, 200, refusal);
     }
+    const bool extended = outcome == plans::Outcome::Extended;
+    service.notify(userId, "Ödemeniz alındı",
+                   plan.name + (extended ? " planınız 30 gün uzatıldı." : " planınız 30 gün boyunca etkin."),
+                   "payment");
+    const Json data{{"payment_id", paymentId}, {"plan_name", plan.name}, {"amount", money(plan.price)}};
+    const std::string message = "Ödeme tamamlandı (test modu). " + plan.name +
+                                (extended ? " planınız 30 gün uzatıldı." : " planınız etkin.");
+    service.keepAnswer(userId, data, message);
     lock.commit();
-    if (declined)
-        return refuse(response, "Kart reddedildi. Ödeme numarası: " + paymentId + ".");
-    http::ok(response, Json{{"payment_id", paymentId}, {"plan_name", plan.name}, {"amount", money(plan.price)}},
-             "Ödeme tamamlandı (test modu). " + plan.name + " planınız etkin.");
+    http::ok(response, data, message);
 }
 
 // A bank transfer or a Bitcoin transfer waits, as a pending payment, for an administrator who sees
@@ -149,29 +195,34 @@ void createTransferPayment(Service& service, const Json& body, const std::string
                            httplib::Response& response)
 {
     const bool bitcoin = method == "btc";
+    // Every field is read before the account is looked at: a body of the wrong shape is refused
+    // alike, whether or not a payment already waits.
     const std::int64_t userId = http::requireInteger(body, "user_id");
+    const std::string billingName = http::text(body, "billing_name", false).substr(0, 200);
+    const std::string billingEmail = http::text(body, "billing_email", false).substr(0, 254);
+    const std::string billingPhone = http::text(body, "billing_phone", false).substr(0, 50);
     Database::Lock lock(service.db(), true);
     if (!service.db().queryOne("SELECT id FROM users WHERE id = ?", {userId}))
         throw HttpError{404, "Kullanıcı bulunamadı."};
     std::string paymentId;
+    bool created = false;
     if (auto pending = service.db().queryOne("SELECT payment_id FROM payments WHERE user_id = ? AND plan_id = ? "
                                              "AND method = ? AND status = 'pending' ORDER BY id LIMIT 1",
                                              {userId, plan.id, method})) {
         paymentId = pending->text(0);
     } else {
         paymentId = "PAY-" + security::randomToken(8);
+        created = true;
         service.db().execute(
             "INSERT INTO payments (payment_id, user_id, plan_id, method, amount, status, billing_name, "
             "billing_email, billing_phone, created_at) VALUES (?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?)",
-            {paymentId, userId, plan.id, method, plan.price, http::text(body, "billing_name", false).substr(0, 200),
-             http::text(body, "billing_email", false).substr(0, 254),
-             http::text(body, "billing_phone", false).substr(0, 50), Service::now()});
+            {paymentId, userId, plan.id, method, plan.price, billingName, billingEmail, billingPhone,
+             Service::now()});
         service.notify(userId, "Ödemeniz alındı",
                        plan.name + (bitcoin ? " planı için Bitcoin ödemeniz onay bekliyor."
                                             : " planı için havale bildiriminiz onay bekliyor."),
                        "payment");
     }
-    lock.commit();
     Json data = Json::object();
     data["payment_id"] = paymentId;
     if (!bitcoin) {
@@ -185,7 +236,12 @@ void createTransferPayment(Service& service, const Json& body, const std::string
                       ". Transfer onaylandığında planınız etkinleşir; sorularınızda bu numarayı belirtin."
                 : "Açıklama kısmına " + paymentId +
                       " yazarak ödemeyi yapın. Ödemeniz onaylandığında planınız etkinleşir.";
-    http::ok(response, data, "Ödeme kaydı oluşturuldu.");
+    const std::string message = "Ödeme kaydı oluşturuldu.";
+    // Asking again for a payment that waits changes nothing: it is answered anew, not kept.
+    if (created)
+        service.keepAnswer(userId, data, message);
+    lock.commit();
+    http::ok(response, data, message);
 }
 
 void createPayment(Service& service, PaymentLimits& limits, const httplib::Request& request,
@@ -201,7 +257,7 @@ void createPayment(Service& service, PaymentLimits& limits, const httplib::Reque
     if (method == "paytr") {
         if (limits.cardGatewayOff)
             throw HttpError{503, "Kart ile ödeme şu anda kullanılamıyor. Lütfen Havale/EFT ile ödeyin."};
-        return createCardPayment(service, limits, body, plan, response);
+        return createCardPayment(service, limits, request, body, plan, response);
     }
     if (method != "iban" && method != "btc")
         throw HttpError{400, "Bilinmeyen ödeme yöntemi."};
@@ -269,27 +325,35 @@ void registerBillingRoutes(Router& routes, Service& service)
     });
 }
 
-bool decidePayment(Service& service, const std::string& paymentId, bool approve, const std::string& note)
+std::string decidePayment(Service& service, const std::string& paymentId, bool approve,
+                          const std::string& note)
 {
     Database::Lock lock(service.db(), true);
     auto row = service.db().queryOne("SELECT user_id, plan_id FROM payments WHERE payment_id = ? AND status = 'pending'",
                                      {paymentId});
     if (!row)
-        return false;
+        return "No pending payment " + paymentId;
     const std::int64_t userId = row->integer(0);
     const notes::Plan plan = notes::planById(service, row->integer(1));
     service.db().execute("UPDATE payments SET status = ?, admin_notes = ?, decided_at = ? WHERE payment_id = ?",
                          {approve ? "approved" : "rejected", note.empty() ? SqlValue(nullptr) : SqlValue(note),
                           Service::now(), paymentId});
     if (approve) {
-        startPaidPlan(service, userId, plan);
-        service.notify(userId, "Ödemeniz onaylandı", plan.name + " planınız 30 gün boyunca etkin.", "payment");
+        const plans::Outcome outcome = plans::change(service, userId, plan);
+        if (outcome == plans::Outcome::Refused)
+            return "Payment " + paymentId +
+                   " is for another plan than the paid plan that still runs on its "
+                   "account; reject it, or approve it once that plan has ended";
+        service.notify(userId, "Ödemeniz onaylandı",
+                       plan.name + (outcome == plans::Outcome::Extended ? " planınız 30 gün uzatıldı."
+                                                                        : " planınız 30 gün boyunca etkin."),
+                       "payment");
     } else {
         service.notify(userId, "Ödemeniz reddedildi",
                        plan.name + " planı için ödemeniz onaylanmadı." + (note.empty() ? "" : " Not: " + note), "payment");
     }
     lock.commit();
-    return true;
+    return {};
 }
 
 } // namespace velmor::service

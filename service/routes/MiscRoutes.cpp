@@ -88,19 +88,28 @@ void registerNotificationRoutes(Router& routes, Service& service)
     });
     routes.Put(api + R"(/notifications/(\d+)/read)", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
+        Database::Lock lock(service.db(), true);
         if (service.db().execute("UPDATE notifications SET is_read = 1 WHERE id = ? AND user_id = ?",
                                  {http::pathId(rq), user.id}) == 0)
             throw HttpError{404, "Bildirim bulunamadı."};
+        service.keepAnswer(user.id, Json::object(), "Bildirim okundu.");
+        lock.commit();
         http::ok(rs, Json::object(), "Bildirim okundu.");
     });
     routes.Put(api + "/notifications/read-all", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
+        Database::Lock lock(service.db(), true);
         service.db().execute("UPDATE notifications SET is_read = 1 WHERE user_id = ?", {user.id});
+        service.keepAnswer(user.id, Json::object(), "Tüm bildirimler okundu.");
+        lock.commit();
         http::ok(rs, Json::object(), "Tüm bildirimler okundu.");
     });
     routes.Post(api + "/notifications/test", [&](const httplib::Request& rq, httplib::Response& rs) {
         const User user = service.requireUser(rq);
+        Database::Lock lock(service.db(), true);
         service.notify(user.id, "Test bildirimi", "Bu bir test bildirimidir. Bildirimleriniz çalışıyor!", "test");
+        service.keepAnswer(user.id, Json::object(), "Test bildirimi gönderildi.");
+        lock.commit();
         http::ok(rs, Json::object(), "Test bildirimi gönderildi.");
     });
 }

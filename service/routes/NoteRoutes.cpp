@@ -189,6 +189,8 @@ void createNote(Service& service, const httplib::Request& request, httplib::Resp
         "VALUES (?, ?, ?, ?, ?, ?, ?, CAST(? AS BLOB))",
         {user.id, title, content, category, tags.dump(), at, at,
          text::searchText(title, content, tags.dump())});
+    // A repeat needs the new note's id, not its text.
+    service.keepAnswer(user.id, Json{{"note", Json{{"id", id}}}}, "Not oluşturuldu.", id);
     lock.commit();
     http::okText(response, "{\"note\":" + noteText(service, requireNote(service, user.id, id)) + '}',
                  "Not oluşturuldu.");
@@ -240,6 +242,7 @@ void updateNote(Service& service, const httplib::Request& request, httplib::Resp
     params.emplace_back(id);
     params.emplace_back(user.id);
     service.db().execute("UPDATE notes SET " + sets + " WHERE id = ? AND user_id = ?", params);
+    service.keepAnswer(user.id, Json{{"note", Json{{"id", id}}}}, "Not güncellendi.", id);
     lock.commit();
     http::okText(response, "{\"note\":" + noteText(service, requireNote(service, user.id, id)) + '}',
                  "Not güncellendi.");
@@ -251,11 +254,14 @@ void changeNote(Service& service, const httplib::Request& request, httplib::Resp
 {
     const User user = service.requireUser(request);
     const std::int64_t id = http::pathId(request);
+    Database::Lock lock(service.db(), true);
     requireNote(service, user.id, id);
     const std::int64_t changed = service.db().execute(
         "UPDATE notes SET " + set + " WHERE id = ? AND user_id = ? AND " + condition, {Service::now(), id, user.id});
     if (changed == 0)
         throw HttpError{400, "Bu işlem bu not için yapılamaz."};
+    service.keepAnswer(user.id, Json{{"id", id}}, message, id);
+    lock.commit();
     http::ok(response, Json{{"id", id}}, message);
 }
 
@@ -311,6 +317,9 @@ void registerNoteRoutes(Router& routes, Service& service)
         if (service.db().execute("DELETE FROM notes WHERE id = ? AND user_id = ? AND deleted_at IS NOT NULL",
                                  {id, user.id}) == 0)
             throw HttpError{400, "Yalnızca çöp kutusundaki notlar kalıcı olarak silinebilir."};
+        // The kept answers that name the note went with it (idempotency_keys.note_id); this one names
+        // it no more.
+        service.keepAnswer(user.id, Json{{"id", id}}, "Not kalıcı olarak silindi.");
         lock.commit();
         removeFiles(service, files);
         http::ok(rs, Json{{"id", id}}, "Not kalıcı olarak silindi.");
@@ -345,6 +354,7 @@ void registerNoteRoutes(Router& routes, Service& service)
         const Json body = http::body(rq);
         if (const auto noteId = http::integer(body, "note_id"); noteId && *noteId != id)
             throw HttpError{400, "note_id adresteki notla aynı olmalı."};
+        Database::Lock lock(service.db(), true);
         const Row note = requireNote(service, user.id, id);
         const std::string remindAt = Service::dateAfterDays(1);
         service.db().execute("UPDATE notes SET reminder_at = ? WHERE id = ? AND user_id = ?", {remindAt, id, user.id});
@@ -352,7 +362,10 @@ void registerNoteRoutes(Router& routes, Service& service)
                        "\"" + (note.text(1).empty() ? std::string("Başlıksız") : note.text(1)) +
                            "\" notu için yarın bir hatırlatma alacaksınız.",
                        "reminder");
-        http::ok(rs, Json{{"id", id}, {"reminder_at", remindAt}}, "Hatırlatıcı kuruldu.");
+        const Json data{{"id", id}, {"reminder_at", remindAt}};
+        service.keepAnswer(user.id, data, "Hatırlatıcı kuruldu.", id);
+        lock.commit();
+        http::ok(rs, data, "Hatırlatıcı kuruldu.");
     });
 
     routes.Get(api + "/categories", [&](const httplib::Request& rq, httplib::Response& rs) {

@@ -74,6 +74,8 @@ public:
             return wrap(m_client->Put(path.c_str(), headers(extra), body, type.c_str()));
         if (method == "GET")
             return wrap(m_client->Get(path.c_str(), headers(extra)));
+        if (method == "DELETE")
+            return wrap(m_client->Delete(path.c_str(), headers(extra), body, type.c_str()));
         return wrap(m_client->Post(path.c_str(), headers(extra), body, type.c_str()));
     }
     // A request with these headers only: no cookie.

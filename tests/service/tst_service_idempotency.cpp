@@ -1,6 +1,6 @@
-// The stand-in service's Idempotency-Key: a change sent again with its key gets the first answer
-// byte for byte and changes nothing, with and without a session; another request with a used key,
-// a malformed key and a secret-bearing answer are handled apart.
+// The stand-in service's Idempotency-Key: a change sent again with its key gets the kept part of the
+// first answer (status, message, ids) and changes nothing, with and without a session; another
+// request with a used key, a malformed key, a refusal and a secret-bearing answer are handled apart.
 #include "TestMain.h"
 #include "ServiceAccounts.h"
 #include "ServiceProcess.h"
@@ -11,6 +11,7 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 // The test's own names, apart from those of the tests compiled beside it.
@@ -62,6 +63,19 @@ QByteArray newKey()
     return QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
+// Whether every member of a kept answer stands in the first answer with the same value: a repeat
+// gets what the client needs of the first answer (ids, message), nothing else and nothing new.
+bool partOf(const Json& kept, const Json& first)
+{
+    if (!kept.is_object())
+        return kept == first;
+    if (!first.is_object())
+        return false;
+    return std::all_of(kept.items().begin(), kept.items().end(), [&first](const auto& member) {
+        return first.contains(member.key()) && partOf(member.value(), first[member.key()]);
+    });
+}
+
 } // namespace
 
 } // namespace tst_service_idempotency
@@ -82,7 +96,7 @@ private slots:
     void malformedKeysAreRefused_data();
     void malformedKeysAreRefused();
     void loginAnswersAreNeverReplayed();
-    void onlyTheRoutesOwnAnswersAreKept();
+    void onlyChangesAreKept();
     void keptAnswersOutliveARestart();
 
 private:
@@ -289,7 +303,10 @@ void TestServiceIdempotency::aRepeatedChangeIsAnsweredOnce()
     const Answer again = send(change.call, key);
     QCOMPARE(again.status, first.status);
     QCOMPARE(again.contentType, first.contentType);
-    QCOMPARE(again.body, first.body);
+    QCOMPARE(again.json()["success"], first.json()["success"]);
+    QCOMPARE(again.json()["message"], first.json()["message"]);
+    QVERIFY2(partOf(again.json(), first.json()), again.body.constData());
+    QVERIFY(again.json()["data"].is_object());
     QCOMPARE(change.state(), settled);
 
     const Answer other = send(change.other, key);
@@ -403,7 +420,7 @@ void TestServiceIdempotency::loginAnswersAreNeverReplayed()
     QCOMPARE(refused.status, 401);
 }
 
-void TestServiceIdempotency::onlyTheRoutesOwnAnswersAreKept()
+void TestServiceIdempotency::onlyChangesAreKept()
 {
     const qint64 payer = userId(newAccount(QStringLiteral("ret_odeyen")));
     const auto payment = [payer](const char* method) {
@@ -422,9 +439,13 @@ void TestServiceIdempotency::onlyTheRoutesOwnAnswersAreKept()
     const QByteArray unavailable = newKey();
     QCOMPARE(send(payment("paytr"), unavailable).status, 503);
     QCOMPARE(send(payment("iban"), unavailable).status, 200);
-    // A refusal of the route's own is its answer to that key.
+    // A refusal changed nothing and is not kept: the corrected request with the same key runs, once.
     const QByteArray refused = newKey();
     QCOMPARE(send(payment("nakit"), refused).status, 400);
+    const Answer corrected = send(payment("btc"), refused);
+    QCOMPARE(corrected.status, 200);
+    const Answer repeated = send(payment("btc"), refused);
+    QCOMPARE(repeated.json()["data"]["payment_id"], corrected.json()["data"]["payment_id"]);
     const Answer reused = send(payment("iban"), refused);
     QCOMPARE(reused.status, 422);
     QCOMPARE(reused.json()["message"], reusedKeyMessage);
@@ -443,7 +464,7 @@ void TestServiceIdempotency::keptAnswersOutliveARestart()
     ApiConfig::configure(restarted.origin());
     const Answer again = send(create, key);
     QCOMPARE(again.status, 200);
-    QCOMPARE(again.body, first.body);
+    QCOMPARE(again.json()["data"]["note"]["id"], first.json()["data"]["note"]["id"]);
     QCOMPARE(noteCount(cookie), 1);
 }
 
