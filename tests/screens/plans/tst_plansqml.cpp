@@ -93,7 +93,7 @@ void TestPlansQml::planAndPaymentViewsDraw()
     plans->_selectPlan(2);
     auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
     QVERIFY(payment);
-    for (const char* text : {"Ödeme Seçenekleri", "Premium · Tutar: ₺49.90/ay", "Kredi Kartı",
+    for (const char* text : {"Ödeme Seçenekleri", "Premium · Tutar: ₺49,90/ay", "Kredi Kartı",
                              "Fatura Bilgileri", "Kredi Kartı ile Öde"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
     payment->setSelectedMethod(QStringLiteral("btc"));
