@@ -70,6 +70,11 @@ Page {
         contentHeight: column.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar {}
+        // The body (where the screen opens with the cursor) and every control reached by Tab are
+        // scrolled into view, also in the smallest window.
+        FocusFollower {
+            flickable: scroll
+        }
 
         ColumnLayout {
             id: column
