@@ -404,6 +404,21 @@ void TestLayout::reloadKeepsTheCardsInView()
 
 namespace {
 
+// The notes home with a page of notes in the real window at `size` (the smallest for an invalid one).
+struct HomeAtSize {
+    WindowFixture w{[](FakeService& service) {
+        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, notesPage()));
+    }};
+    QQuickWindow* window = w.app.window();
+    HomeScreen* home = nullptr;
+
+    explicit HomeAtSize(QSize size)
+    {
+        sizeWindow(window, size);
+        home = openSignedIn<HomeScreen>(w, routes::home);
+    }
+};
+
 // Shows the details of a recorded bank transfer over the notes home, as the payment leads to them.
 PaymentDetailsDialog* showTransferDetails(WindowFixture& w)
 {
@@ -435,13 +450,10 @@ void TestLayout::transferDetailsAreOneRowEach_data()
 void TestLayout::transferDetailsAreOneRowEach()
 {
     QFETCH(QSize, size);
-    WindowFixture w([](FakeService& service) {
-        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, notesPage()));
-    });
-    QQuickWindow* window = w.app.window();
-    sizeWindow(window, size);
-    auto* home = openSignedIn<HomeScreen>(w, routes::home);
-    QTRY_COMPARE(home->notes().size(), 20);
+    HomeAtSize h(size);
+    WindowFixture& w = h.w;
+    QQuickWindow* window = h.window;
+    QTRY_COMPARE(h.home->notes().size(), 20);
     PaymentDetailsDialog* dialog = showTransferDetails(w);
     QTRY_COMPARE(byName(window, QStringLiteral("detailLabel")).size(), 4);
     window->grabWindow();
@@ -498,15 +510,12 @@ void TestLayout::dialogMessagesShowInTheDialog_data()
 void TestLayout::dialogMessagesShowInTheDialog()
 {
     QFETCH(QSize, size);
-    WindowFixture w([](FakeService& service) {
-        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, notesPage()));
-    });
-    QQuickWindow* window = w.app.window();
-    sizeWindow(window, size);
-    auto* home = openSignedIn<HomeScreen>(w, routes::home);
-    QTRY_COMPARE(home->notes().size(), 20);
+    HomeAtSize h(size);
+    WindowFixture& w = h.w;
+    QQuickWindow* window = h.window;
+    QTRY_COMPARE(h.home->notes().size(), 20);
     // A dialog with a field, which has the keyboard's focus.
-    home->_showSearchDialog();
+    h.home->_showSearchDialog();
     QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextInput"));
     QQuickItem* field = window->activeFocusItem();
     w.app.messages().show(QStringLiteral("Şifrenizi girmeniz gerekiyor"), palette::error);
