@@ -188,6 +188,8 @@ private slots:
     void dialogMessagesShowInTheDialog();
     void pendingPaymentsKeepEachNumberOnOneLine_data();
     void pendingPaymentsKeepEachNumberOnOneLine();
+    void newNoteOpensWithItsBodyInView_data();
+    void newNoteOpensWithItsBodyInView();
 };
 
 namespace {
@@ -582,6 +584,30 @@ void TestLayout::pendingPaymentsKeepEachNumberOnOneLine()
     const QStringList outside = pastAnEdge(window);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
     qmlprobe::screenshot(window, QStringLiteral("pending-") + QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestLayout::newNoteOpensWithItsBodyInView_data()
+{
+    addThreeSizes();
+}
+
+void TestLayout::newNoteOpensWithItsBodyInView()
+{
+    QFETCH(QSize, size);
+    HomeAtSize h(size);
+    QTRY_COMPARE(h.home->notes().size(), 20);
+    h.home->_openCreateNote();
+    QQuickWindow* window = h.window;
+    // The screen opens with the cursor in the body, and the whole body is in view, also in the smallest
+    // window.
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTRY_VERIFY([&] {
+        window->grabWindow();
+        const QRectF body = sceneRect(window->activeFocusItem());
+        return body.top() >= 0 && body.bottom() <= window->height() + 1 && body.left() >= 0 &&
+               body.right() <= window->width();
+    }());
+    qmlprobe::screenshot(window, QStringLiteral("new-note-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 } // namespace tst_layout

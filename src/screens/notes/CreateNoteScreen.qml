@@ -73,8 +73,12 @@ Page {
         // The body (where the screen opens with the cursor) and every control reached by Tab are
         // scrolled into view, also in the smallest window.
         FocusFollower {
+            id: focusFollower
             flickable: scroll
         }
+        // The form settles after the cursor went into the body (lists of tags and categories
+        // arrive): the control with the cursor stays in view.
+        onContentHeightChanged: focusFollower.follow(Window.activeFocusItem)
 
         ColumnLayout {
             id: column
@@ -203,8 +207,9 @@ Page {
             FormattedBodyField {
                 id: bodyField
                 Layout.fillWidth: true
-                // Fifteen lines high; longer text scrolls inside.
-                visibleLines: 15
+                // Fifteen lines high, fewer in a low window, so that the body and its tool bar fit in
+                // view together; longer text scrolls inside.
+                visibleLines: Math.max(6, Math.min(15, Math.floor((scroll.height - 150) / 30)))
                 fillColor: Theme.surface
                 body: root.screen.bodyText
                 onEdited: text => root.screen.bodyText = text
