@@ -225,8 +225,8 @@ QString PlanSelectionScreen::runningPlanNotice(qint64 planId) const
     const Json* subscription = json::member(*m_accountProfile, "subscription");
     const bool running = plan && json::integer(*plan, "id") == planId && subscription &&
                          json::text(*subscription, "status") == QStringLiteral("active");
-    return running ? QStringLiteral("Bu plan hesabınızda zaten etkin. Yeni bir ödeme gerekmez; ödemeniz "
-                                    "onaylanırsa plan süresi ödeme gününden yeniden başlar.")
+    return running ? QStringLiteral("Bu plan hesabınızda zaten etkin; yeni bir ödeme gerekmez. Yine de "
+                                    "öderseniz plan süresi ödemenin onaylandığı günden yeniden başlar.")
                    : QString();
 }
 
