@@ -211,9 +211,12 @@ void createPayment(Service& service, PaymentLimits& limits, const httplib::Reque
 Json paymentJson(const Row& row)
 {
     // payment_id, plan name, amount, status, created_at, method (then admin_notes for a status)
-    return Json{{"payment_id", row.text(0)},  {"plan_name", row.text(1)},
-                {"amount", row.real(2)},      {"status", row.text(3)},
-                {"status_text", statusText(row.text(3))}, {"created_at", row.text(4)},
+    return Json{{"payment_id", row.text(0)},
+                {"plan_name", row.text(1)},
+                {"amount", row.real(2)},
+                {"status", row.text(3)},
+                {"status_text", statusText(row.text(3))},
+                {"created_at", row.text(4)},
                 {"payment_method", row.text(5)}};
 }
 

@@ -556,7 +556,8 @@ void TestLayout::pendingPaymentsKeepEachNumberOnOneLine()
 {
     QFETCH(QSize, size);
     WindowFixture w([](FakeService& service) {
-        service.on("GET", "/api/mobile/payment/pending", FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        service.on("GET", "/api/mobile/payment/pending",
+                   FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
             {"payment_id":"PAY-0123456789abcdef","plan_name":"Premium","amount":49.99,"status":"pending",
              "status_text":"Onay bekliyor","created_at":"2026-01-05 09:05:00","payment_method":"iban"},
             {"payment_id":"PAY-fedcba9876543210","plan_name":"Premium","amount":49.99,"status":"pending",
@@ -567,19 +568,24 @@ void TestLayout::pendingPaymentsKeepEachNumberOnOneLine()
     auto* home = openSignedIn<HomeScreen>(w, routes::home);
     QTRY_VERIFY(!home->isLoading());
     w.showDialog(routes::create(routes::pendingPayments, w.app.context(), {.userId = 7}));
-    QTRY_COMPARE(find(window, [](QQuickItem* item) {
-                     return item->property("text").toString().startsWith(QStringLiteral("Ödeme No: "));
-                 }).size(),
+    QTRY_COMPARE(find(window,
+                      [](QQuickItem* item) {
+                          return item->property("text").toString().startsWith(QStringLiteral("Ödeme No: "));
+                      })
+                     .size(),
                  2);
     window->grabWindow();
     for (QQuickItem* number : find(window, [](QQuickItem* item) {
              return item->property("text").toString().startsWith(QStringLiteral("Ödeme No: "));
          }))
         QCOMPARE(number->property("lineCount").toInt(), 1);
-    QCOMPARE(find(window, [](QQuickItem* item) {
-                 const QString text = item->property("text").toString();
-                 return text == QStringLiteral("Yöntem: Banka Havalesi") || text == QStringLiteral("Yöntem: Bitcoin");
-             }).size(),
+    QCOMPARE(find(window,
+                  [](QQuickItem* item) {
+                      const QString text = item->property("text").toString();
+                      return text == QStringLiteral("Yöntem: Banka Havalesi") ||
+                             text == QStringLiteral("Yöntem: Bitcoin");
+                  })
+                 .size(),
              2);
     const QStringList outside = pastAnEdge(window);
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));

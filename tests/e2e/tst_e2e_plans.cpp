@@ -245,21 +245,24 @@ void TestEndToEndPlans::cardPaymentFromTheProfileKeepsTheUserSignedIn()
     QVERIFY(profile);
     QCOMPARE(profile->planName(), QStringLiteral("Ücretsiz"));
     profile->_openPlanSelection();
-    QTRY_VERIFY_WITH_TIMEOUT(client.top<PlanSelectionScreen>() && !client.top<PlanSelectionScreen>()->isLoading(),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        client.top<PlanSelectionScreen>() && !client.top<PlanSelectionScreen>()->isLoading(), 30000);
     plans = client.top<PlanSelectionScreen>();
     // The form starts with the account's own address, which the card payment is matched by.
     plans->_selectPlanAt(2);
     auto* payment = client.topDialog<PaymentFormDialog>();
     QVERIFY(payment);
     QCOMPARE(payment->fields().email, QStringLiteral("uye_kartci@example.org"));
-    payment->setFields(QStringLiteral("Kart Sahibi"), payment->fields().email, QStringLiteral("0555 123 45 67"));
+    payment->setFields(QStringLiteral("Kart Sahibi"), payment->fields().email,
+                       QStringLiteral("0555 123 45 67"));
     payment->_createPaytrPayment();
     // Back on the profile, still signed in, which shows the plan just bought.
     QTRY_COMPARE_WITH_TIMEOUT(client.navigator.top(), profile, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(profile->planName(), QStringLiteral("Pro İşletme"), 30000);
-    QVERIFY(client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Planınız etkinleştirildi.")));
-    QVERIFY(!client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz.")));
+    QVERIFY(client.messages.requestedTexts().contains(
+        QStringLiteral("Ödeme başarılı! Planınız etkinleştirildi.")));
+    QVERIFY(
+        !client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz.")));
 }
 
 void TestEndToEndPlans::declinedCardLeavesTheFreePlan()

@@ -202,8 +202,8 @@ void TestServicePlans::pendingListShowsNoBillingDetails()
         for (auto member = payment.begin(); member != payment.end(); ++member)
             keys.append(QString::fromStdString(member.key()));
         // The method names how it was paid, never with what.
-        QCOMPARE(keys, QStringList({"payment_id", "plan_name", "amount", "status", "status_text", "created_at",
-                                    "payment_method"}));
+        QCOMPARE(keys, QStringList({"payment_id", "plan_name", "amount", "status", "status_text",
+                                    "created_at", "payment_method"}));
         QVERIFY(payment["payment_method"] == "iban" || payment["payment_method"] == "btc");
         const std::string text = payment.dump();
         for (const char* secret : {"Ayşe", "ayse@example.org", "555"})

@@ -141,12 +141,15 @@ void TestHomeScreen::pageLoadOutcomes_data()
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Notlar yüklenemedi: *" << 0;
     QTest::newRow("refused with message") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
     QTest::newRow("refused, no message") << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
-    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << unreadableNotes << 0;
-    QTest::newRow("pages as text")
-        << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})")) << unreadableNotes << 0;
-    QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})") << unreadableNotes << 0;
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << unreadableNotes
+                                     << 0;
+    QTest::newRow("pages as text") << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})"))
+                                   << unreadableNotes << 0;
+    QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})")
+                                   << unreadableNotes << 0;
     QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << unreadableNotes << 0;
-    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)") << unreadableNotes << 0;
+    QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)")
+                               << unreadableNotes << 0;
     QTest::newRow("tags element nested 100,000 deep")
         << FakeAnswer::json(200, page(R"([{"id":1,"tags":[)" + QByteArray("[").repeated(100000) +
                                       QByteArray("]").repeated(100000) + "]}]"))
@@ -351,9 +354,10 @@ void TestHomeScreen::searchNarrowsTheLoadedPage()
     // The chip stays over every page loaded, so each page shows only what it names.
     f.home->_filterNotes(QStringLiteral("liste"));
     f.t.service.clearAnswers();
-    f.t.service.on("GET", notesPath,
-                   FakeAnswer::json(200, page(R"([{"id":7,"title":"Alışveriş listesi"},{"id":8,"title":"Başka"}])",
-                                              R"({"page":2,"total_pages":2})")));
+    f.t.service.on(
+        "GET", notesPath,
+        FakeAnswer::json(200, page(R"([{"id":7,"title":"Alışveriş listesi"},{"id":8,"title":"Başka"}])",
+                                   R"({"page":2,"total_pages":2})")));
     f.home->_loadNotes(2);
     QTRY_COMPARE(f.home->notes().size(), 2);
     QTRY_VERIFY(!f.home->isLoading());

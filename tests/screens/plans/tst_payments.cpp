@@ -1,8 +1,8 @@
 // PaymentFormDialog, its details and error dialogs, and PendingPaymentsDialog against the fake
 // service.
-#include "TestMain.h"
 #include "Opener.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Palette.h"
 #include "app/Routes.h"
 #include "screens/plans/PaymentDialogs.h"
