@@ -56,7 +56,11 @@ Page {
     }
 
     // The screen opens with the cursor in the body.
-    StackView.onActivated: bodyField.focusBody()
+    StackView.onActivated: {
+        bodyField.focusBody()
+        // Once laid out, where the body really stands.
+        Qt.callLater(() => focusFollower.follow(Window.activeFocusItem))
+    }
 
     FileDropArea {
         anchors.fill: parent
@@ -76,9 +80,6 @@ Page {
             id: focusFollower
             flickable: scroll
         }
-        // The form settles after the cursor went into the body (lists of tags and categories
-        // arrive): the control with the cursor stays in view.
-        onContentHeightChanged: focusFollower.follow(Window.activeFocusItem)
 
         ColumnLayout {
             id: column
