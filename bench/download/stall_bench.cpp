@@ -25,6 +25,7 @@ namespace {
 struct BenchDesktop : DesktopServices {
     QString folder;
     void setClipboardText(const QString&) override {}
+    void setClipboardContent(const QString&, const QString&) override {}
     void openFolder(const QString&) override {}
     void pickFiles(QObject*, const QStringList&, FilesPicked done) override { done({}, {}); }
     QString downloadsFolder() const override { return folder; }

@@ -266,9 +266,14 @@ void createPayment(Service& service, PaymentLimits& limits, const httplib::Reque
 
 Json paymentJson(const Row& row)
 {
-    // payment_id, plan name, amount, status, created_at, admin_notes
-    return Json{{"payment_id", row.text(0)}, {"plan_name", row.text(1)}, {"amount", row.real(2)},
-                {"status", row.text(3)},     {"status_text", statusText(row.text(3))}, {"created_at", row.text(4)}};
+    // payment_id, plan name, amount, status, created_at, method (then admin_notes for a status)
+    return Json{{"payment_id", row.text(0)},
+                {"plan_name", row.text(1)},
+                {"amount", row.real(2)},
+                {"status", row.text(3)},
+                {"status_text", statusText(row.text(3))},
+                {"created_at", row.text(4)},
+                {"payment_method", row.text(5)}};
 }
 
 } // namespace
@@ -302,7 +307,7 @@ void registerBillingRoutes(Router& routes, Service& service)
         // Payments that still wait come first, so that no number of decided ones hides them.
         Json list = Json::array();
         for (const Row& row : service.db().query(
-                 "SELECT p.payment_id, pl.name, p.amount, p.status, p.created_at FROM payments p "
+                 "SELECT p.payment_id, pl.name, p.amount, p.status, p.created_at, p.method FROM payments p "
                  "JOIN plans pl ON pl.id = p.plan_id WHERE p.user_id = ? "
                  "ORDER BY p.status = 'pending' DESC, p.id DESC LIMIT 50",
                  {std::stoll(userText)}))
@@ -310,14 +315,14 @@ void registerBillingRoutes(Router& routes, Service& service)
         http::ok(rs, Json{{"payments", list}});
     });
     routes.Get(R"(/api/mobile/payment/status/(PAY-[0-9a-f]{16}))", [&](const httplib::Request& rq, httplib::Response& rs) {
-        auto row = service.db().queryOne("SELECT p.payment_id, pl.name, p.amount, p.status, p.created_at, p.admin_notes "
+        auto row = service.db().queryOne("SELECT p.payment_id, pl.name, p.amount, p.status, p.created_at, p.method, p.admin_notes "
                                          "FROM payments p JOIN plans pl ON pl.id = p.plan_id WHERE p.payment_id = ?",
                                          {std::string(rq.matches[1])});
         if (!row)
             throw HttpError{404, "Ödeme bulunamadı."};
         const std::string status = row->text(3);
         Json data = paymentJson(*row);
-        data["admin_notes"] = row->isNull(5) ? Json(nullptr) : Json(row->text(5));
+        data["admin_notes"] = row->isNull(6) ? Json(nullptr) : Json(row->text(6));
         data["message"] = status == "pending"    ? "Ödemeniz inceleniyor."
                           : status == "approved" ? "Ödemeniz onaylandı, planınız etkin."
                                                  : "Ödemeniz onaylanmadı.";

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -89,6 +90,16 @@ void SystemDesktopServices::setClipboardText(const QString& text)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
+}
+
+void SystemDesktopServices::setClipboardContent(const QString& text, const QString& html)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        auto* data = new QMimeData;
+        data->setText(text);
+        data->setHtml(html);
+        clipboard->setMimeData(data);
+    }
 }
 
 void SystemDesktopServices::openFolder(const QString& path)

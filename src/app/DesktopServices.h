@@ -21,6 +21,8 @@ public:
 
     virtual ~DesktopServices() = default;
     virtual void setClipboardText(const QString& text) = 0;
+    // Formatted text: `html` for editors that take it, `text` (its readable form) for the others.
+    virtual void setClipboardContent(const QString& text, const QString& html) = 0;
     // Shows a folder in the system's file browser (on Linux, through the desktop's default handler).
     virtual void openFolder(const QString& path) = 0;
     // Opens the system's file dialog for several files, of any type or of the name filters given
@@ -48,6 +50,7 @@ public:
     void setWindow(QQmlEngine* engine, QWindow* window, Navigator* navigator);
 
     void setClipboardText(const QString& text) override;
+    void setClipboardContent(const QString& text, const QString& html) override;
     void openFolder(const QString& path) override;
     void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) override;
     QString downloadsFolder() const override;

@@ -21,10 +21,16 @@ struct Message {
     // Not empty: the message takes the place of one with the same key, queued or showing, so that a
     // failure repeated before its message has gone is told once.
     QString key;
+    // Shown before the latest navigation's own turn: it ends when its screen goes.
+    bool settled = false;
 };
 
+class Navigator;
+
 // The window's transient message line: one message at a time, the others queued in order.
-// It belongs to the window, so a message outlives the screen that asked for it.
+// It belongs to the window, but a message ends with the screen it was shown over: when another
+// screen takes the window, only the messages asked for in that same turn (the outcome that led
+// there, such as "Ödeme başarılı!") stay.
 class MessageLine : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,6 +51,11 @@ public:
 
     void show(Message message);
     void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
+
+    // Ends the messages of the screens of `navigator` whenever its top screen changes.
+    void followScreensOf(const Navigator& navigator);
+    // Ends the showing and queued messages asked for before the current turn of the event loop.
+    void endSettledMessages();
 
     Q_INVOKABLE void triggerAction();
     // Ends the message on screen now and moves on to the next one.
@@ -71,10 +82,13 @@ signals:
 
 private:
     void showNext();
+    void settleLater();
 
     Message m_current;
     bool m_showing = false;
     QList<Message> m_queue;
     QList<Message> m_requested;
     QTimer m_timer;
+    // Fires once the event loop runs again: what was asked for until then is settled.
+    QTimer m_turnEnd;
 };

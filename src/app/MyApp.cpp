@@ -6,7 +6,10 @@
 
 #include <QQuickWindow>
 
-MyApp::MyApp(QObject* parent) : QObject(parent) {}
+MyApp::MyApp(QObject* parent) : QObject(parent)
+{
+    m_messages.followScreensOf(m_navigator);
+}
 
 MyApp::~MyApp()
 {

@@ -19,10 +19,10 @@ public:
     static constexpr int maxWidth() { return 500; }
     static constexpr int contentWidth() { return 1200; }
 
-    // Cards of the note lists side by side: one column in a narrow window, two from 1,400 pixels
-    // of width, three from 2,000.
+    // Cards of the note lists side by side: one column in a narrow window, two from 1,100 pixels
+    // of width (a laptop's screen shows rows of two), three from 2,000.
     static constexpr int cardSpacing() { return 16; }
-    static constexpr int cardColumnsFor(int width) { return width >= 2000 ? 3 : width >= 1400 ? 2 : 1; }
+    static constexpr int cardColumnsFor(int width) { return width >= 2000 ? 3 : width >= 1100 ? 2 : 1; }
     // The width of the card grid in `available` pixels: one column keeps the reading width of the
     // other screens' content; more columns fill the window, up to a card of 900 pixels.
     static constexpr int cardGridWidthFor(int available, int columns)

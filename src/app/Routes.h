@@ -52,6 +52,8 @@ inline const QString settings = QStringLiteral("settings");
 inline const QString registerAccount = QStringLiteral("register");
 inline const QString emailVerification = QStringLiteral("emailVerification");
 inline const QString planSelection = QStringLiteral("planSelection");
+// What the plan selection hands back to its opener after a card payment went through.
+inline const QString planPaid = QStringLiteral("paid");
 inline const QString pendingPayments = QStringLiteral("pendingPayments");
 
 using Factory = std::function<Screen*(const AppContext&, const RouteArgs&)>;

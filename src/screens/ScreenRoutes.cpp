@@ -63,7 +63,8 @@ const QHash<QString, routes::Factory>& routes::table()
          }},
         {planSelection,
          [](const AppContext& context, const RouteArgs& args) {
-             return new PlanSelectionScreen(context, args.userId, args.username, args.registrationStep);
+             return new PlanSelectionScreen(context, args.userId, args.username, args.registrationStep,
+                                            args.profileData);
          }},
         {pendingPayments,
          [](const AppContext& context, const RouteArgs& args) {

@@ -399,7 +399,10 @@ void TestAccessibility::contentStaysCentredOnAWideWindow()
                                                                    PlatformHelper::cardColumnsFor(1920))
                                 : PlatformHelper::contentWidth();
         QVERIFY2(area.width() <= widest, qPrintable(QString::number(area.width())));
-        QVERIFY2(qAbs(area.center().x() - 960) <= 1, qPrintable(QString::number(area.center().x())));
+        // Centred in what the window leaves beside a gutter that a floating button keeps (the home's "+").
+        const qreal gutter = grid ? item->property("reservedWidth").toReal() : 0;
+        QVERIFY2(qAbs(area.center().x() - (1920 - gutter) / 2) <= 1,
+                 qPrintable(QString::number(area.center().x())));
     }
 }
 

@@ -410,7 +410,8 @@ void TestKeyboard::tabToACardOutOfViewScrollsToIt_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("columns");
-    QTest::newRow("1280x800, one column") << QSize(1280, 800) << 1;
+    QTest::newRow("1099x800, one column") << QSize(1099, 800) << 1;
+    QTest::newRow("1280x800, two columns") << QSize(1280, 800) << 2;
     QTest::newRow("1920x1080, two columns") << QSize(1920, 1080) << 2;
 }
 

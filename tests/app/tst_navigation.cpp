@@ -42,6 +42,8 @@ QStringList names(const QList<Screen*>& screens)
 class TestNavigation : public QObject {
     Q_OBJECT
 private slots:
+    void messagesEndWithTheirScreen_data();
+    void messagesEndWithTheirScreen();
     void pushRunsTheFollowUpOnceOnClose();
     void replaceDiscardsTheOldScreen();
     void clearAndShowLeavesOneScreen();
@@ -61,6 +63,50 @@ private slots:
     void historyKeepsOnlyTheLatestMessages_data();
     void historyKeepsOnlyTheLatestMessages();
 };
+
+void TestNavigation::messagesEndWithTheirScreen_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("replaced") << "replace";
+    QTest::newRow("covered") << "push";
+    QTest::newRow("left") << "close";
+    QTest::newRow("stack cleared") << "clearAndShow";
+}
+
+void TestNavigation::messagesEndWithTheirScreen()
+{
+    QFETCH(QString, move);
+    Navigator navigator;
+    MessageLine messages;
+    messages.followScreensOf(navigator);
+    auto* first = new PlainScreen("first");
+    auto* second = new PlainScreen("second");
+    navigator.push(first);
+    navigator.push(second);
+    messages.show(QStringLiteral("Doğrulama kodu hatalı."));
+    messages.show(QStringLiteral("Sıradaki eski mesaj"));
+    // Once the event loop has run, they belong to the screen they were shown over.
+    QTRY_VERIFY(messages.current().settled);
+    // What leads to the next screen is told in the same turn as the move: it stays.
+    messages.show(QStringLiteral("Doğrulandı"));
+    if (move == QLatin1String("replace"))
+        navigator.replace(second, new PlainScreen("next"));
+    else if (move == QLatin1String("push"))
+        navigator.push(new PlainScreen("next"));
+    else if (move == QLatin1String("close"))
+        navigator.close(second);
+    else
+        navigator.clearAndShow(new PlainScreen("next"));
+    QVERIFY(messages.showing());
+    QCOMPARE(messages.text(), QStringLiteral("Doğrulandı"));
+    QVERIFY(messages.queued().isEmpty());
+    // The history still holds all three (what a test reads).
+    QCOMPARE(messages.requestedTexts().size(), 3);
+    // A move with nothing new ends the last message too, once it has settled.
+    QTRY_VERIFY(messages.current().settled);
+    navigator.push(new PlainScreen("later"));
+    QVERIFY(!messages.showing());
+}
 
 void TestNavigation::pushRunsTheFollowUpOnceOnClose()
 {
@@ -302,6 +348,7 @@ void TestNavigation::messageOutlivesAScreenChange()
 {
     Navigator navigator;
     MessageLine line;
+    line.followScreensOf(navigator);
     auto* forgot = new PlainScreen("forgot");
     navigator.push(new PlainScreen("login"));
     navigator.push(forgot);

@@ -262,10 +262,11 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt_data()
         << Reader::ForgotPassword << QByteArray("application/json; charset=windows-1254")
         << QByteArray(R"({"success":false,"message":"PHPSESSID=)") + sessionId << QByteArray(sessionId)
         << true;
+    // The home tells the user in Turkish; the parser's description goes to the console only.
     QTest::newRow("notes home, inside the token")
         << Reader::NotesHome << json
         << QByteArray(R"({"success":true,"data":{"notes":[{"id":1,"content":")") + loginToken
-        << QByteArray(loginToken) << true;
+        << QByteArray(loginToken) << false;
     QTest::newRow("editor save, inside an echoed password")
         << Reader::EditorSave << json << QByteArray(R"({"success":true,"message":")") + password
         << QByteArray(password) << true;
@@ -300,7 +301,10 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
         const Case started = start(t, reader);
         QVERIFY(started.screen);
         // The failure path writes its description to the message line, or only to the console.
-        QTRY_VERIFY_WITH_TIMEOUT(shown ? !t.messageTexts().isEmpty() : !lines.lines.isEmpty(), 15000);
+        // (The console may first hear of other loads: wait for the parser's own description.)
+        QTRY_VERIFY_WITH_TIMEOUT(shown ? !t.messageTexts().isEmpty()
+                                       : lines.lines.join(u'\n').contains(QLatin1String("line 1, column")),
+                                 15000);
         QVERIFY(!t.service.requests().isEmpty());
         messages = t.messageTexts();
         console = lines.lines;

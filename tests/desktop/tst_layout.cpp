@@ -7,10 +7,15 @@
 #include "WindowFixture.h"
 #include "api/Json.h"
 #include "app/ConfirmDialog.h"
+#include "app/MessageLine.h"
+#include "app/Palette.h"
 #include "app/Routes.h"
 #include "screens/archive/ShelfScreen.h"
 #include "screens/notes/HomeScreen.h"
+#include "screens/plans/PaymentDialogs.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -176,6 +181,15 @@ private slots:
     void archiveAtEachSize();
     void messageStandsAboveTheBarsAndTheButton();
     void stackedDialogsKeepTheWindowDark();
+    void reloadKeepsTheCardsInView();
+    void transferDetailsAreOneRowEach_data();
+    void transferDetailsAreOneRowEach();
+    void dialogMessagesShowInTheDialog_data();
+    void dialogMessagesShowInTheDialog();
+    void pendingPaymentsKeepEachNumberOnOneLine_data();
+    void pendingPaymentsKeepEachNumberOnOneLine();
+    void newNoteOpensWithItsBodyInView_data();
+    void newNoteOpensWithItsBodyInView();
 };
 
 namespace {
@@ -186,11 +200,20 @@ void addSizes()
     QTest::addColumn<int>("columns");
     // The smallest window the program allows is its own minimum size.
     QTest::newRow("smallest") << QSize() << 1;
-    QTest::newRow("1280x800") << QSize(1280, 800) << 1;
-    QTest::newRow("1399 wide") << QSize(1399, 900) << 1;
-    QTest::newRow("1400 wide") << QSize(1400, 900) << 2;
+    QTest::newRow("1099 wide") << QSize(1099, 800) << 1;
+    QTest::newRow("1100 wide") << QSize(1100, 800) << 2;
+    QTest::newRow("1280x800") << QSize(1280, 800) << 2;
     QTest::newRow("1920x1080") << QSize(1920, 1080) << 2;
     QTest::newRow("2000 wide") << QSize(2000, 1200) << 3;
+}
+
+// The three sizes a person tries: the smallest window, a laptop's screen and a desktop's.
+void addThreeSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize();
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
 }
 
 // A screen of a signed-in user, in the place of the first screen.
@@ -235,10 +258,28 @@ void TestLayout::homeAtEachSize()
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
     if (size == QSize(1920, 1080))
         QVERIFY2(wholeCards(window, "NoteCard").size() >= 4, "fewer than four whole cards at 1920×1080");
+    if (size == QSize(1280, 800))
+        QVERIFY2(wholeCards(window, "NoteCard").size() >= 3, "fewer than three whole cards at 1280×800");
 
-    // At the end of the list no card's dates, sizes or menu lie under the "+" button.
+    // Wherever the list stands, no card lies under the "+" button: it has a gutter of its own.
     auto* list = qobject_cast<QQuickItem*>(named(window, QStringLiteral("content")));
     QVERIFY(list);
+    const auto noCardUnderTheButton = [&](const char* where) {
+        window->grabWindow();
+        const QRectF button = sceneRect(named(window, QStringLiteral("newNoteButton")));
+        const QRectF view = sceneRect(list);
+        const QList<QQuickItem*> cards = find(window, [](QQuickItem* item) { return isA(item, "NoteCard"); });
+        QVERIFY(!cards.isEmpty());
+        for (QQuickItem* card : cards) {
+            const QRectF shown = sceneRect(card).intersected(view);
+            QVERIFY2(
+                shown.isEmpty() || !shown.intersects(button),
+                qPrintable(QStringLiteral("a card lies under the + button (%1)").arg(QLatin1String(where))));
+        }
+    };
+    noCardUnderTheButton("top");
+    list->setProperty("contentY", list->property("originY").toReal() + list->height() / 2);
+    noCardUnderTheButton("scrolled");
     // As far down as the list goes (rows made later may lengthen it, so until it stands still).
     for (qreal lastEnd = -1;;) {
         window->grabWindow();
@@ -249,6 +290,7 @@ void TestLayout::homeAtEachSize()
             break;
         lastEnd = end;
     }
+    noCardUnderTheButton("end");
     window->grabWindow();
     const QRectF button = sceneRect(named(window, QStringLiteral("newNoteButton")));
     const QList<QQuickItem*> details = cardDetails(window);
@@ -337,6 +379,241 @@ void TestLayout::stackedDialogsKeepTheWindowDark()
         QTRY_VERIFY2(brightness() <= bare + 0.001,
                      qPrintable(QStringLiteral("%1 dialogs made the window paler").arg(open)));
     }
+}
+
+void TestLayout::reloadKeepsTheCardsInView()
+{
+    WindowFixture w([](FakeService& service) {
+        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, notesPage()));
+        // The reload meets a frozen service.
+        service.on("GET", TestContext::api("/notes"), FakeAnswer::never());
+    });
+    QQuickWindow* window = w.app.window();
+    sizeWindow(window, QSize(1280, 800));
+    auto* home = openSignedIn<HomeScreen>(w, routes::home);
+    QTRY_COMPARE(home->notes().size(), 20);
+    QTRY_VERIFY(!wholeCards(window, "NoteCard").isEmpty());
+    home->_loadNotes(1);
+    QVERIFY(home->isLoading());
+    window->grabWindow();
+    // The cards stay, dimmed, with a small sign that they are being renewed; no spinner replaces them.
+    QVERIFY(!wholeCards(window, "NoteCard").isEmpty());
+    QQuickItem* indicator = named(window, QStringLiteral("reloadIndicator"));
+    QVERIFY(indicator);
+    QVERIFY(named(window, QStringLiteral("content"))->opacity() < 1);
+    qmlprobe::screenshot(window, QStringLiteral("home-reloading"));
+}
+
+namespace {
+
+// The notes home with a page of notes in the real window at `size` (the smallest for an invalid one).
+struct HomeAtSize {
+    WindowFixture w{[](FakeService& service) {
+        service.on("GET", TestContext::api("/notes"), FakeAnswer::json(200, notesPage()));
+    }};
+    QQuickWindow* window = w.app.window();
+    HomeScreen* home = nullptr;
+
+    explicit HomeAtSize(QSize size)
+    {
+        sizeWindow(window, size);
+        home = openSignedIn<HomeScreen>(w, routes::home);
+    }
+};
+
+// Shows the details of a recorded bank transfer over the notes home, as the payment leads to them.
+PaymentDetailsDialog* showTransferDetails(WindowFixture& w)
+{
+    const Json details =
+        Json::parse(R"({"payment_id":"PAY-0123456789abcdef","iban":"TR33 0006 1005 1978 6457 8413 26",
+        "bank_name":"Velmor Katılım Bankası","account_holder":"Velmor Yazılım Anonim Şirketi","amount":"49.99",
+        "payment_instructions":"Açıklama kısmına PAY-0123456789abcdef yazarak ödemeyi yapın."})");
+    auto* dialog = PaymentDetailsDialog::forBankTransfer(w.app.context(), details);
+    w.app.navigator().showDialog(dialog, false, w.app.navigator().top());
+    return dialog;
+}
+
+QList<QQuickItem*> byName(QQuickWindow* window, const QString& objectName)
+{
+    QList<QQuickItem*> found =
+        find(window, [&](QQuickItem* item) { return item->objectName() == objectName; });
+    std::sort(found.begin(), found.end(),
+              [](QQuickItem* a, QQuickItem* b) { return sceneRect(a).top() < sceneRect(b).top(); });
+    return found;
+}
+
+} // namespace
+
+void TestLayout::transferDetailsAreOneRowEach_data()
+{
+    addThreeSizes();
+}
+
+void TestLayout::transferDetailsAreOneRowEach()
+{
+    QFETCH(QSize, size);
+    HomeAtSize h(size);
+    WindowFixture& w = h.w;
+    QQuickWindow* window = h.window;
+    QTRY_COMPARE(h.home->notes().size(), 20);
+    PaymentDetailsDialog* dialog = showTransferDetails(w);
+    QTRY_COMPARE(byName(window, QStringLiteral("detailLabel")).size(), 4);
+    window->grabWindow();
+    const QList<QQuickItem*> labels = byName(window, QStringLiteral("detailLabel"));
+    const QList<QQuickItem*> values = byName(window, QStringLiteral("detailValue"));
+    const QList<QQuickItem*> copies = byName(window, QStringLiteral("detailCopy"));
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(copies.size(), 3); // the bank's name is only read, not typed elsewhere
+    for (int row = 0; row < 4; ++row) {
+        const QRectF label = sceneRect(labels[row]);
+        const QRectF value = sceneRect(values[row]);
+        const QString where = labels[row]->property("text").toString();
+        // One label, one value, side by side on one row, each in its own column.
+        QVERIFY2(value.top() <= label.center().y() && label.center().y() <= value.bottom(),
+                 qPrintable(where));
+        QVERIFY2(value.left() >= label.right(), qPrintable(where));
+        QCOMPARE(label.left(), sceneRect(labels[0]).left());
+        QCOMPARE(value.left(), sceneRect(values[0]).left());
+    }
+    for (QQuickItem* copy : copies) {
+        const QRectF button = sceneRect(copy);
+        const auto row = std::find_if(values.begin(), values.end(), [&](QQuickItem* value) {
+            const QRectF rect = sceneRect(value);
+            return rect.top() <= button.center().y() && button.center().y() <= rect.bottom() + 8;
+        });
+        QVERIFY2(row != values.end(), "a copy button beside no value");
+        QVERIFY(button.left() >= sceneRect(*row).right());
+    }
+    const QStringList outside = pastAnEdge(window);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    qmlprobe::screenshot(window,
+                         QStringLiteral("transfer-details-") + QString::fromLatin1(QTest::currentDataTag()));
+
+    // A click on a row's button puts exactly that row's value on the clipboard.
+    QGuiApplication::clipboard()->clear();
+    QHash<QString, QString> valueOf;
+    for (const QVariant& field : dialog->fields())
+        valueOf.insert(field.toMap().value(QStringLiteral("label")).toString(),
+                       field.toMap().value(QStringLiteral("value")).toString());
+    for (QQuickItem* copy : copies) {
+        const QPointF centre = sceneRect(copy).center();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        const QString label = copy->property("text").toString().chopped(QStringLiteral(" kopyala").size());
+        QVERIFY2(valueOf.contains(label), qPrintable(label));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), valueOf.value(label));
+    }
+}
+
+void TestLayout::dialogMessagesShowInTheDialog_data()
+{
+    addThreeSizes();
+}
+
+void TestLayout::dialogMessagesShowInTheDialog()
+{
+    QFETCH(QSize, size);
+    HomeAtSize h(size);
+    WindowFixture& w = h.w;
+    QQuickWindow* window = h.window;
+    QTRY_COMPARE(h.home->notes().size(), 20);
+    // A dialog with a field, which has the keyboard's focus.
+    h.home->_showSearchDialog();
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextInput"));
+    QQuickItem* field = window->activeFocusItem();
+    w.app.messages().show(QStringLiteral("Şifrenizi girmeniz gerekiyor"), palette::error);
+    QTRY_COMPARE(find(window, [](QQuickItem* item) { return isA(item, "MessageBar"); }).size(), 1);
+    window->grabWindow();
+    const QRectF message =
+        sceneRect(find(window, [](QQuickItem* item) { return isA(item, "MessageBar"); }).first());
+    const QList<QQuickItem*> popups =
+        find(window, [](QQuickItem* item) { return isA(item, "QQuickPopupItem"); });
+    QCOMPARE(popups.size(), 1);
+    const QRectF popup = sceneRect(popups.first());
+    QVERIFY2(popup.contains(message), "the message is not in the dialog");
+    QCOMPARE(window->activeFocusItem(), field);
+    const QStringList outside = pastAnEdge(window);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    qmlprobe::screenshot(window,
+                         QStringLiteral("dialog-message-") + QString::fromLatin1(QTest::currentDataTag()));
+
+    // Closed, the dialog takes nothing along: a later message is the window's again.
+    w.app.navigator().closeDialog(w.app.navigator().dialogs().first());
+    w.app.messages().dismiss();
+    w.app.messages().show(QStringLiteral("Not arşivlendi!"));
+    QTRY_COMPARE(find(window, [](QQuickItem* item) { return isA(item, "MessageBar"); }).size(), 1);
+    window->grabWindow();
+    const QRectF windowMessage =
+        sceneRect(find(window, [](QQuickItem* item) { return isA(item, "MessageBar"); }).first());
+    QVERIFY(windowMessage.bottom() > window->height() * 0.75);
+}
+
+void TestLayout::pendingPaymentsKeepEachNumberOnOneLine_data()
+{
+    addThreeSizes();
+}
+
+void TestLayout::pendingPaymentsKeepEachNumberOnOneLine()
+{
+    QFETCH(QSize, size);
+    WindowFixture w([](FakeService& service) {
+        service.on("GET", "/api/mobile/payment/pending",
+                   FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+            {"payment_id":"PAY-0123456789abcdef","plan_name":"Premium","amount":49.99,"status":"pending",
+             "status_text":"Onay bekliyor","created_at":"2026-01-05 09:05:00","payment_method":"iban"},
+            {"payment_id":"PAY-fedcba9876543210","plan_name":"Premium","amount":49.99,"status":"pending",
+             "status_text":"Onay bekliyor","created_at":"2026-01-06 10:00:00","payment_method":"btc"}]}})"));
+    });
+    QQuickWindow* window = w.app.window();
+    sizeWindow(window, size);
+    auto* home = openSignedIn<HomeScreen>(w, routes::home);
+    QTRY_VERIFY(!home->isLoading());
+    w.showDialog(routes::create(routes::pendingPayments, w.app.context(), {.userId = 7}));
+    QTRY_COMPARE(find(window,
+                      [](QQuickItem* item) {
+                          return item->property("text").toString().startsWith(QStringLiteral("Ödeme No: "));
+                      })
+                     .size(),
+                 2);
+    window->grabWindow();
+    for (QQuickItem* number : find(window, [](QQuickItem* item) {
+             return item->property("text").toString().startsWith(QStringLiteral("Ödeme No: "));
+         }))
+        QCOMPARE(number->property("lineCount").toInt(), 1);
+    QCOMPARE(find(window,
+                  [](QQuickItem* item) {
+                      const QString text = item->property("text").toString();
+                      return text == QStringLiteral("Yöntem: Banka Havalesi") ||
+                             text == QStringLiteral("Yöntem: Bitcoin");
+                  })
+                 .size(),
+             2);
+    const QStringList outside = pastAnEdge(window);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+    qmlprobe::screenshot(window, QStringLiteral("pending-") + QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void TestLayout::newNoteOpensWithItsBodyInView_data()
+{
+    addThreeSizes();
+}
+
+void TestLayout::newNoteOpensWithItsBodyInView()
+{
+    QFETCH(QSize, size);
+    HomeAtSize h(size);
+    QTRY_COMPARE(h.home->notes().size(), 20);
+    h.home->_openCreateNote();
+    QQuickWindow* window = h.window;
+    // The screen opens with the cursor in the body, and the whole body is in view, also in the smallest
+    // window.
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTextEdit"));
+    QTRY_VERIFY([&] {
+        window->grabWindow();
+        const QRectF body = sceneRect(window->activeFocusItem());
+        return body.top() >= 0 && body.bottom() <= window->height() + 1 && body.left() >= 0 &&
+               body.right() <= window->width();
+    }());
+    qmlprobe::screenshot(window, QStringLiteral("new-note-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 } // namespace tst_layout

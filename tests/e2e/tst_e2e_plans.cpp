@@ -45,6 +45,7 @@ private slots:
     void newUserRegistersVerifiesAndStartsFree();
     void bankTransferIsApprovedAndBringsThePaidPlan();
     void cardPaymentBringsThePlanToTheProfile();
+    void cardPaymentFromTheProfileKeepsTheUserSignedIn();
     void declinedCardLeavesTheFreePlan();
 
 private:
@@ -231,6 +232,37 @@ void TestEndToEndPlans::cardPaymentBringsThePlanToTheProfile()
     QVERIFY(profile->notesUnlimited());
     QVERIFY(profile->storageText().endsWith(QStringLiteral(" MB / Sınırsız")));
     QCOMPARE(profile->pendingPaymentCount(), 0);
+}
+
+void TestEndToEndPlans::cardPaymentFromTheProfileKeepsTheUserSignedIn()
+{
+    Client client(m_service);
+    PlanSelectionScreen* plans = registerAndVerify(client, QStringLiteral("uye_kartci"));
+    QVERIFY(plans);
+    plans->_selectPlanAt(0);
+    QTRY_VERIFY_WITH_TIMEOUT(client.top<LoginScreen>(), 30000);
+    ProfileScreen* profile = openProfile(client, QStringLiteral("uye_kartci"));
+    QVERIFY(profile);
+    QCOMPARE(profile->planName(), QStringLiteral("Ücretsiz"));
+    profile->_openPlanSelection();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        client.top<PlanSelectionScreen>() && !client.top<PlanSelectionScreen>()->isLoading(), 30000);
+    plans = client.top<PlanSelectionScreen>();
+    // The form starts with the account's own address, which the card payment is matched by.
+    plans->_selectPlanAt(2);
+    auto* payment = client.topDialog<PaymentFormDialog>();
+    QVERIFY(payment);
+    QCOMPARE(payment->fields().email, QStringLiteral("uye_kartci@example.org"));
+    payment->setFields(QStringLiteral("Kart Sahibi"), payment->fields().email,
+                       QStringLiteral("0555 123 45 67"));
+    payment->_createPaytrPayment();
+    // Back on the profile, still signed in, which shows the plan just bought.
+    QTRY_COMPARE_WITH_TIMEOUT(client.navigator.top(), profile, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(profile->planName(), QStringLiteral("Pro İşletme"), 30000);
+    QVERIFY(client.messages.requestedTexts().contains(
+        QStringLiteral("Ödeme başarılı! Planınız etkinleştirildi.")));
+    QVERIFY(
+        !client.messages.requestedTexts().contains(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz.")));
 }
 
 void TestEndToEndPlans::declinedCardLeavesTheFreePlan()

@@ -205,7 +205,9 @@ void TestEndToEnd::noteIsEditedWithItsFiles()
     QTRY_COMPARE_WITH_TIMEOUT(detail->attachmentList().size(), filesBefore + 1, 30000);
     detail->_downloadAttachment(detail->attachmentList().last());
     QTRY_VERIFY_WITH_TIMEOUT(!detail->isBusy(), 30000);
-    QCOMPARE(client.messages.requestedTexts().last(), QStringLiteral("ek.txt başarıyla indirildi!"));
+    QCOMPARE(client.messages.requestedTexts().last(),
+             QStringLiteral("Dosya indirildi: ") +
+                 QDir::toNativeSeparators(folder.filePath("Downloads/ek.txt")));
     QFile saved(folder.filePath("Downloads/ek.txt"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("uçtan uca ek"));

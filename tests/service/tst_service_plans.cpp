@@ -201,8 +201,10 @@ void TestServicePlans::pendingListShowsNoBillingDetails()
         QStringList keys;
         for (auto member = payment.begin(); member != payment.end(); ++member)
             keys.append(QString::fromStdString(member.key()));
-        QCOMPARE(keys,
-                 QStringList({"payment_id", "plan_name", "amount", "status", "status_text", "created_at"}));
+        // The method names how it was paid, never with what.
+        QCOMPARE(keys, QStringList({"payment_id", "plan_name", "amount", "status", "status_text",
+                                    "created_at", "payment_method"}));
+        QVERIFY(payment["payment_method"] == "iban" || payment["payment_method"] == "btc");
         const std::string text = payment.dump();
         for (const char* secret : {"Ayşe", "ayse@example.org", "555"})
             QVERIFY2(text.find(secret) == std::string::npos, secret);

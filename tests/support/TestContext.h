@@ -25,6 +25,8 @@ inline void answerConfirmation(Navigator& navigator, Screen* dialog, int choice)
 // fails with `pickError`) from the event loop.
 struct RecordingDesktop : DesktopServices {
     QStringList clipboard;
+    // The HTML put beside each text of `clipboard` (empty for plain text alone).
+    QStringList clipboardHtml;
     QStringList openedFolders;
     int fileDialogsOpened = 0;
     // The name filters of the last file dialog.
@@ -33,7 +35,12 @@ struct RecordingDesktop : DesktopServices {
     QString pickError;
     QString downloads;
 
-    void setClipboardText(const QString& text) override { clipboard.append(text); }
+    void setClipboardText(const QString& text) override { setClipboardContent(text, {}); }
+    void setClipboardContent(const QString& text, const QString& html) override
+    {
+        clipboard.append(text);
+        clipboardHtml.append(html);
+    }
     void openFolder(const QString& path) override { openedFolders.append(path); }
     void pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done) override;
     QString downloadsFolder() const override { return downloads; }
@@ -52,6 +59,7 @@ struct ServiceClient {
     {
         http.addTrustedCertificates(caFile);
         ApiConfig::configure(origin);
+        messages.followScreensOf(navigator);
     }
 
     AppContext context() { return {&http, &navigator, &messages, &credentials, &desktop}; }

@@ -11,13 +11,15 @@ ListView {
     required property int cardCount
     required property Component cardDelegate
     property real areaWidth: width
+    // Width along the area's side kept free of cards (for a floating button).
+    property real reservedWidth: 0
     readonly property int columns: PlatformHelper.cardColumns(areaWidth)
     // Room at the sides for the cards' shadows, inside the clip: a shadow that crosses the clip's
     // edge makes the software renderer clip it anew each frame, which slows scrolling.
     readonly property int shadowRoom: 6
     readonly property real cardWidth: (width - 2 * shadowRoom - (columns - 1) * PlatformHelper.cardSpacing) / columns
 
-    width: PlatformHelper.cardGridWidth(areaWidth - 2 * PlatformHelper.cardSpacing, columns)
+    width: PlatformHelper.cardGridWidth(areaWidth - reservedWidth - 2 * PlatformHelper.cardSpacing, columns)
     model: Math.ceil(cardCount / columns)
     spacing: PlatformHelper.cardSpacing
     leftMargin: shadowRoom

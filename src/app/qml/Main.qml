@@ -45,6 +45,7 @@ ApplicationWindow {
     }
 
     property var dialogHosts: ({})
+    property int dialogCount: 0
 
     Connections {
         target: window.navigator
@@ -62,14 +63,23 @@ ApplicationWindow {
                 stack.show(screens[i], StackView.Immediate)
         }
         function onDialogOpened(dialog, dismissible) {
+            const depth = window.dialogCount
             const host = dialogHostComponent.createObject(window.contentItem, {"dialog": dialog, "navigator": window.navigator,
-                                                                               "depth": Object.keys(window.dialogHosts).length})
+                                                                               "messageLine": window.messageLine,
+                                                                               "depth": depth})
+            host.isTop = Qt.binding(() => host.depth === window.dialogCount - 1)
             window.dialogHosts[dialog] = host
+            window.dialogCount = Object.keys(window.dialogHosts).length
             host.open()
         }
         function onDialogClosed(dialog) {
             const host = window.dialogHosts[dialog]
             delete window.dialogHosts[dialog]
+            // The ones left keep their order, counted anew from the bottom.
+            let depth = 0
+            for (const key in window.dialogHosts)
+                window.dialogHosts[key].depth = depth++
+            window.dialogCount = depth
             if (host)
                 host.closeFromNavigator()
         }
@@ -90,7 +100,8 @@ ApplicationWindow {
                               + (stack.currentItem && stack.currentItem.messageClearance !== undefined ? stack.currentItem.messageClearance : 0)
         height: item ? item.implicitHeight : 0
         z: 1000
-        active: window.messageLine.showing
+        // While a dialog is open, the dialog on top shows the message.
+        active: window.messageLine.showing && window.dialogCount === 0
         sourceComponent: MessageBar {
             messageLine: window.messageLine
         }

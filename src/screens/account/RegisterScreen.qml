@@ -31,7 +31,8 @@ Page {
                 id: card
                 anchors.centerIn: parent
                 objectName: "content"
-                width: Math.min(1200, parent.width - 48)
+                // A form of a few fields reads at the login's width.
+                width: Math.min(PlatformHelper.maxWidth, parent.width - 48)
                 padding: 32
                 depth: 4
 

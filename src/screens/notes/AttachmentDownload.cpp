@@ -13,8 +13,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QTemporaryFile>
 
 Expected<QString> AttachmentDownload::chooseFileName(const std::optional<QString>& givenName,
                                                      const std::optional<QByteArray>& contentDisposition,
@@ -55,53 +54,86 @@ std::function<void()> AttachmentDownload::openFolderAction(DesktopServices* desk
     };
 }
 
-QString AttachmentDownload::targetFolder()
+QString AttachmentDownload::targetFolder(const DesktopServices* desktop)
 {
     const QString profile = qEnvironmentVariable("USERPROFILE");
     if (!profile.isEmpty())
         return QDir(profile).filePath(QStringLiteral("Downloads"));
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return desktop ? desktop->downloadsFolder() : QString();
 }
 
-QString AttachmentDownload::writeFile(const QString& path, const QByteArray& bytes, WriteGate* gate)
+QString AttachmentDownload::numberedName(const QString& name, int number)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("klasör oluşturulamadı: %1").arg(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
+    // The number goes before the extension, as file browsers number copies; a name that starts
+    // with its only dot (".bashrc") has none.
+    static const QRegularExpression withExtension(QStringLiteral(R"(^(.+?)((?:\.tar)?\.[^.\s]{1,10})$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    const QString mark = QStringLiteral(" (%1)").arg(number);
+    const QRegularExpressionMatch match = withExtension.match(name);
+    return match.hasMatch() ? match.captured(1) + mark + match.captured(2) : name + mark;
+}
+
+Message AttachmentDownload::savedMessage(DesktopServices* desktop, const QString& path, const QString& folder)
+{
+    Message saved;
+    saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
+    saved.color = palette::success;
+    saved.durationMs = 5000;
+    saved.actionText = QStringLiteral("Klasörü Aç");
+    saved.action = openFolderAction(desktop, folder);
+    return saved;
+}
+
+Expected<QString> AttachmentDownload::writeFile(const QString& path, const QByteArray& bytes, WriteGate* gate)
+{
+    using Written = Expected<QString>;
+    const QFileInfo wanted(path);
+    if (!QDir().mkpath(wanted.absolutePath()))
+        return Written::failure(QStringLiteral("klasör oluşturulamadı: %1").arg(wanted.absolutePath()));
+    // Written whole under a hidden name first, so that a failure leaves nothing under the final one.
+    QTemporaryFile file(wanted.dir().filePath(QStringLiteral(".velmor-indirme-XXXXXX")));
+    if (!file.open())
+        return Written::failure(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return Written::failure(file.errorString());
     std::unique_lock<std::mutex> held;
     if (gate) {
         held = std::unique_lock(gate->mutex);
-        if (gate->cancelled) {
-            file.cancelWriting();
-            return QStringLiteral("cancelled");
-        }
+        if (gate->cancelled)
+            return Written::failure(QStringLiteral("cancelled"));
     }
-    if (!file.commit())
-        return file.errorString();
-    if (gate)
-        gate->committed = true;
-    return {};
+    // A rename never replaces a file: the first free name takes it.
+    const QString written = file.fileName();
+    file.close();
+    constexpr int lastNumber = 9999;
+    for (int number = 0; number <= lastNumber; ++number) {
+        const QString target =
+            number == 0 ? path : wanted.dir().filePath(numberedName(wanted.fileName(), number));
+        QFile moved(written);
+        if (moved.rename(target)) {
+            file.setAutoRemove(false);
+            if (gate)
+                gate->committed = true;
+            return target;
+        }
+        if (!QFileInfo::exists(target))
+            return Written::failure(moved.errorString());
+    }
+    return Written::failure(QStringLiteral("boş bir dosya adı bulunamadı: %1").arg(wanted.fileName()));
 }
 
 void AttachmentDownload::writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
-                                           std::function<void(const QString&)> done,
+                                           std::function<void(const Expected<QString>&)> done,
                                            std::shared_ptr<WriteGate> gate)
 {
-    BackgroundWork::run<QString>(
+    BackgroundWork::run<Expected<QString>>(
         context,
         [path, bytes = QByteArray(bytes), gate]() mutable {
             return writeFile(path, std::exchange(bytes, {}), gate.get());
         },
-        [gate, done = std::move(done)](const QString& error) {
+        [gate, done = std::move(done)](const Expected<QString>& written) {
             if (!gate || !gate->isCancelled())
-                done(error);
+                done(written);
         });
 }
 
@@ -149,7 +181,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
                     ? std::optional(response.header("content-disposition"))
                     : std::nullopt;
             const auto chosen = chooseFileName(givenName, disposition, address);
-            const QString folder = targetFolder();
+            const QString folder = targetFolder(app.desktop);
             const auto notSaved = [app](const QString& error) {
                 app.messages->show(QStringLiteral("Dosya kaydedilemedi: ") + error, palette::error);
             };
@@ -162,17 +194,11 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
             const QString path = QDir(folder).filePath(*chosen);
             writeInBackground(
                 context, path, response.body,
-                [app, path, folder, notSaved, finish](const QString& error) {
+                [app, folder, notSaved, finish](const Expected<QString>& written) {
                     finish();
-                    if (!error.isEmpty())
-                        return notSaved(error);
-                    Message saved;
-                    saved.text = QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path);
-                    saved.color = palette::success;
-                    saved.durationMs = 5000;
-                    saved.actionText = QStringLiteral("Klasörü Aç");
-                    saved.action = openFolderAction(app.desktop, folder);
-                    app.messages->show(saved);
+                    if (!written)
+                        return notSaved(written.error());
+                    app.messages->show(savedMessage(app.desktop, *written, folder));
                 },
                 job->gate);
         });

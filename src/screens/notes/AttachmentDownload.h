@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 
 class DesktopServices;
+struct Message;
 class TransferProgress;
 struct WriteGate;
 
@@ -47,16 +48,22 @@ public:
     static Expected<QString> safeFileName(const QString& name);
     // "Klasörü Aç": shows the folder in the system's file browser.
     static std::function<void()> openFolderAction(DesktopServices* desktop, const QString& folder);
-    // USERPROFILE followed by its Downloads folder, else the documents folder.
-    static QString targetFolder();
+    // Where both download paths save: USERPROFILE followed by its Downloads folder, else the
+    // desktop's Downloads folder; empty when there is none.
+    static QString targetFolder(const DesktopServices* desktop);
+    // "rapor.pdf" as the `number`th other copy: "rapor (1).pdf" ("arsiv (1).tar.gz", "notlar (1)").
+    static QString numberedName(const QString& name, int number);
+    // The message of a saved download, the same from the note cards and the note view.
+    static Message savedMessage(DesktopServices* desktop, const QString& path, const QString& folder);
     // Writes the whole file through a temporary one, so that a failure leaves nothing under the
-    // final name; replaces a file of the same name. Returns an error text on failure. A `gate`
-    // cancelled before the commit leaves nothing written. Blocks: run it through writeInBackground
-    // from the interface thread.
-    static QString writeFile(const QString& path, const QByteArray& bytes, WriteGate* gate = nullptr);
-    // writeFile on a worker thread; `done` gets its error text (empty on success) on the interface
-    // thread, unless `context` has gone or `gate` was cancelled by then.
+    // final name. It never replaces a file: when the name is taken the first free numberedName is
+    // used. Returns the path written, or an error text. A `gate` cancelled before the commit leaves
+    // nothing written. Blocks: run it through writeInBackground from the interface thread.
+    static Expected<QString> writeFile(const QString& path, const QByteArray& bytes,
+                                       WriteGate* gate = nullptr);
+    // writeFile on a worker thread; `done` gets its outcome on the interface thread, unless
+    // `context` has gone or `gate` was cancelled by then.
     static void writeInBackground(QObject* context, const QString& path, const QByteArray& bytes,
-                                  std::function<void(const QString& error)> done,
+                                  std::function<void(const Expected<QString>& written)> done,
                                   std::shared_ptr<WriteGate> gate = {});
 };

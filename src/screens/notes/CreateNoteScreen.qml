@@ -56,7 +56,11 @@ Page {
     }
 
     // The screen opens with the cursor in the body.
-    StackView.onActivated: bodyField.focusBody()
+    StackView.onActivated: {
+        bodyField.focusBody()
+        // Once laid out, where the body really stands.
+        Qt.callLater(() => focusFollower.follow(Window.activeFocusItem))
+    }
 
     FileDropArea {
         anchors.fill: parent
@@ -70,6 +74,12 @@ Page {
         contentHeight: column.implicitHeight + 32
         clip: true
         ScrollBar.vertical: ScrollBar {}
+        // The body (where the screen opens with the cursor) and every control reached by Tab are
+        // scrolled into view, also in the smallest window.
+        FocusFollower {
+            id: focusFollower
+            flickable: scroll
+        }
 
         ColumnLayout {
             id: column
@@ -198,8 +208,9 @@ Page {
             FormattedBodyField {
                 id: bodyField
                 Layout.fillWidth: true
-                // Fifteen lines high; longer text scrolls inside.
-                visibleLines: 15
+                // Fifteen lines high, fewer in a low window, so that the body and its tool bar fit in
+                // view together; longer text scrolls inside.
+                visibleLines: Math.max(6, Math.min(15, Math.floor((scroll.height - 150) / 30)))
                 fillColor: Theme.surface
                 body: root.screen.bodyText
                 onEdited: text => root.screen.bodyText = text

@@ -160,7 +160,8 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response, const std::function
         m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcNotes).noquote() << "JSON decode error:" << error.description();
-        failed(QStringLiteral("API JSON hatası: ") + error.description());
+        // The parser's own (English) text is for the log; the user reads what went wrong.
+        failed(QStringLiteral("API JSON hatası: ") + api::unreadableAnswer());
     }
 }
 
@@ -168,7 +169,8 @@ void HomeScreen::setNotes(QList<NoteRecord> notes)
 {
     m_notes = std::move(notes);
     m_search.reset(m_notes);
-    m_visible.setNotes(m_notes);
+    // The search chip stays, so every page it is shown over is narrowed by it.
+    m_visible.setNotes(m_search.filter(m_searchText));
 }
 
 void HomeScreen::recordsChanged()

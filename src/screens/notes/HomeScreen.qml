@@ -102,6 +102,7 @@ Page {
             objectName: "filterChips"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: list.width
+            Layout.rightMargin: list.reservedWidth
             Layout.topMargin: 16
             chips: root.screen.filterChips
             onCleared: kind => root.screen._clearFilter(kind)
@@ -111,9 +112,10 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            // Only an empty list gives way to the spinner: a reload keeps the cards in view.
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: root.screen.isLoading
+                visible: root.screen.isLoading && list.count === 0
                 running: visible
             }
 
@@ -122,10 +124,17 @@ Page {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.horizontalCenter: parent.horizontalCenter
+                // Centred in the room left of the "+" button's gutter.
+                anchors.horizontalCenterOffset: -reservedWidth / 2
                 anchors.margins: 16
                 objectName: "content"
                 areaWidth: parent.width
-                visible: !root.screen.isLoading && count > 0
+                // A column along the right edge for the "+" button, so that no card ever scrolls
+                // under it.
+                reservedWidth: newNoteButton.width + 2 * newNoteButton.anchors.rightMargin - 2 * PlatformHelper.cardSpacing
+                visible: count > 0
+                opacity: root.screen.isLoading ? 0.5 : 1
+                Behavior on opacity { NumberAnimation { duration: 150 } }
                 cards: root.screen.visibleNotes
                 cardCount: root.screen.visibleNotes.count
                 // The list ends with room for the "+" button, so that it covers no card's dates or menu.
@@ -141,6 +150,39 @@ Page {
                     onOpened: root.screen._openNoteAt(sourceIndex)
                     onActionChosen: value => root.screen._handleNoteAction(value, sourceIndex)
                     onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(sourceIndex, attachmentIndex)
+                }
+            }
+
+            Rectangle {
+                objectName: "reloadIndicator"
+                anchors.top: parent.top
+                anchors.topMargin: 8
+                anchors.horizontalCenter: list.horizontalCenter
+                visible: root.screen.isLoading && list.count > 0
+                width: reloadRow.implicitWidth + 24
+                height: reloadRow.implicitHeight + 12
+                radius: height / 2
+                color: Theme.surface
+                border.color: Theme.border
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "yenileniyor…"
+                Row {
+                    id: reloadRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    BusyIndicator {
+                        width: 20
+                        height: 20
+                        padding: 0
+                        running: parent.parent.visible
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: "yenileniyor…"
+                        color: Theme.mutedText
+                        font.pixelSize: Theme.smallSize
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                 }
             }
 

@@ -2,6 +2,7 @@
 #include "AttachmentDownload.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
+#include "NoteHtml.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
@@ -14,6 +15,8 @@
 #include "base/Logging.h"
 
 #include <QDebug>
+#include <QTextCursor>
+#include <QTextDocument>
 
 void HomeScreen::_openNoteAt(int row)
 {
@@ -126,9 +129,22 @@ void HomeScreen::_deleteNote(const NoteRecord& note)
 
 void HomeScreen::_copyNote(const NoteRecord& note)
 {
-    const QString text = json::text(*note, "title").value_or(QString()) + QStringLiteral("\n\n") +
-                         json::text(*note, "content").value_or(QString());
-    m_context.desktop->setClipboardText(text);
+    const QString title = json::text(*note, "title").value_or(QString());
+    const QString body = json::text(*note, "content").value_or(QString());
+    if (!notehtml::isHtml(body)) {
+        m_context.desktop->setClipboardText(title + QStringLiteral("\n\n") + body);
+    } else {
+        // Read through the editor's own reader: the clipboard gets the tags the editor keeps and
+        // nothing else of an untrusted body, and its readable text without any tag.
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        notehtml::loadHtml(cursor, body);
+        const QString titleHtml =
+            title.isEmpty() ? QString()
+                            : QStringLiteral("<h1>") + title.toHtmlEscaped() + QStringLiteral("</h1>");
+        m_context.desktop->setClipboardContent(title + QStringLiteral("\n\n") + document.toPlainText(),
+                                               titleHtml + notehtml::writeHtml(document));
+    }
     m_context.messages->show(QStringLiteral("Not panoya kopyalandı!"));
 }
 

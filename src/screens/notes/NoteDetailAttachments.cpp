@@ -228,21 +228,20 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
             if (response.status != 200)
                 throw ReadError(
                     QStringLiteral("Exception: Dosya indirilemedi: HTTP %1").arg(response.status));
-            const QString folder = m_context.desktop->downloadsFolder();
+            const QString folder = AttachmentDownload::targetFolder(m_context.desktop);
             if (folder.isEmpty())
                 throw ReadError(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
             const auto name = AttachmentDownload::safeFileName(givenName);
             if (!name)
                 throw ReadError(name.error());
-            const QString saved = *name;
             AttachmentDownload::writeInBackground(
-                this, QDir(folder).filePath(saved), response.body,
-                [this, saved, folder, job](const QString& error) {
+                this, QDir(folder).filePath(*name), response.body,
+                [this, folder, job](const Expected<QString>& written) {
                     m_download.finish(job);
-                    if (error.isEmpty())
-                        downloadSaved(saved, folder);
+                    if (written)
+                        downloadSaved(*written, folder);
                     else
-                        downloadFailed(error);
+                        downloadFailed(written.error());
                 },
                 job->gate);
         } catch (const ReadError& error) {
@@ -252,14 +251,9 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
     });
 }
 
-void NoteDetailScreen::downloadSaved(const QString& fileName, const QString& folder)
+void NoteDetailScreen::downloadSaved(const QString& path, const QString& folder)
 {
-    Message saved;
-    saved.text = fileName + QStringLiteral(" başarıyla indirildi!");
-    saved.color = palette::plainGreen;
-    saved.actionText = QStringLiteral("Klasörü Aç");
-    saved.action = AttachmentDownload::openFolderAction(m_context.desktop, folder);
-    m_context.messages->show(saved);
+    m_context.messages->show(AttachmentDownload::savedMessage(m_context.desktop, path, folder));
     setBusy(false);
 }
 

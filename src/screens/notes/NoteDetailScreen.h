@@ -219,7 +219,7 @@ private:
                              QList<UploadFile> files);
     static void sendUpload(NoteWrites& writes, const HttpRequest& request, QPointer<NoteDetailScreen> screen,
                            std::function<void()> done);
-    void downloadSaved(const QString& fileName, const QString& folder);
+    void downloadSaved(const QString& path, const QString& folder);
     void downloadFailed(const QString& description);
 
     AppContext m_context;

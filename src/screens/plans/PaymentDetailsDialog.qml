@@ -7,6 +7,7 @@ import Velmor
 ColumnLayout {
     id: content
     required property PaymentDetailsDialog screen
+    readonly property int dialogWidth: 560
     spacing: 14
 
     RowLayout {
@@ -39,16 +40,71 @@ ColumnLayout {
                 color: Theme.text
                 font.weight: Font.DemiBold
             }
-            Repeater {
-                model: content.screen.fields
-                delegate: CopyableField {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    label: modelData.label
-                    value: modelData.value
-                    copyable: modelData.copyable
-                    onCopy: content.screen._copy(index)
+            // One row per detail: its label, its value (selectable) and, for what must be typed
+            // elsewhere, a button that copies exactly the value.
+            GridLayout {
+                objectName: "detailGrid"
+                Layout.fillWidth: true
+                columns: 3
+                columnSpacing: 8
+                rowSpacing: 4
+                Repeater {
+                    model: content.screen.fields
+                    delegate: Text {
+                        required property var modelData
+                        required property int index
+                        objectName: "detailLabel"
+                        Layout.row: index
+                        Layout.column: 0
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                        text: modelData.label + ":"
+                        textFormat: Text.PlainText
+                        color: Theme.mutedText
+                        Accessible.ignored: true
+                    }
+                }
+                Repeater {
+                    model: content.screen.fields
+                    delegate: TextEdit {
+                        required property var modelData
+                        required property int index
+                        objectName: "detailValue"
+                        Layout.row: index
+                        Layout.column: 1
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignVCenter
+                        text: modelData.value
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        selectByKeyboard: true
+                        color: Theme.text
+                        selectionColor: Theme.primary
+                        wrapMode: TextEdit.Wrap
+                        Accessible.name: modelData.label
+                    }
+                }
+                Repeater {
+                    model: content.screen.fields
+                    delegate: ToolButton {
+                        required property var modelData
+                        required property int index
+                        objectName: "detailCopy"
+                        Layout.row: index
+                        Layout.column: 2
+                        Layout.alignment: Qt.AlignVCenter
+                        visible: modelData.copyable
+                        // Named for screen readers; the icon alone is drawn.
+                        text: modelData.label + " kopyala"
+                        ToolTip.text: "Kopyala"
+                        ToolTip.visible: hovered || visualFocus
+                        ToolTip.delay: 500
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        contentItem: Icon { name: "content_copy"; size: 18; color: Theme.primary }
+                        onClicked: content.screen._copy(index)
+                    }
                 }
             }
             Text {

@@ -2,6 +2,7 @@
 
 #include "PaymentDialogs.h"
 #include "PendingPaymentsDialog.h"
+#include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
@@ -66,9 +67,9 @@ bool PaymentFormDialog::bitcoinIsTestAddress()
 
 QString PaymentFormDialog::planSummary() const
 {
-    return QStringLiteral("%1 · Tutar: ₺%2/ay")
+    return QStringLiteral("%1 · Tutar: %2/ay")
         .arg(notes::fieldText(m_payment.planRecord, "name", QStringLiteral("Bilinmeyen Plan")),
-             notes::fieldText(m_payment.planRecord, "price", QStringLiteral("0")));
+             plans::amountText(plans::planPrice(m_payment.planRecord)));
 }
 
 QString PaymentFormDialog::pendingMessage(const QString& method, const Json& details)

@@ -28,7 +28,13 @@ class PaymentFormDialog : public Screen {
     Q_PROPERTY(bool bitcoinAvailable READ bitcoinAvailable CONSTANT)
     Q_PROPERTY(bool bitcoinIsTestAddress READ bitcoinIsTestAddress CONSTANT)
     Q_PROPERTY(QString planSummary READ planSummary CONSTANT)
+    Q_PROPERTY(QString notice READ notice CONSTANT)
 public:
+    struct BillingFields {
+        QString name;
+        QString email;
+        QString phone;
+    };
     struct Payment {
         qint64 planId = 0;
         qint64 userId = 0;
@@ -47,6 +53,10 @@ public:
     void setSelectedMethod(const QString& method);
     bool isProcessing() const { return m_isProcessing; }
     void setFields(const QString& name, const QString& email, const QString& phone);
+    BillingFields fields() const { return {m_nameText, m_emailText, m_phoneText}; }
+    // A warning shown above the methods (a plan that already runs); empty for none.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString& text) { m_notice = text; }
     const Json& ibanSettings() const { return m_ibanSettings; }
     QString bankLine() const;
     QString ibanLine() const;
@@ -103,4 +113,5 @@ private:
     QString m_emailText;
     QString m_phoneText;
     Json m_ibanSettings = Json::object();
+    QString m_notice;
 };

@@ -139,10 +139,24 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
 
+    Text {
+        id: notice
+        Layout.fillWidth: true
+        visible: content.screen.notice.length > 0
+        text: content.screen.notice
+        textFormat: Text.PlainText
+        color: Theme.warning
+        font.pixelSize: Theme.bodySize - 1
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     Flickable {
         id: scroll
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.max(300, Math.min(panel.implicitHeight, Window.height * 0.85 - 140))
+        Layout.preferredHeight: Math.max(300, Math.min(panel.implicitHeight,
+                                                       Window.height * 0.85 - 140 - (notice.visible ? notice.height + content.spacing : 0)))
         contentWidth: width
         contentHeight: panel.implicitHeight
         clip: true

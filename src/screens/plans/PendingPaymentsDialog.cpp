@@ -37,6 +37,7 @@ QVariantList PendingPaymentsDialog::paymentRows() const
                                  notes::fieldText(payment, "plan_name", QStringLiteral("Bilinmeyen Plan"))},
                                 {QStringLiteral("statusLine"),
                                  QStringLiteral("Durum: ") + notes::fieldText(payment, "status_text", "-")},
+                                {QStringLiteral("methodLine"), plans::methodLine(payment)},
                                 {QStringLiteral("paymentLine"),
                                  QStringLiteral("Ödeme No: ") + notes::fieldText(payment, "payment_id", "-")},
                                 {QStringLiteral("amountLine"),

@@ -98,16 +98,26 @@ ColumnLayout {
                             color: Theme.mutedText
                             elide: Text.ElideRight
                         }
-                        // The number written on the transfer, selectable to be copied.
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: row.modelData.methodLine
+                            textFormat: Text.PlainText
+                            color: Theme.mutedText
+                            elide: Text.ElideRight
+                        }
+                        // The number written on the transfer, selectable to be copied; never
+                        // broken across lines, as it is typed into a bank's form.
                         TextEdit {
                             Layout.fillWidth: true
+                            Layout.minimumWidth: implicitWidth
                             text: row.modelData.paymentLine
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true
                             color: Theme.mutedText
                             selectionColor: Theme.primary
-                            wrapMode: TextEdit.WrapAnywhere
+                            wrapMode: TextEdit.NoWrap
                             Accessible.name: text
                         }
                         Text {

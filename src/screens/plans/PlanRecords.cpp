@@ -5,6 +5,8 @@
 #include "app/Palette.h"
 #include "screens/notes/NoteRecords.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace plans {
@@ -115,6 +117,24 @@ const Json& readPaymentStatus(const Json& body)
         throw ReadError(QStringLiteral("type '%1' is not a subtype of type 'Map' ('data')")
                             .arg(QString::fromLatin1(data ? data->type_name() : "null")));
     return *data;
+}
+
+QString amountText(double amount)
+{
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    return turkish.toCurrencyString(amount, QStringLiteral("₺"), 2);
+}
+
+QString methodLine(const Json& payment)
+{
+    const std::optional<QString> method = json::text(payment, "payment_method");
+    if (!method || method->isEmpty())
+        return {};
+    const QString name = *method == QLatin1String("iban")    ? QStringLiteral("Banka Havalesi")
+                         : *method == QLatin1String("btc")   ? QStringLiteral("Bitcoin")
+                         : *method == QLatin1String("paytr") ? QStringLiteral("Kredi Kartı")
+                                                             : *method;
+    return QStringLiteral("Yöntem: ") + name;
 }
 
 } // namespace plans

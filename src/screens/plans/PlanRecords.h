@@ -31,6 +31,11 @@ struct StatusLook {
     bool checkable;
 };
 StatusLook statusLook(const Json& payment);
+// An amount in Turkish lira as the Turkish locale writes it: "₺49,99", "₺1.250,00".
+QString amountText(double amount);
+// "Yöntem: Banka Havalesi" (or "Bitcoin", "Kredi Kartı") after `payment_method`; empty when the
+// record names no method.
+QString methodLine(const Json& payment);
 
 // Readers of the answers' bodies once their `success` is true; a value of the wrong kind throws
 // ReadError.

@@ -16,9 +16,10 @@
 #include <algorithm>
 
 PlanSelectionScreen::PlanSelectionScreen(const AppContext& context, qint64 userId, QString username,
-                                         bool registrationStep, QObject* parent)
+                                         bool registrationStep, std::shared_ptr<const Json> accountProfile,
+                                         QObject* parent)
     : Screen(parent), m_context(context), m_userId(userId), m_username(std::move(username)),
-      m_registrationStep(registrationStep)
+      m_registrationStep(registrationStep), m_accountProfile(std::move(accountProfile))
 {
 }
 
@@ -211,17 +212,48 @@ void PlanSelectionScreen::backToLogin()
         m_context.navigator->clearAndShow(routes::create(routes::login, m_context));
 }
 
+QString PlanSelectionScreen::accountEmail() const
+{
+    const Json* user = m_accountProfile ? json::member(*m_accountProfile, "user") : nullptr;
+    return user ? json::text(*user, "email").value_or(QString()) : QString();
+}
+
+QString PlanSelectionScreen::runningPlanNotice(qint64 planId) const
+{
+    if (!m_accountProfile)
+        return {};
+    const Json* plan = json::member(*m_accountProfile, "plan");
+    const Json* subscription = json::member(*m_accountProfile, "subscription");
+    const bool running = plan && json::integer(*plan, "id") == planId && subscription &&
+                         json::text(*subscription, "status") == QStringLiteral("active");
+    return running ? QStringLiteral("Bu plan hesabınızda zaten etkin; yeni bir ödeme gerekmez. Yine de "
+                                    "öderseniz plan süresi ödemenin onaylandığı günden yeniden başlar.")
+                   : QString();
+}
+
+void PlanSelectionScreen::onCardPaid(Screen* payment)
+{
+    m_context.navigator->closeDialog(payment);
+    if (m_registrationStep) {
+        _showMessage(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz."), true);
+        backToLogin();
+        return;
+    }
+    // Signed in already: back to where the plan selection was opened, which shows the new plan.
+    _showMessage(QStringLiteral("Ödeme başarılı! Planınız etkinleştirildi."), true);
+    if (m_context.navigator->top() == this)
+        requestClose(routes::planPaid);
+}
+
 void PlanSelectionScreen::_showPaymentForm()
 {
     QPointer<PlanSelectionScreen> self(this);
+    const qint64 planId = m_selectedPlanId;
     auto* dialog = new PaymentFormDialog(
-        m_context, {m_selectedPlanId, m_userId, planRecord(m_selectedPlanId)},
+        m_context, {planId, m_userId, planRecord(planId)},
         [self](Screen* payment) {
-            if (!self)
-                return;
-            self->m_context.navigator->closeDialog(payment);
-            self->_showMessage(QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz."), true);
-            self->backToLogin();
+            if (self)
+                self->onCardPaid(payment);
         },
         [self](Screen* payment, const QString& text) {
             if (!self)
@@ -239,5 +271,14 @@ void PlanSelectionScreen::_showPaymentForm()
         });
     connect(dialog, &PaymentFormDialog::pendingPaymentRecorded, this,
             &PlanSelectionScreen::onTransferRequested);
+    // A declined card closes the form: the next one for this plan starts with what was typed.
+    const auto typed = m_typedBilling.constFind(planId);
+    if (typed != m_typedBilling.cend())
+        dialog->setFields(typed->name, typed->email, typed->phone);
+    else
+        dialog->setFields({}, accountEmail(), {});
+    dialog->setNotice(runningPlanNotice(planId));
+    connect(dialog, &PaymentFormDialog::fieldsChanged, this,
+            [this, dialog, planId] { m_typedBilling.insert(planId, dialog->fields()); });
     m_context.navigator->showDialog(dialog, false, this);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "PaymentFormDialog.h"
 #include "api/Json.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
 
+#include <QHash>
 #include <QVariantList>
+
+#include <memory>
 
 struct HttpResponse;
 
 // The plans the service offers: a free one is activated at once, a paid one opens the payment
 // dialog. After a registration it is the last step and has no way back until a transfer has been
 // requested (then the way leads to the login); opened on top of another screen it can be left.
+// Opened from the profile it acts for the signed-in account: a paid card payment leads back to the
+// profile, which shows the new plan.
 class PlanSelectionScreen : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -22,8 +28,9 @@ class PlanSelectionScreen : public Screen {
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
 public:
+    // `accountProfile`: the signed-in account's profile `data`, when opened from the profile.
     PlanSelectionScreen(const AppContext& context, qint64 userId, QString username, bool registrationStep,
-                        QObject* parent = nullptr);
+                        std::shared_ptr<const Json> accountProfile = {}, QObject* parent = nullptr);
     QUrl qmlSource() const override;
     QString heading() const override { return QStringLiteral("Plan Seçimi"); }
 
@@ -49,6 +56,10 @@ public:
 
     // The record of the plan `id`, or a stand-in for a plan that is no longer listed.
     Json planRecord(qint64 id) const;
+    // The billing e-mail a first payment form starts with: the signed-in account's own address.
+    QString accountEmail() const;
+    // Said in the payment form of a paid plan that already runs for the account; empty otherwise.
+    QString runningPlanNotice(qint64 planId) const;
 
 signals:
     void planListChanged();
@@ -66,6 +77,7 @@ private:
     void onActivationAnswer(const HttpResponse& response);
     void backToLogin();
     void onTransferRequested();
+    void onCardPaid(Screen* payment);
 
     AppContext m_context;
     const qint64 m_userId;
@@ -77,4 +89,8 @@ private:
     bool m_isProcessing = false;
     qint64 m_selectedPlanId = 0;
     bool m_transferRequested = false;
+    const std::shared_ptr<const Json> m_accountProfile;
+    // What was typed in the payment form, per plan, for the next form of the same plan; only in
+    // memory, and only while this screen lives.
+    QHash<qint64, PaymentFormDialog::BillingFields> m_typedBilling;
 };

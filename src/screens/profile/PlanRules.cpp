@@ -190,4 +190,25 @@ Action planAction(const Json* profile, const QDateTime& now)
     return Action::Upgrade;
 }
 
+std::optional<QString> runningPaidPlan(const Json* profile)
+{
+    const Json* subscription = profile ? json::member(*profile, "subscription") : nullptr;
+    if (!subscription || json::text(*subscription, "status") != QStringLiteral("active"))
+        return std::nullopt;
+    return json::text(*subscription, "plan_name");
+}
+
+QString pendingPaymentsText(int pending, int needless)
+{
+    const QString waiting = QStringLiteral("%1 ödemeniz onay bekliyor").arg(pending);
+    if (needless <= 0)
+        return waiting;
+    if (needless >= pending)
+        return waiting + (pending == 1
+                              ? QStringLiteral(": planınız zaten etkin, bu ödeme artık gerekmiyor")
+                              : QStringLiteral(": planınız zaten etkin, bu ödemeler artık gerekmiyor"));
+    return waiting +
+           QStringLiteral(" (%1 tanesi zaten etkin olan planınız için, artık gerekmiyor)").arg(needless);
+}
+
 } // namespace plan

@@ -49,6 +49,12 @@ QString storageUsageText(const Json* profile);
 enum class Action { ProBox, RenewPremium, PremiumBox, Upgrade };
 Action planAction(const Json* profile, const QDateTime& now);
 
+// The name of the paid plan that runs now (`subscription.status` "active"); nothing otherwise.
+std::optional<QString> runningPaidPlan(const Json* profile);
+// "2 ödemeniz onay bekliyor", saying how many of them are for the plan that already runs and so no
+// longer needed.
+QString pendingPaymentsText(int pending, int needless);
+
 // `user.subscription_end_date` read as a moment; nothing when missing or unreadable.
 std::optional<QDateTime> subscriptionEnd(const Json* profile);
 

@@ -238,24 +238,29 @@ void ProfileScreen::_openPlanSelection()
         return;
     }
     const QString username = json::text(*user(), "username").value_or(QString());
-    // A transfer requested there shows here as a pending payment.
+    // A transfer requested there shows here as a pending payment; a card payment as the new plan.
     m_context.navigator->push(
-        routes::create(routes::planSelection, m_context, {.username = username, .userId = *id}), this,
-        [this](const QVariant&) { _loadPendingPayments(); });
+        routes::create(routes::planSelection, m_context,
+                       {.username = username, .profileData = m_profileData, .userId = *id}),
+        this, [this](const QVariant& outcome) {
+            if (outcome.toString() == routes::planPaid)
+                _loadProfile();
+            else
+                _loadPendingPayments();
+        });
 }
 
 QString ProfileScreen::pendingPaymentsText() const
 {
-    return m_pendingPaymentCount == 1
-               ? QStringLiteral("1 ödemeniz onay bekliyor")
-               : QStringLiteral("%1 ödemeniz onay bekliyor").arg(m_pendingPaymentCount);
+    return plan::pendingPaymentsText(m_pendingPaymentCount, m_needlessPaymentCount);
 }
 
-void ProfileScreen::setPendingPaymentCount(int count)
+void ProfileScreen::setPendingPaymentCount(int count, int needless)
 {
-    if (count == m_pendingPaymentCount)
+    if (count == m_pendingPaymentCount && needless == m_needlessPaymentCount)
         return;
     m_pendingPaymentCount = count;
+    m_needlessPaymentCount = needless;
     emit pendingPaymentCountChanged();
 }
 
@@ -282,12 +287,17 @@ void ProfileScreen::_loadPendingPayments()
                 const Json* payments = data ? json::member(*data, "payments") : nullptr;
                 if (!payments || !payments->is_array())
                     throw ReadError(QStringLiteral("payments is not a list"));
+                const std::optional<QString> running = plan::runningPaidPlan(profile());
                 int pending = 0;
+                int needless = 0;
                 for (const Json& payment : *payments) {
-                    if (payment.is_object() && json::text(payment, "status") == QStringLiteral("pending"))
-                        ++pending;
+                    if (!payment.is_object() || json::text(payment, "status") != QStringLiteral("pending"))
+                        continue;
+                    ++pending;
+                    if (running && json::text(payment, "plan_name") == running)
+                        ++needless;
                 }
-                setPendingPaymentCount(pending);
+                setPendingPaymentCount(pending, needless);
             } catch (const ReadError& error) {
                 qCDebug(lcProfile).noquote() << "Error loading pending payments:" << error.description();
             }

@@ -108,7 +108,7 @@ private:
     const Json* profile() const { return m_profileData.get(); }
     const Json* user() const;
     std::optional<qint64> userId() const;
-    void setPendingPaymentCount(int count);
+    void setPendingPaymentCount(int count, int needless);
 
     AppContext m_context;
     const QString m_sessionCookie;
@@ -117,6 +117,8 @@ private:
     bool m_isLoading = false;
     LoadFailure m_loadFailure;
     int m_pendingPaymentCount = 0;
+    // Of those, the ones for the paid plan that already runs.
+    int m_needlessPaymentCount = 0;
     // The newest count of pending payments asked for; an older answer is dropped.
     quint64 m_latestPendingCount = 0;
 };

@@ -86,6 +86,7 @@ private slots:
     void codeRules();
     void seventhCharacterIsNotTaken();
     void verifiedUserChoosesAPlanWithNoWayBack();
+    void failedTryIsNotToldOverThePlans();
     void verificationFailures_data();
     void verificationFailures();
     void resendOutcomes_data();
@@ -300,6 +301,25 @@ void TestRegisterScreen::verifiedUserChoosesAPlanWithNoWayBack()
     plans->_close();
     QCOMPARE(f.t.navigator.top(), plans);
     QVERIFY(f.t.messageTexts().isEmpty());
+}
+
+void TestRegisterScreen::failedTryIsNotToldOverThePlans()
+{
+    VerifyFixture f;
+    f.t.service.on("POST", verifyPath,
+                   FakeAnswer::json(400, R"({"success":false,"message":"Doğrulama kodu hatalı."})"));
+    f.t.service.on("POST", verifyPath,
+                   FakeAnswer::json(200, R"({"success":true,"data":{"username":"ayşe"}})"));
+    f.t.service.on("GET", TestContext::api("/plans"),
+                   FakeAnswer::json(200, R"({"success":true,"data":{"plans":[]}})"));
+    f.screen->setCode(QStringLiteral("111111"));
+    f.screen->_verifyEmail();
+    QTRY_COMPARE(f.t.messages.text(), QStringLiteral("Doğrulama kodu hatalı."));
+    f.screen->setCode(QStringLiteral("012345"));
+    f.screen->_verifyEmail();
+    QTRY_COMPARE(classNames(f.t.navigator.screens()), QStringList({"LoginScreen", "PlanSelectionScreen"}));
+    // The earlier try's message ended with its screen.
+    QVERIFY(!f.t.messages.showing());
 }
 
 void TestRegisterScreen::verificationFailures_data()

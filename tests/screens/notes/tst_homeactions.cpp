@@ -60,13 +60,16 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void copyPutsTitleAndBodyOnTheClipboard();
+    void copyOfAFormattedBody();
     void shareOutcomes_data();
     void shareOutcomes();
     void shareDialogCopiesOnlyOnRequest();
     void downloadFileNames_data();
     void downloadFileNames();
     void downloadSavesAndOffersTheFolder();
-    void downloadReplacesAnExistingFile();
+    void downloadNeverReplacesAFile_data();
+    void downloadNeverReplacesAFile();
+    void secondDownloadOfOneAttachmentKeepsTheFirst();
     void downloadFailures_data();
     void downloadFailures();
     void unsafeNamesAndFoldersAreRefused();
@@ -172,9 +175,37 @@ void TestHomeActions::copyPutsTitleAndBodyOnTheClipboard()
     Fixture f;
     f.home->_handleNoteAction(QStringLiteral("copy"), 0);
     f.home->_handleNoteAction(QStringLiteral("copy"), 1);
-    QCOMPARE(f.t.desktop.clipboard, QStringList({"Başlık\n\n<p>gövde</p>", "\n\nyalnız gövde"}));
+    // The readable text as plain text; a formatted body's HTML beside it, a plain body alone.
+    QCOMPARE(f.t.desktop.clipboard, QStringList({"Başlık\n\ngövde", "\n\nyalnız gövde"}));
+    QCOMPARE(f.t.desktop.clipboardHtml.size(), 2);
+    QVERIFY2(f.t.desktop.clipboardHtml[0].startsWith(QStringLiteral("<h1>Başlık</h1>")) &&
+                 f.t.desktop.clipboardHtml[0].contains(QStringLiteral("gövde")),
+             qPrintable(f.t.desktop.clipboardHtml[0]));
+    QCOMPARE(f.t.desktop.clipboardHtml[1], QString());
     QCOMPARE(f.t.messageTexts(), QStringList({"Not panoya kopyalandı!", "Not panoya kopyalandı!"}));
     QCOMPARE(f.t.service.requestCount(), 0);
+}
+
+void TestHomeActions::copyOfAFormattedBody()
+{
+    Fixture f;
+    f.home->_copyNote(std::make_shared<Json>(Json::parse(
+        R"({"id":9,"title":"A & <B>","content":"<p>Bir <b>kalın</b> söz</p><script>alert(1)</script><ul><li>madde</li></ul><img src=\"http://x/y.png\">"})")));
+    QCOMPARE(f.t.desktop.clipboard.size(), 1);
+    const QString text = f.t.desktop.clipboard.first();
+    const QString html = f.t.desktop.clipboardHtml.first();
+    QVERIFY2(text.startsWith(QStringLiteral("A & <B>\n\nBir kalın söz\n")) &&
+                 text.contains(QStringLiteral("madde")),
+             qPrintable(text));
+    QVERIFY2(!text.contains(u'<', Qt::CaseSensitive) ||
+                 text.indexOf(u'<') == text.indexOf(QStringLiteral("<B>")),
+             qPrintable(text));
+    QVERIFY2(html.startsWith(QStringLiteral("<h1>A &amp; &lt;B&gt;</h1>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("<b>kalın</b>")), qPrintable(html));
+    QVERIFY2(html.contains(QStringLiteral("<li>madde</li>")), qPrintable(html));
+    // Nothing of an untrusted body beyond the tags an editor keeps.
+    for (const char* dropped : {"script", "alert", "img", "http://x"})
+        QVERIFY2(!html.contains(QLatin1String(dropped)) && !text.contains(QLatin1String(dropped)), dropped);
 }
 
 void TestHomeActions::shareOutcomes_data()
@@ -295,20 +326,77 @@ void TestHomeActions::downloadSavesAndOffersTheFolder()
     QCOMPARE(f.t.desktop.openedFolders, QStringList{f.downloads()});
 }
 
-void TestHomeActions::downloadReplacesAnExistingFile()
+void TestHomeActions::downloadNeverReplacesAFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("savedAs");
+    QTest::newRow("free name") << "a.txt" << QStringList{"b.txt"} << "a.txt";
+    QTest::newRow("taken") << "a.txt" << QStringList{"a.txt"} << "a (1).txt";
+    QTest::newRow("taken twice") << "a.txt" << QStringList{"a.txt", "a (1).txt"} << "a (2).txt";
+    QTest::newRow("gap kept") << "a.txt" << QStringList{"a.txt", "a (2).txt"} << "a (1).txt";
+    QTest::newRow("two extensions") << "yedek.tar.gz" << QStringList{"yedek.tar.gz"} << "yedek (1).tar.gz";
+    QTest::newRow("dots in the name")
+        << "v1.2 rapor.pdf" << QStringList{"v1.2 rapor.pdf"} << "v1.2 rapor (1).pdf";
+    QTest::newRow("no extension") << "notlar" << QStringList{"notlar"} << "notlar (1)";
+    QTest::newRow("only a leading dot") << ".ayarlar" << QStringList{".ayarlar"} << ".ayarlar (1)";
+    QTest::newRow("a folder of the name") << "a.txt" << QStringList{"a.txt/"} << "a (1).txt";
+}
+
+void TestHomeActions::downloadNeverReplacesAFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, savedAs);
+    Fixture f;
+    const QDir folder(f.downloads());
+    QDir().mkpath(f.downloads());
+    for (const QString& taken : existing) {
+        if (taken.endsWith(u'/')) {
+            QVERIFY(folder.mkdir(taken.chopped(1)));
+            continue;
+        }
+        QFile old(folder.filePath(taken));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("eski: " + taken.toUtf8());
+    }
+    f.t.service.on("GET", "/f", FakeAnswer::text(200, "yeni", "text/plain"));
+    f.home->_openAttachment(f.t.service.origin() + "/f", name);
+    QCOMPARE(f.message(),
+             QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(folder.filePath(savedAs)));
+    QFile saved(folder.filePath(savedAs));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("yeni"));
+    for (const QString& taken : existing) {
+        QFile old(folder.filePath(taken));
+        if (!taken.endsWith(u'/')) {
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), "eski: " + taken.toUtf8());
+        }
+    }
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+             existing.size() + 1);
+}
+
+void TestHomeActions::secondDownloadOfOneAttachmentKeepsTheFirst()
 {
     Fixture f;
-    QDir().mkpath(f.downloads());
-    QFile old(QDir(f.downloads()).filePath("a.txt"));
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("eski ve daha uzun içerik");
-    old.close();
-    f.t.service.on("GET", "/a.txt", FakeAnswer::text(200, "yeni", "text/plain"));
-    f.home->_openAttachment(f.t.service.origin() + "/a.txt", QStringLiteral("a.txt"));
-    QVERIFY(f.message().startsWith(QStringLiteral("Dosya indirildi: ")));
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("yeni"));
-    QCOMPARE(QDir(f.downloads()).entryList(QDir::Files), QStringList{"a.txt"});
+    f.t.service.on("GET", "/f", FakeAnswer::text(200, "ilk", "text/plain"));
+    f.t.service.on("GET", "/f", FakeAnswer::text(200, "ikinci", "text/plain"));
+    f.home->_openAttachment(f.t.service.origin() + "/f", QStringLiteral("ek.txt"));
+    f.home->_openAttachment(f.t.service.origin() + "/f", QStringLiteral("ek.txt"));
+    QTRY_COMPARE(f.t.messageTexts().size(), 2);
+    QStringList files = QDir(f.downloads()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, QStringList({"ek (1).txt", "ek.txt"}));
+    QByteArrayList contents;
+    for (const QString& file : files) {
+        QFile saved(QDir(f.downloads()).filePath(file));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        contents.append(saved.readAll());
+    }
+    std::sort(contents.begin(), contents.end());
+    QCOMPARE(contents, QByteArrayList({"ikinci", "ilk"}));
 }
 
 void TestHomeActions::downloadFailures_data()

@@ -15,6 +15,8 @@ namespace tst_homescreen {
 namespace {
 
 const QByteArray notesPath = TestContext::api("/notes");
+// An answer that is not the list: the user reads what went wrong, never the parser's own text.
+const QString unreadableNotes = QStringLiteral("API JSON hatası: sunucunun yanıtı okunamadı");
 
 QByteArray page(const QByteArray& notes, const QByteArray& pagination = R"({"page":1,"total_pages":1})")
 {
@@ -151,19 +153,19 @@ void TestHomeScreen::pageLoadOutcomes_data()
         << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})") << "Yetki yok" << 0;
     QTest::newRow("refused, no message")
         << FakeAnswer::json(200, R"({"success":false})") << "Notlar yüklenemedi" << 0;
-    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "API JSON hatası: *"
+    QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << unreadableNotes
                                      << 0;
     QTest::newRow("pages as text") << FakeAnswer::json(200, page("[]", R"({"page":"1","total_pages":2})"))
-                                   << "API JSON hatası: *" << 0;
+                                   << unreadableNotes << 0;
     QTest::newRow("notes as text") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":"none"}})")
-                                   << "API JSON hatası: *" << 0;
-    QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *" << 0;
+                                   << unreadableNotes << 0;
+    QTest::newRow("html page") << FakeAnswer::text(200, "<html>", "text/html") << unreadableNotes << 0;
     QTest::newRow("truncated") << FakeAnswer::json(200, R"({"success":true,"data":{"notes":[)")
-                               << "API JSON hatası: *" << 0;
+                               << unreadableNotes << 0;
     QTest::newRow("tags element nested 100,000 deep")
         << FakeAnswer::json(200, page(R"([{"id":1,"tags":[)" + QByteArray("[").repeated(100000) +
                                       QByteArray("]").repeated(100000) + "]}]"))
-        << "API JSON hatası: *" << 0;
+        << unreadableNotes << 0;
     QTest::newRow("tags elements of every kind, within the bound")
         << FakeAnswer::json(200, page(R"([{"id":1,"tags":[5,true,null,{"a":[[[["b"]]]]}]}])")) << "" << 1;
 }
@@ -205,7 +207,7 @@ void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad_data()
                                 << "Notlar yüklenemedi: HTTP Hatası: 500";
     QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Yetki yok"})")
                              << "Yetki yok";
-    QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << "API JSON hatası: *";
+    QTest::newRow("unreadable") << FakeAnswer::text(200, "<html>", "text/html") << unreadableNotes;
 }
 
 void TestHomeScreen::failedReloadKeepsTheListAndRetriesTheSameLoad()
@@ -389,11 +391,22 @@ void TestHomeScreen::searchNarrowsTheLoadedPage()
     QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
     QVERIFY(f.t.navigator.dialogs().isEmpty());
 
-    // A new load drops the narrowing.
+    // The chip stays over every page loaded, so each page shows only what it names.
     f.home->_filterNotes(QStringLiteral("liste"));
-    f.home->_loadNotes(1);
-    f.settle(6);
-    QCOMPARE(f.visibleIds(), QList<qint64>({1, 2, 3}));
+    f.t.service.clearAnswers();
+    f.t.service.on(
+        "GET", notesPath,
+        FakeAnswer::json(200, page(R"([{"id":7,"title":"Alışveriş listesi"},{"id":8,"title":"Başka"}])",
+                                   R"({"page":2,"total_pages":2})")));
+    f.home->_loadNotes(2);
+    QTRY_COMPARE(f.home->notes().size(), 2);
+    QTRY_VERIFY(!f.home->isLoading());
+    QCOMPARE(f.home->currentPage(), 2);
+    QCOMPARE(f.visibleIds(), QList<qint64>({7}));
+    QCOMPARE(f.home->filterChips().size(), 1);
+    // Cleared, the whole page shows again.
+    f.home->_clearFilter(QStringLiteral("search"));
+    QCOMPARE(f.visibleIds(), QList<qint64>({7, 8}));
 }
 
 void TestHomeScreen::badgeText_data()

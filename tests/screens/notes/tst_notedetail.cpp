@@ -740,24 +740,30 @@ void TestNoteDetail::fileDialogCancelledOrFailed()
 void TestNoteDetail::downloadSavesIntoTheDownloadsFolder_data()
 {
     QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("savedAs");
     QTest::newRow("named") << QByteArray(R"({"file_name":"rapor.pdf","file_path":"u7/abc.pdf"})")
-                           << "rapor.pdf";
-    QTest::newRow("no name") << QByteArray(R"({"file_path":"u7/abc.pdf"})") << "dosya";
+                           << "rapor.pdf"
+                           << "rapor (1).pdf";
+    QTest::newRow("no name") << QByteArray(R"({"file_path":"u7/abc.pdf"})") << "dosya"
+                             << "dosya (1)";
     QTest::newRow("folder parts") << QByteArray(
                                          R"({"file_name":"../../etc/gizli.txt","file_path":"u7/abc.pdf"})")
-                                  << "gizli.txt";
+                                  << "gizli.txt"
+                                  << "gizli (1).txt";
     QTest::newRow("backslashes") << QByteArray(R"({"file_name":"..\\..\\x.txt","file_path":"u7/abc.pdf"})")
-                                 << "x.txt";
+                                 << "x.txt"
+                                 << "x (1).txt";
 }
 
 void TestNoteDetail::downloadSavesIntoTheDownloadsFolder()
 {
     QFETCH(QByteArray, record);
+    QFETCH(QString, name);
     QFETCH(QString, savedAs);
     Fixture f;
-    // An older file of the same name is replaced.
-    QFile old(QDir(f.downloads.path()).filePath(savedAs));
+    // An older file of the same name is kept; the download takes the next free name.
+    QFile old(QDir(f.downloads.path()).filePath(name));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("eski ve daha uzun içerik");
     old.close();
@@ -765,15 +771,23 @@ void TestNoteDetail::downloadSavesIntoTheDownloadsFolder()
                    FakeAnswer::text(200, "PDF baytları", "application/pdf").after(100));
     f.screen->_downloadAttachment(Json::parse(record));
     QVERIFY(f.screen->isBusy());
-    QCOMPARE(f.message(), savedAs + QStringLiteral(" başarıyla indirildi!"));
+    const QString path = QDir(f.downloads.path()).filePath(savedAs);
+    // The same message as a download from a note card.
+    QCOMPARE(f.message(), QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(path));
     QVERIFY(!f.screen->isBusy());
     const Message& shown = f.t.messages.requested().first();
-    QCOMPARE(shown.color, palette::plainGreen);
+    QCOMPARE(shown.color, palette::success);
     QCOMPARE(shown.actionText, QStringLiteral("Klasörü Aç"));
-    QFile saved(QDir(f.downloads.path()).filePath(savedAs));
+    QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QByteArray("PDF baytları"));
-    QCOMPARE(QDir(f.downloads.path()).entryList(QDir::Files), QStringList{savedAs});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("eski ve daha uzun içerik"));
+    QStringList files = QDir(f.downloads.path()).entryList(QDir::Files);
+    QStringList expected{savedAs, name};
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
     const RecordedRequest sent = f.t.service.lastRequest();
     QCOMPARE(sent.target, QByteArray("/uploads/u7/abc.pdf"));
     QVERIFY(!sent.hasHeader("Cookie"));
@@ -1034,7 +1048,7 @@ void TestNoteDetail::downloadIsWrittenOffTheInterfaceThread()
         QVERIFY(!QFile::exists(saved));
         QVERIFY(f.screen->isBusy());
     }
-    QCOMPARE(f.message(), QStringLiteral("rapor.pdf başarıyla indirildi!"));
+    QCOMPARE(f.message(), QStringLiteral("Dosya indirildi: ") + QDir::toNativeSeparators(saved));
     QVERIFY(!f.screen->isBusy());
 
     // Closed while its file is being written: the file is complete, and the closed screen gets

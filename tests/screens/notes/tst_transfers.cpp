@@ -175,7 +175,9 @@ void TestTransfers::downloadReportsProgress()
     });
     f.screen->_downloadAttachment(Json::parse(R"({"file_name":"big.bin","file_path":"u7/big.bin"})"));
     QVERIFY(f.screen->download()->active());
-    QTRY_COMPARE(f.t.messageTexts(), QStringList{"big.bin başarıyla indirildi!"});
+    QTRY_COMPARE(f.t.messageTexts(),
+                 QStringList{"Dosya indirildi: " +
+                             QDir::toNativeSeparators(QDir(f.t.desktop.downloads).filePath("big.bin"))});
     QVERIFY(!f.screen->download()->active());
     QVERIFY(!f.screen->isBusy());
     // Bytes of the total, rising to the whole answer.
@@ -206,7 +208,9 @@ void TestTransfers::cancelLeavesNoFile()
     // The notes home's (and the archive's) download, or the editor's own.
     TransferProgress homeProgress;
     TransferProgress* progress = fromHome ? &homeProgress : editor.screen->download();
-    const QString folder = fromHome ? QDir(profile.path()).filePath("Downloads") : editor.downloads.path();
+    // Both downloads save into one folder.
+    const QString folder = AttachmentDownload::targetFolder(&editor.t.desktop);
+    QCOMPARE(folder, QDir(profile.path()).filePath("Downloads"));
     const QByteArray path = "/uploads/u7/f.bin";
     editor.t.service.on("GET", path,
                         FakeAnswer::text(200, QByteArray(MB, 'x'), "application/octet-stream")

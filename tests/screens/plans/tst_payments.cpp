@@ -1,12 +1,14 @@
 // PaymentFormDialog, its details and error dialogs, and PendingPaymentsDialog against the fake
 // service.
-#include "TestMain.h"
 #include "Opener.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Palette.h"
+#include "app/Routes.h"
 #include "screens/plans/PaymentDialogs.h"
 #include "screens/plans/PaymentFormDialog.h"
 #include "screens/plans/PendingPaymentsDialog.h"
+#include "screens/plans/PlanRecords.h"
 #include "screens/plans/PlanSelectionScreen.h"
 
 #include <QtTest>
@@ -34,9 +36,12 @@ struct Fixture {
     TestContext t;
     PlanSelectionScreen* plans = nullptr;
     PaymentFormDialog* dialog = nullptr;
+    // What the plan selection handed back to the screen it was opened from.
+    QString handedBack;
 
     explicit Fixture(const FakeAnswer& settings = FakeAnswer::json(200, bankSettings),
-                     bool registrationStep = false, const QString& bitcoinAddress = testBitcoinAddress)
+                     bool registrationStep = false, const QString& bitcoinAddress = testBitcoinAddress,
+                     std::shared_ptr<const Json> accountProfile = {})
     {
         ApiConfig::configure(t.service.origin(), bitcoinAddress);
         t.service.on(
@@ -45,12 +50,13 @@ struct Fixture {
                 200, R"({"success":true,"data":{"plans":[{"id":2,"name":"Premium","price":49.99}]}})"));
         t.service.on("POST", settingsPath, settings);
         if (registrationStep) {
-            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), true);
+            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), true, accountProfile);
             t.navigator.clearAndShow(plans);
         } else {
             t.navigator.push(new Opener);
-            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), false);
-            t.navigator.push(plans);
+            plans = new PlanSelectionScreen(t.context(), 7, QStringLiteral("ayşe"), false, accountProfile);
+            t.navigator.push(plans, t.navigator.top(),
+                             [this](const QVariant& outcome) { handedBack = outcome.toString(); });
         }
         QTRY_VERIFY(!plans->isLoading());
         plans->_selectPlan(2);
@@ -88,9 +94,9 @@ struct PendingFixture {
 };
 
 const QByteArray fourPayments = R"({"success":true,"data":{"payments":[
-    {"payment_id":"PAY-1","plan_name":"Premium","amount":49.90,"status":"pending","status_text":"Onay bekliyor","created_at":"2026-01-05 09:05:00"},
-    {"payment_id":"PAY-2","plan_name":"Pro","amount":"49.90","status":"approved","status_text":"Onaylandı","created_at":"x"},
-    {"payment_id":"PAY-3","amount":120,"status":"rejected","status_text":"Reddedildi","created_at":"y"},
+    {"payment_id":"PAY-1","plan_name":"Premium","amount":49.90,"status":"pending","status_text":"Onay bekliyor","created_at":"2026-01-05 09:05:00","payment_method":"iban"},
+    {"payment_id":"PAY-2","plan_name":"Pro","amount":"49.90","status":"approved","status_text":"Onaylandı","created_at":"x","payment_method":"btc"},
+    {"payment_id":"PAY-3","amount":120,"status":"rejected","status_text":"Reddedildi","created_at":"y","payment_method":"paytr"},
     {"payment_id":"PAY-4","plan_name":"Eski","amount":99.0,"status_text":"?","created_at":"z"},
     "bir metin"]}})";
 
@@ -109,6 +115,10 @@ private slots:
     void cardSendsTrimmedFields();
     void cardOutcomes_data();
     void cardOutcomes();
+    void cardPaidAfterRegistrationEndsAtTheLogin();
+    void declinedCardKeepsWhatWasTyped();
+    void signedInFormStartsWithTheAccountsAddress_data();
+    void signedInFormStartsWithTheAccountsAddress();
 
     void transferSendsTheFieldsAsTyped();
     void transferDetailsLeadOn();
@@ -192,7 +202,8 @@ void TestPayments::methodsSwitchAndKeepTheFields()
 void TestPayments::dialogNamesThePlanAndTheAmount()
 {
     Fixture f;
-    QCOMPARE(f.dialog->planSummary(), QStringLiteral("Premium · Tutar: ₺49.99/ay"));
+    QCOMPARE(f.dialog->planSummary(), QStringLiteral("Premium · Tutar: ₺49,99/ay"));
+    QCOMPARE(plans::amountText(1250), QStringLiteral("₺1.250,00"));
 }
 
 void TestPayments::bitcoinNeedsAConfiguredAddress()
@@ -245,8 +256,9 @@ void TestPayments::cardOutcomes_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("stack");
     const QStringList stays{"Opener", "PlanSelectionScreen"};
+    // Signed in already: back to the screen the plans were opened from, which shows the new plan.
     QTest::newRow("paid") << FakeAnswer::json(200, R"({"success":true})")
-                          << "Ödeme başarılı! Giriş yapabilirsiniz." << QStringList{"LoginScreen"};
+                          << "Ödeme başarılı! Planınız etkinleştirildi." << QStringList{"Opener"};
     QTest::newRow("refused") << FakeAnswer::json(200, R"({"success":false,"message":"Kart reddedildi"})")
                              << "Ödeme başarısız: Kart reddedildi" << stays;
     QTest::newRow("refused, no message")
@@ -277,7 +289,85 @@ void TestPayments::cardOutcomes()
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(matchesMessage(texts.first(), message), qPrintable(texts.first()));
-    QCOMPARE(f.t.messages.current().color, stack.size() == 1 ? palette::success : palette::error);
+    const bool paid = stack.size() == 1;
+    QCOMPARE(f.t.messages.current().color, paid ? palette::success : palette::error);
+    QCOMPARE(f.handedBack, paid ? routes::planPaid : QString());
+}
+
+void TestPayments::cardPaidAfterRegistrationEndsAtTheLogin()
+{
+    Fixture f(FakeAnswer::json(200, bankSettings), true);
+    f.t.service.on("POST", createPath, FakeAnswer::json(200, R"({"success":true})"));
+    f.dialog->setFields(QStringLiteral("Ayşe"), QStringLiteral("a@b.c"), QStringLiteral("555"));
+    f.dialog->_createPaytrPayment();
+    QTRY_COMPARE(classNames(f.t.navigator.screens()), QStringList{"LoginScreen"});
+    QVERIFY(f.t.navigator.dialogs().isEmpty());
+    // The message that leads there stays over the login.
+    QCOMPARE(f.t.messages.current().text, QStringLiteral("Ödeme başarılı! Giriş yapabilirsiniz."));
+    QCOMPARE(f.t.messages.current().color, palette::success);
+}
+
+void TestPayments::declinedCardKeepsWhatWasTyped()
+{
+    Fixture f;
+    f.t.service.on("POST", createPath,
+                   FakeAnswer::json(200, R"({"success":false,"message":"Kart reddedildi"})"));
+    f.dialog->setFields(QStringLiteral("Ayşe Y"), QStringLiteral("ayse@example.org"),
+                        QStringLiteral("555 01"));
+    f.dialog->_createPaytrPayment();
+    QTRY_VERIFY(f.t.navigator.dialogs().isEmpty());
+    // Chosen again, the same plan's form holds what was typed, for another try.
+    f.plans->_selectPlan(2);
+    auto* again = f.topDialog<PaymentFormDialog>();
+    QVERIFY(again);
+    QCOMPARE(again->property("nameText").toString(), QStringLiteral("Ayşe Y"));
+    QCOMPARE(again->property("emailText").toString(), QStringLiteral("ayse@example.org"));
+    QCOMPARE(again->property("phoneText").toString(), QStringLiteral("555 01"));
+    // The empty-field check closes the form as well; what was typed still comes back.
+    again->setFields(QStringLiteral("Ayşe Y"), QString(), QStringLiteral("555 01"));
+    again->_createPaytrPayment();
+    QTRY_VERIFY(f.t.navigator.dialogs().isEmpty());
+    f.plans->_selectPlan(2);
+    QCOMPARE(f.topDialog<PaymentFormDialog>()->property("nameText").toString(), QStringLiteral("Ayşe Y"));
+    QCOMPARE(f.topDialog<PaymentFormDialog>()->property("emailText").toString(), QString());
+}
+
+void TestPayments::signedInFormStartsWithTheAccountsAddress_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("free plan")
+        << QByteArray(R"({"user":{"email":"ayse@example.org"},"plan":{"id":1},"subscription":null})")
+        << "ayse@example.org" << false;
+    QTest::newRow("this plan runs")
+        << QByteArray(
+               R"({"user":{"email":"ayse@example.org"},"plan":{"id":2},"subscription":{"status":"active"}})")
+        << "ayse@example.org" << true;
+    QTest::newRow("this plan ended")
+        << QByteArray(
+               R"({"user":{"email":"ayse@example.org"},"plan":{"id":2},"subscription":{"status":"expired"}})")
+        << "ayse@example.org" << false;
+    QTest::newRow("another plan runs")
+        << QByteArray(
+               R"({"user":{"email":"ayse@example.org"},"plan":{"id":3},"subscription":{"status":"active"}})")
+        << "ayse@example.org" << false;
+    QTest::newRow("no address") << QByteArray(R"({"user":{}})") << QString() << false;
+}
+
+void TestPayments::signedInFormStartsWithTheAccountsAddress()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, email);
+    QFETCH(bool, warned);
+    Fixture f(FakeAnswer::json(200, bankSettings), false, testBitcoinAddress,
+              std::make_shared<const Json>(Json::parse(profile.toStdString())));
+    QCOMPARE(f.dialog->property("emailText").toString(), email);
+    QCOMPARE(f.dialog->property("nameText").toString(), QString());
+    QCOMPARE(!f.dialog->notice().isEmpty(), warned);
+    // A transfer for a plan that already runs is still possible, but never without the warning.
+    if (warned)
+        QVERIFY(f.dialog->notice().contains(QStringLiteral("zaten etkin")));
 }
 
 void TestPayments::transferSendsTheFieldsAsTyped()
@@ -524,6 +614,11 @@ void TestPayments::pendingListRows()
     QCOMPARE(row(3, "icon").toString(), QStringLiteral("cancel"));
     QCOMPARE(row(3, "amountLine").toString(), QStringLiteral("Tutar: ₺99.0"));
     QCOMPARE(row(3, "statusLine").toString(), QStringLiteral("Durum: ?"));
+    // Each row names how it was paid; a record without a method names none.
+    QCOMPARE(row(0, "methodLine").toString(), QStringLiteral("Yöntem: Banka Havalesi"));
+    QCOMPARE(row(1, "methodLine").toString(), QStringLiteral("Yöntem: Bitcoin"));
+    QCOMPARE(row(2, "methodLine").toString(), QStringLiteral("Yöntem: Kredi Kartı"));
+    QCOMPARE(row(3, "methodLine").toString(), QString());
 }
 
 void TestPayments::pendingListFailures_data()

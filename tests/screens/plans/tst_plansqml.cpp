@@ -42,6 +42,7 @@ private slots:
     void cleanup() { QVERIFY2(qmlprobe::warnings().isEmpty(), qPrintable(qmlprobe::warnings().join('\n'))); }
     void accountScreensDraw();
     void planAndPaymentViewsDraw();
+    void signedInPaymentFormNamesTheRunningPlan();
 };
 
 void TestPlansQml::accountScreensDraw()
@@ -93,7 +94,7 @@ void TestPlansQml::planAndPaymentViewsDraw()
     plans->_selectPlan(2);
     auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
     QVERIFY(payment);
-    for (const char* text : {"Ödeme Seçenekleri", "Premium · Tutar: ₺49.90/ay", "Kredi Kartı",
+    for (const char* text : {"Ödeme Seçenekleri", "Premium · Tutar: ₺49,90/ay", "Kredi Kartı",
                              "Fatura Bilgileri", "Kredi Kartı ile Öde"})
         QTRY_VERIFY2(shows(app.window(), QString::fromUtf8(text)), text);
     payment->setSelectedMethod(QStringLiteral("btc"));
@@ -153,6 +154,27 @@ void TestPlansQml::planAndPaymentViewsDraw()
     QVERIFY(qmlprobe::buttons(app.window(), QStringLiteral("Bitcoin ile Öde")).isEmpty());
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-bitcoin-unavailable"));
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
+}
+
+void TestPlansQml::signedInPaymentFormNamesTheRunningPlan()
+{
+    MyApp app;
+    QVERIFY(app.start());
+    FakeService service;
+    app.http().addTrustedCertificates(FakeService::caFile());
+    ApiConfig::configure(service.origin(), {});
+    service.on("GET", TestContext::api("/plans"), FakeAnswer::json(200, R"({"success":true,"data":{"plans":[
+        {"id":2,"name":"Premium","price":"49.90","features":["Sınırsız not"]}]}})"));
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    const auto profile = std::make_shared<const Json>(json::parse(QStringLiteral(
+        R"({"user":{"email":"ayse@example.org"},"plan":{"id":2},"subscription":{"status":"active"}})")));
+    auto* plans = new PlanSelectionScreen(app.context(), 3, QStringLiteral("ayşe"), false, profile);
+    app.navigator().push(plans);
+    QTRY_VERIFY(!plans->isLoading());
+    plans->_selectPlan(2);
+    QTRY_VERIFY(shows(app.window(), plans->runningPlanNotice(2)));
+    QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("ayse@example.org")).isEmpty());
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-running-plan"));
 }
 
 } // namespace tst_plansqml

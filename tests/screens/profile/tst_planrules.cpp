@@ -70,7 +70,32 @@ private slots:
     void rules();
     void usage_data();
     void usage();
+    void pendingPaymentsText_data();
+    void pendingPaymentsText();
 };
+
+void TestPlanRules::pendingPaymentsText_data()
+{
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<int>("needless");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << 0 << "1 ödemeniz onay bekliyor";
+    QTest::newRow("two") << 2 << 0 << "2 ödemeniz onay bekliyor";
+    QTest::newRow("the one runs")
+        << 1 << 1 << "1 ödemeniz onay bekliyor: planınız zaten etkin, bu ödeme artık gerekmiyor";
+    QTest::newRow("both run")
+        << 2 << 2 << "2 ödemeniz onay bekliyor: planınız zaten etkin, bu ödemeler artık gerekmiyor";
+    QTest::newRow("some run")
+        << 3 << 2 << "3 ödemeniz onay bekliyor (2 tanesi zaten etkin olan planınız için, artık gerekmiyor)";
+}
+
+void TestPlanRules::pendingPaymentsText()
+{
+    QFETCH(int, pending);
+    QFETCH(int, needless);
+    QFETCH(QString, text);
+    QCOMPARE(plan::pendingPaymentsText(pending, needless), text);
+}
 
 void TestPlanRules::rules_data()
 {

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "app/Clock.h"
 #include "app/Palette.h"
+#include "app/Routes.h"
 #include "prefs/AppSettings.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/plans/PendingPaymentsDialog.h"
@@ -84,6 +85,8 @@ private slots:
     void avatarLetter();
     void optionsOpenTheirScreens();
     void planCardNamesPendingPayments();
+    void pendingPaymentsForTheRunningPlanAreNotNeeded();
+    void cardPaymentLeadsBackToTheNewPlan();
     void pendingPaymentsLoadFailuresShowNothing_data();
     void pendingPaymentsLoadFailuresShowNothing();
     void logoutClearsTheStackAndKeepsWhatIsStored();
@@ -280,6 +283,34 @@ void TestProfileScreen::optionsOpenTheirScreens()
     // Without the user's id there is no account to choose a plan for.
     failed.profile->_openPlanSelection();
     QCOMPARE(failed.t.navigator.top(), failed.profile);
+}
+
+void TestProfileScreen::pendingPaymentsForTheRunningPlanAreNotNeeded()
+{
+    Fixture f(FakeAnswer::json(200, premiumProfile), QStringLiteral("ayse"),
+              FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        {"payment_id":"PAY-1","plan_name":"Premium","status":"pending"},
+        {"payment_id":"PAY-2","plan_name":"Pro","status":"pending"},
+        {"payment_id":"PAY-3","plan_name":"Premium","status":"pending"},
+        {"payment_id":"PAY-4","plan_name":"Premium","status":"approved"}]}})"));
+    QTRY_COMPARE(f.profile->pendingPaymentCount(), 3);
+    QCOMPARE(f.profile->pendingPaymentsText(),
+             QStringLiteral(
+                 "3 ödemeniz onay bekliyor (2 tanesi zaten etkin olan planınız için, artık gerekmiyor)"));
+}
+
+void TestProfileScreen::cardPaymentLeadsBackToTheNewPlan()
+{
+    Fixture f(FakeAnswer::json(200, premiumProfile));
+    const qsizetype loadsBefore = f.t.service.requestCount("GET", profilePath);
+    f.profile->_openPlanSelection();
+    auto* plans = qobject_cast<PlanSelectionScreen*>(f.t.navigator.top());
+    QVERIFY(plans);
+    // The plan selection acts for this account: its payment form starts with the account's address.
+    QCOMPARE(plans->accountEmail(), QStringLiteral("ayse@example.org"));
+    plans->requestClose(routes::planPaid);
+    QCOMPARE(f.t.navigator.top(), f.profile);
+    QTRY_COMPARE(f.t.service.requestCount("GET", profilePath), loadsBefore + 1);
 }
 
 void TestProfileScreen::planCardNamesPendingPayments()
