@@ -44,7 +44,7 @@ public:
     explicit MessageLine(QObject* parent = nullptr);
 
     void show(Message message);
-    void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
+    Q_INVOKABLE void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
 
     Q_INVOKABLE void triggerAction();
     // Ends the message on screen now and moves on to the next one.
