@@ -136,7 +136,10 @@ Rectangle {
             VTextButton {
                 text: "Tümünü Değiştir"
                 enabled: textFinder.count > 0
-                onClicked: textFinder.replaceAll(replaceField.text)
+                onClicked: {
+                    textFinder.replaceAll(replaceField.text)
+                    bar.target.deselect()
+                }
             }
         }
     }

@@ -919,6 +919,8 @@ int quoteLevel(const QTextBlock& block)
 void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, int quoteLevel)
 {
     format.setTopMargin(0);
+    // A block that leaves a list keeps the list's indent otherwise; quotes are indented by margin.
+    format.setIndent(0);
     format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
     format.setHeadingLevel(kind == BlockKind::Heading ? std::clamp(headingLevel, 1, 6) : 0);
     if (quoteLevel > 0)

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -554,6 +555,9 @@ void TestNoteBody::editingKeysWorkOnBlocks()
     if (!typed.isEmpty())
         e.type(typed);
     QCOMPARE(e.editor.body(), saved);
+    // A block lifted out of a list is not left indented.
+    for (QTextBlock block = e.document.begin(); block.isValid(); block = block.next())
+        QVERIFY(block.textList() || block.blockFormat().indent() == 0);
 }
 
 void TestNoteBody::boldInsideHeadings()
