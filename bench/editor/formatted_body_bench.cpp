@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -143,8 +145,11 @@ int main(int argc, char** argv)
     note["created_at"] = "2026-12-01 09:30:00";
     note["attachments"] = Json::array({Json{{"file_name", "plan.pdf"}}});
     const QVariantMap parts = NoteExporter::partsOf(note);
+    // "--pdf FILE" keeps the exported PDF, to look at.
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("not.pdf"));
+    const QString path = argc > 2 && qstrcmp(argv[1], "--pdf") == 0
+                             ? QString::fromLocal8Bit(argv[2])
+                             : folder.filePath(QStringLiteral("not.pdf"));
     report("export as PDF (page made and written)",
            measure(
                5, [] {},
@@ -155,5 +160,17 @@ int main(int argc, char** argv)
                        std::printf("PDF failed: %s\n", qPrintable(error));
                }));
     std::printf("PDF: %lld bytes\n", qlonglong(QFileInfo(path).size()));
+    if (argc > 2 && qstrcmp(argv[1], "--pdf") == 0) {
+        // And the start of the page as a picture, beside it.
+        QTextDocument page;
+        page.setHtml(NoteExporter::printableHtml(parts));
+        page.setTextWidth(794);
+        QImage picture(794, 1123, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        page.drawContents(&painter, QRectF(0, 0, 794, 1123));
+        painter.end();
+        picture.save(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".png"));
+    }
     return 0;
 }

@@ -116,6 +116,7 @@ private slots:
     void editingConventionsInTheWindow();
     void bodyTheEditorCannotCarryOpensAsSource();
     void findBarCountsAndReplaces();
+    void shortcutListOpensEverywhere();
 };
 
 void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
@@ -331,6 +332,7 @@ void TestFormattedEditing::findBarCountsAndReplaces()
     w.screenshots(QStringLiteral("view-find"));
     w.key(Qt::Key_Escape);
     QTRY_VERIFY(!w.named(QStringLiteral("findBar")));
+    QCOMPARE(w.app.navigator().top(), screen);
 
     // In the editor, with replace.
     screen->_startEditing();
@@ -344,9 +346,31 @@ void TestFormattedEditing::findBarCountsAndReplaces()
     QQuickItem* finder = w.named(QStringLiteral("findBar"));
     QVERIFY(QMetaObject::invokeMethod(finder->property("finder").value<QObject*>(), "replaceAll",
                                       Q_ARG(QString, QStringLiteral("Perşembe"))));
-    QTRY_VERIFY2(screen->bodyText().contains(QStringLiteral("<b>Perşembe</b>")), qPrintable(screen->bodyText()));
+    QTRY_VERIFY2(screen->bodyText().contains(QStringLiteral("<b>Perşembe</b>")),
+                 qPrintable(screen->bodyText()));
     QVERIFY(!screen->bodyText().contains(QStringLiteral("Cuma")));
     w.screenshots(QStringLiteral("editor-replace"));
+}
+
+void TestFormattedEditing::shortcutListOpensEverywhere()
+{
+    Window w;
+    auto* screen = qobject_cast<NoteDetailScreen*>(w.show(routes::noteDetail));
+    screen->_startEditing();
+    QTRY_VERIFY(w.named(QStringLiteral("formattedBody")));
+    QObject* list = w.app.window()->findChild<QObject*>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(list);
+    // From inside the body, which takes most keys for itself.
+    w.key(Qt::Key_F1);
+    QTRY_VERIFY(list->property("opened").toBool());
+    w.screenshots(QStringLiteral("shortcut-list"));
+    w.smallestScreenshot(QStringLiteral("shortcut-list"));
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(!list->property("visible").toBool());
+    // Escape closed the list, not the note.
+    QCOMPARE(w.app.navigator().top(), screen);
+    w.key(Qt::Key_Slash, Qt::ControlModifier);
+    QTRY_VERIFY(list->property("opened").toBool());
 }
 
 } // namespace tst_formattedediting

@@ -610,6 +610,9 @@ void TestNoteBody::newLinkTakesItsOwnTextAndEndsThere()
     end.editor.setCursorPosition(1);
     end.type(QStringLiteral(" b"));
     QTRY_COMPARE(end.editor.body(), QStringLiteral("<p><a href=\"https://a.com\">a</a> b</p>"));
+    // Only web and mail addresses are ever handed to the desktop.
+    QVERIFY(!end.editor.openLink(QStringLiteral("javascript:alert(1)")));
+    QVERIFY(!end.editor.openLink(QStringLiteral("file:///etc/passwd")));
     // Without a link address, nothing is inserted.
     QVERIFY(!end.editor.applyLink(QStringLiteral("javascript:x"), QStringLiteral("t")));
     QCOMPARE(end.editor.body(), QStringLiteral("<p><a href=\"https://a.com\">a</a> b</p>"));
