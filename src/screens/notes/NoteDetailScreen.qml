@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Dialogs
 import Velmor
 
 // One note: the read-only view, or the edit form.
@@ -22,7 +21,7 @@ Page {
         }
         BarButton {
             visible: !root.screen.isEditing
-            enabled: !exporter.busy
+            enabled: !exportActions.busy
             iconName: "picture_as_pdf"
             tip: "PDF olarak dışa aktar"
             onClicked: root.exportAs("pdf")
@@ -30,7 +29,7 @@ Page {
         BarButton {
             id: exportButton
             visible: !root.screen.isEditing
-            enabled: !exporter.busy
+            enabled: !exportActions.busy
             iconName: "ios_share"
             tip: "Dışa aktar"
             onClicked: exportMenu.open()
@@ -138,35 +137,9 @@ Page {
     }
 
     // Print and export: the note as the view shows it, in dark colours on white.
-    function printNote() {
-        if (!exporter.print(NoteExporter.partsOfScreen(root.screen)))
-            root.tell("Bu ortamda yazdırma penceresi açılamıyor", Theme.error)
-    }
-    function exportAs(kind) {
-        exportDialog.kind = kind
-        const suggested = NoteExporter.suggestedFile(root.screen.noteTitle, kind)
-        exportDialog.currentFolder = suggested.toString().substring(0, suggested.toString().lastIndexOf("/"))
-        exportDialog.selectedFile = suggested
-        exportDialog.open()
-    }
-    function tell(text, colour) {
-        const window = ApplicationWindow.window
-        if (window && window.messageLine)
-            window.messageLine.show(text, colour)
-    }
-    NoteExporter {
-        id: exporter
-        onFinished: (ok, message) => root.tell(message, ok ? Theme.success : Theme.error)
-    }
-    FileDialog {
-        id: exportDialog
-        property string kind: "pdf"
-        title: kind === "pdf" ? "PDF olarak dışa aktar" : "Dışa aktar"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: kind
-        nameFilters: kind === "pdf" ? ["PDF (*.pdf)"] : kind === "html" ? ["HTML (*.html *.htm)"] : ["Düz metin (*.txt)"]
-        onAccepted: exporter.exportTo(selectedFile, kind, NoteExporter.partsOfScreen(root.screen))
-    }
+    function printNote() { exportActions.printNote(NoteExporter.partsOfScreen(root.screen)) }
+    function exportAs(kind) { exportActions.exportNote(kind, NoteExporter.partsOfScreen(root.screen)) }
+    NoteExportActions { id: exportActions }
     Shortcut {
         sequences: [StandardKey.Print]
         enabled: root.visible

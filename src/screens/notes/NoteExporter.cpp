@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -189,6 +190,11 @@ QUrl NoteExporter::suggestedFile(const QString& title, const QString& extension)
     if (folder.isEmpty())
         folder = QDir::homePath();
     return QUrl::fromLocalFile(QDir(folder).filePath(fileName(title, extension)));
+}
+
+QUrl NoteExporter::folderOf(const QUrl& file)
+{
+    return QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath());
 }
 
 bool NoteExporter::print(const QVariantMap& parts)

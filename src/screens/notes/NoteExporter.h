@@ -36,6 +36,8 @@ public:
     static QString fileName(const QString& title, const QString& extension);
     // Where the save dialog proposes to write it: that name in the documents folder.
     Q_INVOKABLE static QUrl suggestedFile(const QString& title, const QString& extension);
+    // The folder a file is in.
+    Q_INVOKABLE static QUrl folderOf(const QUrl& file);
 
     bool busy() const { return m_busy; }
 

@@ -60,6 +60,7 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void copyPutsTitleAndBodyOnTheClipboard();
+    void cardMenuExportsTheCardsNote();
     void shareOutcomes_data();
     void shareOutcomes();
     void shareDialogCopiesOnlyOnRequest();
@@ -174,6 +175,17 @@ void TestHomeActions::copyPutsTitleAndBodyOnTheClipboard()
     f.home->_handleNoteAction(QStringLiteral("copy"), 1);
     QCOMPARE(f.t.desktop.clipboard, QStringList({"Başlık\n\n<p>gövde</p>", "\n\nyalnız gövde"}));
     QCOMPARE(f.t.messageTexts(), QStringList({"Not panoya kopyalandı!", "Not panoya kopyalandı!"}));
+    QCOMPARE(f.t.service.requestCount(), 0);
+}
+
+void TestHomeActions::cardMenuExportsTheCardsNote()
+{
+    Fixture f;
+    const QVariantMap first = f.home->exportPartsAt(0);
+    QCOMPARE(first.value("title").toString(), QStringLiteral("Başlık"));
+    QCOMPARE(first.value("content").toString(), QStringLiteral("<p>gövde</p>"));
+    QCOMPARE(f.home->exportPartsAt(1).value("title").toString(), QStringLiteral("Başlıksız"));
+    QVERIFY(f.home->exportPartsAt(7).isEmpty());
     QCOMPARE(f.t.service.requestCount(), 0);
 }
 
