@@ -693,9 +693,8 @@ void appendPreformatted(QString& out, QChar c)
         out += c;
 }
 
-void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
+void writeLine(QString& out, const QTextBlock& block, BlockKind kind, const QString& line)
 {
-    const QString line = block.text();
     const int blockStart = block.position();
     QList<Mark> open;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -726,6 +725,44 @@ void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
     }
     while (!open.isEmpty())
         closeMark(out, open.takeLast());
+}
+
+// A block's written line, kept with what it was written from: every block but the one being typed
+// in is written again unchanged at each keystroke, and then costs a comparison, not a rewrite.
+struct WrittenLine : QTextBlockUserData {
+    QString text;
+    // Per fragment, in turn: its length and the index of its format in the document.
+    QList<int> fragments;
+    BlockKind kind = BlockKind::Paragraph;
+    QString html;
+};
+
+void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
+{
+    QString line = block.text();
+    QList<int> fragments;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid())
+            fragments << fragment.length() << fragment.charFormatIndex();
+    }
+    QTextBlock writable(block);
+    auto* kept = dynamic_cast<WrittenLine*>(writable.userData());
+    if (kept && kept->kind == kind && kept->text == line && kept->fragments == fragments) {
+        out += kept->html;
+        return;
+    }
+    QString html;
+    writeLine(html, block, kind, line);
+    out += html;
+    if (!kept) {
+        kept = new WrittenLine;
+        writable.setUserData(kept);
+    }
+    kept->text = std::move(line);
+    kept->fragments = std::move(fragments);
+    kept->kind = kind;
+    kept->html = std::move(html);
 }
 
 bool isEmptyDocument(const QTextDocument& document)
