@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VelmorPlugin)
@@ -9,6 +9,7 @@ int main(int argc, char* argv[])
 {
     if (const std::optional<int> answered = answerWithoutWindow(argc, argv))
         return *answered;
-    QGuiApplication application(argc, argv);
+    // A widget application: the desktop's print dialog is a widget.
+    QApplication application(argc, argv);
     return runVelmor(application);
 }

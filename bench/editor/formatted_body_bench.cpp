@@ -1,13 +1,19 @@
 // A 100 KB formatted note in the formatted editor: loading it into the editor's document (and the
 // document's first full layout, as the text area draws it), saving it (the body written from the
-// document, which is also what every keystroke recomputes), and one keystroke in its middle.
-// Medians of 30 runs, with p10-p90.
+// document, which is also what every keystroke recomputes), one keystroke in its middle (p99 of 300),
+// a find over the whole note, and its export as a PDF. Medians of 30 runs, with p10-p90.
 #include "screens/notes/NoteBodyEditor.h"
+#include "screens/notes/NoteExporter.h"
 #include "screens/notes/NoteHtml.h"
+#include "screens/notes/TextFinder.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -39,7 +45,7 @@ QString makeBody(qsizetype bytes)
 }
 
 struct Spread {
-    double median, p10, p90;
+    double median, p10, p90, p99;
 };
 
 Spread measure(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
@@ -53,12 +59,13 @@ Spread measure(int runs, const std::function<void()>& prepare, const std::functi
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() / 10], ms[ms.size() * 9 / 10]};
+    return {ms[ms.size() / 2], ms[ms.size() / 10], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100]};
 }
 
 void report(const char* what, const Spread& s)
 {
-    std::printf("%-52s median %7.2f ms   p10 %7.2f   p90 %7.2f\n", what, s.median, s.p10, s.p90);
+    std::printf("%-52s median %7.2f ms   p10 %7.2f   p90 %7.2f   p99 %7.2f\n", what, s.median, s.p10, s.p90,
+                s.p99);
 }
 
 } // namespace
@@ -107,12 +114,63 @@ int main(int argc, char** argv)
     std::printf("saved: %lld bytes of HTML\n", qlonglong(saved.toUtf8().size()));
 
     int at = int(document->characterCount() / 2);
-    report("one keystroke in the middle (body recomputed)", measure(
-                                                                runs, [] {},
-                                                                [&] {
-                                                                    QTextCursor cursor(document.get());
-                                                                    cursor.setPosition(at++);
-                                                                    cursor.insertText(QStringLiteral("x"));
-                                                                }));
+    report("one keystroke in the middle (body recomputed)",
+           measure(
+               300, [] {},
+               [&] {
+                   // As the text area types it.
+                   (void)editor->typeWithChosenFormat(QStringLiteral("x"));
+                   QTextCursor cursor(document.get());
+                   cursor.setPosition(at++);
+                   cursor.insertText(QStringLiteral("x"));
+               }));
+
+    report("what the editor cannot carry (checked on opening)",
+           measure(
+               runs, [] {}, [&] { (void)notehtml::uncarriedParts(body); }));
+
+    TextFinder finder;
+    finder.setTextDocument(document.get());
+    int round = 0;
+    report("find over the whole note (every match counted)",
+           measure(
+               runs, [] {},
+               [&] { finder.setQuery(round++ % 2 ? QStringLiteral("sürüm") : QStringLiteral("Karar")); }));
+    std::printf("matches: %d\n", finder.count());
+
+    Json note = Json::object();
+    note["title"] = "Toplantı notları";
+    note["content"] = body.toStdString();
+    note["tags"] = "iş, sürüm";
+    note["created_at"] = "2026-12-01 09:30:00";
+    note["attachments"] = Json::array({Json{{"file_name", "plan.pdf"}}});
+    const QVariantMap parts = NoteExporter::partsOf(note);
+    // "--pdf FILE" keeps the exported PDF, to look at.
+    QTemporaryDir folder;
+    const QString path = argc > 2 && qstrcmp(argv[1], "--pdf") == 0
+                             ? QString::fromLocal8Bit(argv[2])
+                             : folder.filePath(QStringLiteral("not.pdf"));
+    report("export as PDF (page made and written)",
+           measure(
+               5, [] {},
+               [&] {
+                   const QString error = NoteExporter::writePdf(path, NoteExporter::printableHtml(parts),
+                                                                QStringLiteral("Toplantı notları"));
+                   if (!error.isEmpty())
+                       std::printf("PDF failed: %s\n", qPrintable(error));
+               }));
+    std::printf("PDF: %lld bytes\n", qlonglong(QFileInfo(path).size()));
+    if (argc > 2 && qstrcmp(argv[1], "--pdf") == 0) {
+        // And the start of the page as a picture, beside it.
+        QTextDocument page;
+        page.setHtml(NoteExporter::printableHtml(parts));
+        page.setTextWidth(794);
+        QImage picture(794, 1123, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        page.drawContents(&painter, QRectF(0, 0, 794, 1123));
+        painter.end();
+        picture.save(QString::fromLocal8Bit(argv[2]) + QStringLiteral(".png"));
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 // A note's body through the formatted editor: read into a document and written back, twice. The
-// second save gives the same bytes as the first, and what is written holds only the elements the
-// note view keeps, with no attribute but a safe link address. Input: the body's text (UTF-8).
+// second save gives the same bytes as the first, the words of the body survive with the blocks,
+// line breaks and table cells that keep them apart, and what is written holds only the elements
+// the note view keeps, with no attribute but a safe link address. Input: the body's text (UTF-8).
 #include "screens/notes/NoteHtml.h"
 
 #include <QByteArray>
@@ -75,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (second != first) {
         std::fprintf(stderr, "first save:\n%s\n", first.toUtf8().constData());
         finding("the second save differs from the first", second);
+    }
+    if (notehtml::visibleText(first) != notehtml::visibleText(body)) {
+        std::fprintf(stderr, "words read:\n%s\n", notehtml::visibleText(body).toUtf8().constData());
+        finding("the words of the body changed", notehtml::visibleText(first));
     }
     if (notehtml::isHtml(first))
         checkOnlyKeptElements(first);

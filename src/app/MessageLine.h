@@ -50,7 +50,7 @@ public:
     explicit MessageLine(QObject* parent = nullptr);
 
     void show(Message message);
-    void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
+    Q_INVOKABLE void show(const QString& text, const QColor& color = {}, int durationMs = defaultDurationMs);
 
     // Ends the messages of the screens of `navigator` whenever its top screen changes.
     void followScreensOf(const Navigator& navigator);

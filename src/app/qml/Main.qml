@@ -107,6 +107,12 @@ ApplicationWindow {
         }
     }
 
+    ShortcutsDialog { id: shortcutsDialog; objectName: "shortcutsDialog" }
+    Shortcut {
+        sequences: ["F1", "Ctrl+/"]
+        onActivated: shortcutsDialog.open()
+    }
+
     // Closing waits for the changes still on their way; the window says so and takes no input.
     Rectangle {
         id: savingOverlay

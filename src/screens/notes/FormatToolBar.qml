@@ -85,6 +85,9 @@ RowLayout {
         focusPolicy: Qt.NoFocus
         Accessible.name: "Kaynak"
         Material.accent: Theme.primary
+        ToolTip.text: "Kaynaktan dönüldüğünde not, biçimli görünümün gösterdiği haliyle kaydedilir"
+        ToolTip.visible: hovered && checked
+        ToolTip.delay: 500
         onToggled: bar.editor.sourceMode = checked
     }
 }

@@ -14,6 +14,8 @@ ColumnLayout {
     readonly property NoteBodyEditor editor: bodyEditor
     // The text area of the formatted view (tests, the screen's focus).
     readonly property TextArea textArea: richField
+    // The text area shown: the formatted one or the source (find searches it).
+    readonly property TextArea activeTextArea: bodyEditor.sourceMode ? sourceField : richField
     signal edited(string text)
     // The cursor or the selection moved (in either view).
     signal cursorMoved()
@@ -46,6 +48,20 @@ ColumnLayout {
         onLinkRequested: linkPopup.start()
     }
 
+    // Why a body opened as its source: one line, above it.
+    Text {
+        objectName: "sourceNotice"
+        Layout.fillWidth: true
+        visible: bodyEditor.sourceNotice.length > 0
+        text: bodyEditor.sourceNotice
+        textFormat: Text.PlainText
+        color: Theme.warning
+        font.pixelSize: 13
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     component BodyScroll: ScrollView {
         Layout.fillWidth: true
         Layout.preferredHeight: 24 + field.visibleLines * bodyMetrics.height * 1.5
@@ -76,12 +92,26 @@ ColumnLayout {
             onCursorPositionChanged: field.cursorMoved()
             onSelectionStartChanged: field.cursorMoved()
             onSelectionEndChanged: field.cursorMoved()
-            // Links in the body are for reading elsewhere: a click here only places the cursor.
+            // A plain click on a link only places the cursor; Ctrl+click opens it (below).
             onLinkActivated: {}
 
             Keys.onPressed: event => {
+                if (event.key === Qt.Key_V && event.modifiers === (Qt.ControlModifier | Qt.ShiftModifier)) {
+                    bodyEditor.pastePlain()
+                    event.accepted = true
+                    return
+                }
                 if (event.matches(StandardKey.Paste)) {
                     bodyEditor.paste()
+                    event.accepted = true
+                    return
+                }
+                const noModifiers = event.modifiers === Qt.NoModifier || event.modifiers === Qt.KeypadModifier
+                if (noModifiers && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && bodyEditor.enterPressed()) {
+                    event.accepted = true
+                    return
+                }
+                if (event.modifiers === Qt.NoModifier && event.key === Qt.Key_Backspace && bodyEditor.backspacePressed()) {
                     event.accepted = true
                     return
                 }
@@ -117,6 +147,24 @@ ColumnLayout {
                 }
             }
             TapHandler {
+                acceptedButtons: Qt.LeftButton
+                acceptedModifiers: Qt.ControlModifier
+                onTapped: eventPoint => {
+                    const address = richField.linkAt(eventPoint.position.x, eventPoint.position.y)
+                    if (address.length > 0)
+                        bodyEditor.openLink(address)
+                }
+            }
+            HoverHandler { id: linkHover }
+            ToolTip {
+                objectName: "linkToolTip"
+                visible: richField.hoveredLink.length > 0
+                text: richField.hoveredLink + "  (Ctrl+tıklama ile aç)"
+                x: Math.min(linkHover.point.position.x, Math.max(0, richField.width - width))
+                y: linkHover.point.position.y + 24
+                delay: 300
+            }
+            TapHandler {
                 acceptedButtons: Qt.MiddleButton
                 // Takes the click from the text area, which would paste the selection unread.
                 gesturePolicy: TapHandler.ReleaseWithinBounds
@@ -150,6 +198,7 @@ ColumnLayout {
             font.pixelSize: 15
             font.family: "monospace"
             wrapMode: TextEdit.Wrap
+            persistentSelection: true
             leftPadding: 12
             rightPadding: 12
             selectByMouse: true
@@ -162,8 +211,6 @@ ColumnLayout {
 
     LinkPopup {
         id: linkPopup
-        x: (field.width - width) / 2
-        y: 48
         editor: bodyEditor
         returnFocusTo: richField
     }

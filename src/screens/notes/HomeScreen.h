@@ -92,6 +92,8 @@ public:
 
     // The card menu (menu value and the card's row in the visible list) and its actions.
     Q_INVOKABLE void _handleNoteAction(const QString& value, int row);
+    // What printing and export write out of the note of a card.
+    Q_INVOKABLE QVariantMap exportPartsAt(int row) const;
     void _handleNoteAction(const QString& value, const NoteRecord& note);
     void _togglePin(const NoteRecord& note);
     void _archiveNote(const NoteRecord& note);

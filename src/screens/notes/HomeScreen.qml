@@ -6,6 +6,8 @@ import Velmor
 Page {
     id: root
     required property HomeScreen screen
+    // A card's menu prints and exports its note.
+    NoteExportActions { id: exportActions }
     // The bars along the bottom edge, which the window's message line stands above.
     readonly property real messageClearance: (downloadBar.visible ? downloadBar.height : 0) + (pagination.visible ? pagination.height : 0)
     background: Rectangle { color: Theme.screenBackground }
@@ -148,7 +150,14 @@ Page {
                 cardDelegate: NoteCard {
                     required property int sourceIndex
                     onOpened: root.screen._openNoteAt(sourceIndex)
-                    onActionChosen: value => root.screen._handleNoteAction(value, sourceIndex)
+                    onActionChosen: value => {
+                        if (value === "print")
+                            exportActions.printNote(root.screen.exportPartsAt(sourceIndex))
+                        else if (value === "pdf" || value === "html" || value === "txt")
+                            exportActions.exportNote(value, root.screen.exportPartsAt(sourceIndex))
+                        else
+                            root.screen._handleNoteAction(value, sourceIndex)
+                    }
                     onAttachmentClicked: attachmentIndex => root.screen._openAttachmentAt(sourceIndex, attachmentIndex)
                 }
             }

@@ -3,6 +3,7 @@
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
 #include "NoteHtml.h"
+#include "NoteExporter.h"
 #include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
@@ -54,6 +55,12 @@ void HomeScreen::_handleNoteAction(const QString& value, int row)
 {
     if (const NoteRecord note = m_visible.noteAt(row))
         _handleNoteAction(value, note);
+}
+
+QVariantMap HomeScreen::exportPartsAt(int row) const
+{
+    const NoteRecord note = m_visible.noteAt(row);
+    return note ? NoteExporter::partsOf(*note) : QVariantMap();
 }
 
 void HomeScreen::_handleNoteAction(const QString& value, const NoteRecord& note)

@@ -1,12 +1,14 @@
 #include "HtmlSanitizer.h"
 
 #include "HtmlWalk.h"
+#include "NoteHtml.h"
 #include "app/Palette.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 
 using htmlwalk::walkHtml;
 
@@ -43,9 +45,15 @@ QString sanitizeStyledHtml(const QString& html)
     // knows few of them, and would run a quote into the next paragraph. The break is written
     // before the next text, so that empty blocks add no empty lines.
     bool breakDue = false;
-    const auto beginLine = [&out, &breakDue] {
-        if (std::exchange(breakDue, false) && !out.isEmpty() && !out.endsWith(QLatin1String("<br>")))
+    // After a table cell or an image: a blank before the next text on the same line.
+    bool blankDue = false;
+    const auto beginLine = [&out, &breakDue, &blankDue] {
+        const bool lineEnded = out.isEmpty() || out.endsWith(QLatin1String("<br>"));
+        if (std::exchange(breakDue, false) && !lineEnded)
             out += QLatin1String("<br>");
+        else if (blankDue && !lineEnded && !out.back().isSpace())
+            out += QLatin1Char(' ');
+        blankDue = false;
     };
     // List items read as "• " or their number.
     struct List {
@@ -74,6 +82,14 @@ QString sanitizeStyledHtml(const QString& html)
             }
         },
         [&](const QString& name, bool closing, QStringView) {
+            if (htmlwalk::isCellTag(name) || name == QLatin1String("img")) {
+                blankDue = true;
+                return;
+            }
+            if (htmlwalk::structureTags().contains(name)) {
+                breakDue = true;
+                return;
+            }
             const bool block = name == QLatin1String("br") || name == QLatin1String("li") ||
                                name == QLatin1String("ul") || name == QLatin1String("ol") ||
                                name == QLatin1String("pre") || name == QLatin1String("p") ||
@@ -129,38 +145,64 @@ QString sanitizeStyledHtml(const QString& html)
 
 namespace {
 
-// Markup with the palette's colours in place of their names ({text}, {primary}, {muted}, {field},
-// {success}).
-QString themed(QString markup)
+// Markup with the look's colours in place of their names ({text}, {primary}, {muted}, {field},
+// {success}, {border}): the palette's on screen, dark ones on white paper.
+QString themed(QString markup, RichLook look)
 {
-    static const std::pair<QLatin1String, QColor> colours[] = {
-        {QLatin1String("{text}"), palette::text},          {QLatin1String("{primary}"), palette::primary},
-        {QLatin1String("{muted}"), palette::mutedText},    {QLatin1String("{field}"), palette::fieldFill},
-        {QLatin1String("{success}"), palette::success}};
-    for (const auto& [name, colour] : colours)
+    static const std::pair<QLatin1String, QColor> screen[] = {
+        {QLatin1String("{text}"), palette::text},       {QLatin1String("{primary}"), palette::primary},
+        {QLatin1String("{muted}"), palette::mutedText}, {QLatin1String("{field}"), palette::fieldFill},
+        {QLatin1String("{success}"), palette::success}, {QLatin1String("{border}"), palette::border}};
+    static const std::pair<QLatin1String, QColor> paper[] = {
+        {QLatin1String("{text}"), QColor(0x11, 0x18, 0x27)},
+        {QLatin1String("{primary}"), QColor(0x3B, 0x4F, 0xC4)},
+        {QLatin1String("{muted}"), QColor(0x4B, 0x55, 0x63)},
+        {QLatin1String("{field}"), QColor(0xF1, 0xF3, 0xF6)},
+        {QLatin1String("{success}"), QColor(0x04, 0x6C, 0x4E)},
+        {QLatin1String("{border}"), QColor(0x9C, 0xA3, 0xAF)}};
+    for (const auto& [name, colour] : look == RichLook::Paper ? paper : screen)
         markup.replace(name, colour.name().toUpper());
     return markup;
 }
 
 // Opening and closing markup of each styled element of the note view.
 struct RichForm {
-    RichForm(const char* openMarkup, const char* closeMarkup)
-        : open(themed(QString::fromUtf8(openMarkup))), close(QString::fromUtf8(closeMarkup))
+    RichForm(const std::pair<const char*, const char*>& markup, RichLook look)
+        : open(themed(QString::fromUtf8(markup.first), look)), close(QString::fromUtf8(markup.second))
     {
     }
     QString open;
     QString close;
 };
 
+using RawForms = QHash<QString, std::pair<const char*, const char*>>;
+
+// Both looks of a table of forms, made once.
+const QHash<QString, RichForm>& formsFor(const RawForms& raw, RichLook look)
+{
+    const auto build = [&raw](RichLook each) {
+        QHash<QString, RichForm> forms;
+        for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+            forms.insert(it.key(), RichForm(it.value(), each));
+        return forms;
+    };
+    // A map: what it holds stays in place while other tables are added.
+    static std::map<const RawForms*, std::pair<QHash<QString, RichForm>, QHash<QString, RichForm>>> made;
+    auto found = made.find(&raw);
+    if (found == made.end())
+        found = made.emplace(&raw, std::pair{build(RichLook::Screen), build(RichLook::Paper)}).first;
+    return look == RichLook::Paper ? found->second.second : found->second.first;
+}
+
 // Every block carries the body's line height itself: the text engine gives a block only its own,
 // and a run of text between two blocks becomes a block with none.
 #define VELMOR_BLOCK "line-height:150%; color:{text}; "
 
-const QHash<QString, RichForm>& richForms()
+const QHash<QString, RichForm>& richForms(RichLook look)
 {
     // Headings are paragraphs with the table's sizes: the engine's own heading elements scale the
     // size by a step of their own that overrides an inline size.
-    static const QHash<QString, RichForm> forms{
+    static const RawForms forms{
         {"p", {"<p style=\"margin-top:0; margin-bottom:12px; " VELMOR_BLOCK "\">", "</p>"}},
         {"h1",
          {"<p style=\"font-size:24px; font-weight:700; margin-top:0; margin-bottom:16px; " VELMOR_BLOCK "\">",
@@ -193,17 +235,56 @@ const QHash<QString, RichForm>& richForms()
           "<pre style=\"margin:0; line-height:150%; color:{success}; font-family:monospace;\">",
           "</pre></td></tr></table>"}},
         {"a", {"<span style=\"color:{primary}; text-decoration:underline;\">", "</span>"}},
+        {"table",
+         {"<table cellspacing=\"0\" cellpadding=\"6\" border=\"1\" style=\"border-color:{border}; "
+          "border-style:solid; border-collapse:collapse; margin-bottom:12px;\">",
+          "</table>"}},
+        {"tr", {"<tr>", "</tr>"}},
+        {"td", {"<td style=\"" VELMOR_BLOCK "\">", "</td>"}},
+        {"th", {"<td style=\"font-weight:700; " VELMOR_BLOCK "\">", "</td>"}},
+        {"caption", {"<tr><td style=\"font-style:italic; " VELMOR_BLOCK "\">", "</td></tr>"}},
     };
-    return forms;
+    return formsFor(forms, look);
 }
 #undef VELMOR_BLOCK
 
 // Elements that make blocks of their own; text beside them needs a block of the program's own.
 bool isBlock(const QString& name)
 {
-    static const QSet<QString> blocks{"p",  "div", "h1", "h2", "h3",         "h4", "h5",
-                                      "h6", "ul",  "ol", "li", "blockquote", "pre"};
+    static const QSet<QString> blocks{"p",  "div", "h1",         "h2",  "h3",    "h4",      "h5", "h6", "ul",
+                                      "ol", "li",  "blockquote", "pre", "table", "caption", "tr", "td", "th"};
     return blocks.contains(name);
+}
+
+// The parts of a table that the engine draws only inside a table.
+bool isTablePart(const QString& name)
+{
+    return name == QLatin1String("tr") || name == QLatin1String("caption") || htmlwalk::isCellTag(name);
+}
+
+// Element names as the view draws them: the blocks of other editors are divisions, a table's row
+// groups are left to its rows.
+const QString& viewName(const QString& name)
+{
+    static const QString division = QStringLiteral("div");
+    static const QString none;
+    if (name == QLatin1String("thead") || name == QLatin1String("tbody") || name == QLatin1String("tfoot"))
+        return none;
+    if (htmlwalk::structureTags().contains(name) && !htmlwalk::isTableTag(name) &&
+        name != QLatin1String("hr") && name != QLatin1String("img"))
+        return division;
+    return name;
+}
+
+// An image is never loaded: it is named, with its description.
+QString imageStandIn(QStringView attributes, RichLook look)
+{
+    const QString alt = notehtml::attributeValue(attributes, QLatin1String("alt")).simplified();
+    QString out = themed(QStringLiteral("<span style=\"color:{muted};\">["), look);
+    out += alt.isEmpty() ? QStringLiteral("Görsel") : QStringLiteral("Görsel: ");
+    appendEscaped(out, alt);
+    out += QLatin1String("]</span>");
+    return out;
 }
 
 // Quotes and code blocks are drawn as tables, and the engine's layout time grows steeply with the
@@ -212,16 +293,27 @@ constexpr int maxFramedNesting = 4;
 
 bool isFramed(const QString& name)
 {
-    return name == QLatin1String("blockquote") || name == QLatin1String("pre");
+    return name == QLatin1String("blockquote") || name == QLatin1String("pre") ||
+           name == QLatin1String("table");
 }
 
-const RichForm& unframedForm(const QString& name)
+const RichForm& unframedForm(const QString& name, RichLook look)
 {
-    static const RichForm quote{"<div style=\"margin-left:20px; line-height:150%; color:{muted};\">",
-                                "</div>"};
-    static const RichForm code{
-        "<pre style=\"margin:0; line-height:150%; color:{success}; font-family:monospace;\">", "</pre>"};
-    return name == QLatin1String("pre") ? code : quote;
+    static const RawForms forms{
+        {"blockquote", {"<div style=\"margin-left:20px; line-height:150%; color:{muted};\">", "</div>"}},
+        {"pre",
+         {"<pre style=\"margin:0; line-height:150%; color:{success}; font-family:monospace;\">", "</pre>"}},
+        // A table past the nesting limit, or its parts outside a drawn table: a row per line,
+        // cells apart.
+        {"table", {"<div style=\"margin-bottom:12px; line-height:150%;\">", "</div>"}},
+        {"tr", {"<div style=\"line-height:150%;\">", "</div>"}},
+        {"caption", {"<div style=\"line-height:150%;\">", "</div>"}},
+        {"td", {"<span>", "</span> "}},
+        {"th", {"<span>", "</span> "}},
+    };
+    const QHash<QString, RichForm>& made = formsFor(forms, look);
+    const auto found = made.constFind(name);
+    return found != made.cend() ? *found : *made.constFind(QStringLiteral("blockquote"));
 }
 
 bool isBlank(QStringView text)
@@ -231,10 +323,10 @@ bool isBlank(QStringView text)
 
 } // namespace
 
-QString sanitizeRichHtml(const QString& html)
+QString sanitizeRichHtml(const QString& html, RichLook look)
 {
-    QString out =
-        themed(QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:{text}; margin:0;\">"));
+    QString out = themed(
+        QStringLiteral("<div style=\"font-size:16px; line-height:150%; color:{text}; margin:0;\">"), look);
     out.reserve(html.size() * 2);
     // Open elements of the output, so that a stray closing tag closes nothing of the program's
     // own markup and everything left open is closed at the end; for each, whether a block has
@@ -256,19 +348,24 @@ QString sanitizeRichHtml(const QString& html)
         open.append(std::move(element));
     };
     int framed = 0;
-    const auto closeLast = [&out, &open, &blocks, &openCount, &framed] {
+    // The tables open, innermost last: whether each is drawn as a table.
+    QList<bool> tables;
+    const auto closeLast = [&out, &open, &blocks, &openCount, &framed, &tables, look] {
         const Open last = open.takeLast();
         if (!blocks.isEmpty() && blocks.last() == open.size())
             blocks.removeLast();
         --openCount[last.name];
+        if (last.name == QLatin1String("table") && !tables.isEmpty())
+            tables.removeLast();
         if (last.unframed) {
-            out += unframedForm(last.name).close;
+            out += unframedForm(last.name, look).close;
             return;
         }
         if (isFramed(last.name))
             --framed;
-        const auto form = richForms().constFind(last.name);
-        out += form != richForms().cend() ? form->close : QLatin1String("</") + last.name + QLatin1Char('>');
+        const auto form = richForms(look).constFind(last.name);
+        out +=
+            form != richForms(look).cend() ? form->close : QLatin1String("</") + last.name + QLatin1Char('>');
     };
     // A block of the program's own around text that would otherwise have no line height; it holds
     // the elements opened after it, and ends with them.
@@ -302,29 +399,43 @@ QString sanitizeRichHtml(const QString& html)
             beginText();
             appendEscaped(out, text);
         },
-        [&](const QString& name, bool closing, QStringView) {
-            const bool block = isBlock(name);
+        [&](const QString& walkedName, bool closing, QStringView attributes) {
+            const QString& name = viewName(walkedName);
+            if (name.isEmpty())
+                return;
+            const bool block = isBlock(name) || name == QLatin1String("hr");
             if (block)
                 endWrap();
             else if (!closing)
                 beginText();
-            if (name == QLatin1String("br")) {
-                out += QLatin1String("<br>");
+            if (name == QLatin1String("br") || name == QLatin1String("hr")) {
+                out += QLatin1Char('<') + name + QLatin1Char('>');
                 return;
             }
-            const auto form = richForms().constFind(name);
+            if (name == QLatin1String("img")) {
+                if (!closing)
+                    out += imageStandIn(attributes, look);
+                return;
+            }
+            const auto form = richForms(look).constFind(name);
             if (!closing) {
                 if (block && !blocks.isEmpty())
                     open[blocks.last()].hadBlock = true;
-                if (isFramed(name) && framed >= maxFramedNesting) {
+                const bool outsideTable = isTablePart(name) && (tables.isEmpty() || !tables.last());
+                if ((isFramed(name) && framed >= maxFramedNesting) || outsideTable) {
+                    if (name == QLatin1String("table"))
+                        tables.append(false);
                     push({name, false, true});
-                    out += unframedForm(name).open;
+                    out += unframedForm(name, look).open;
                     return;
                 }
+                if (name == QLatin1String("table"))
+                    tables.append(true);
                 if (isFramed(name))
                     ++framed;
                 push({name});
-                out += form != richForms().cend() ? form->open : QLatin1Char('<') + name + QLatin1Char('>');
+                out +=
+                    form != richForms(look).cend() ? form->open : QLatin1Char('<') + name + QLatin1Char('>');
                 return;
             }
             if (openCount.value(name) == 0)

@@ -15,4 +15,7 @@ QString sanitizeStyledHtml(const QString& html);
 // For Qt's rich text (the note view): the editor's style table written out as inline styles of
 // the program's own. Frames the text engine does not draw on a block (the quote's left bar, the
 // padding of preformatted text) are drawn as one-row tables.
-QString sanitizeRichHtml(const QString& html);
+// The look is the note view's on the dark screen, or the same elements in dark colours on white
+// paper (printing, PDF and HTML export).
+enum class RichLook { Screen, Paper };
+QString sanitizeRichHtml(const QString& html, RichLook look = RichLook::Screen);

@@ -19,6 +19,31 @@ inline const QSet<QString>& keptTags()
     return tags;
 }
 
+// Elements outside the kept list that still shape the text: tables, rules, images and the block
+// elements of other editors. Every reader sees them, so that the words of adjacent cells and blocks
+// never run together.
+inline const QSet<QString>& structureTags()
+{
+    static const QSet<QString> tags{"table",      "caption", "thead",    "tbody",  "tfoot",   "tr",
+                                    "td",         "th",      "hr",       "img",    "section", "article",
+                                    "aside",      "header",  "footer",   "nav",    "main",    "figure",
+                                    "figcaption", "address", "center",   "dl",     "dt",      "dd",
+                                    "details",    "summary", "fieldset", "legend", "form",    "hgroup"};
+    return tags;
+}
+
+inline bool isTableTag(const QString& name)
+{
+    static const QSet<QString> tags{"table", "caption", "thead", "tbody", "tfoot", "tr", "td", "th"};
+    return tags.contains(name);
+}
+
+// A table cell: its text is set apart from its neighbours' on the same line.
+inline bool isCellTag(const QString& name)
+{
+    return name == QLatin1String("td") || name == QLatin1String("th");
+}
+
 // Elements whose contents are never text for the reader.
 inline const QSet<QString>& droppedWithContents()
 {
@@ -27,12 +52,13 @@ inline const QSet<QString>& droppedWithContents()
     return tags;
 }
 
-// Walks the markup: text runs (as written, not yet escaped) go to `onText`, each known tag to
-// `onTag` with its lower-case name, whether it closes, and the rest of the tag (its attributes,
-// as written). Comments, declarations and unknown tags
-// are skipped. A note can hold tens of thousands of tags: nothing here allocates per tag, and the
-// name handed on is the kept list's own shared string.
-template <typename OnText, typename OnTag> void walkHtml(const QString& html, OnText&& onText, OnTag&& onTag)
+// Walks the markup: text runs (as written, not yet escaped) go to `onText`, each kept or structure
+// tag to `onTag` with its lower-case name, whether it closes, and the rest of the tag (its
+// attributes, as written). Every other tag (dropped with its contents or not) goes to `onOther`.
+// Comments and declarations are skipped. A note can hold tens of thousands of tags: nothing here
+// allocates per tag, and the name handed on to `onTag` is the list's own shared string.
+template <typename OnText, typename OnTag, typename OnOther>
+void walkHtml(const QString& html, OnText&& onText, OnTag&& onTag, OnOther&& onOther)
 {
     qsizetype i = 0;
     const qsizetype n = html.size();
@@ -80,15 +106,28 @@ template <typename OnText, typename OnTag> void walkHtml(const QString& html, On
         if (name.isEmpty())
             continue; // "<!doctype ...>", "<?xml ...?>"
         if (!closing && droppedWithContents().contains(name)) {
+            onOther(name, closing, tag.mid(nameEnd));
             const qsizetype end = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
             const qsizetype endClose = end < 0 ? -1 : html.indexOf(QLatin1Char('>'), end);
             i = endClose < 0 ? n : endClose + 1;
             continue;
         }
         const auto kept = keptTags().constFind(name);
-        if (kept != keptTags().cend())
+        if (kept != keptTags().cend()) {
             onTag(*kept, closing, tag.mid(nameEnd));
+            continue;
+        }
+        const auto structure = structureTags().constFind(name);
+        if (structure != structureTags().cend())
+            onTag(*structure, closing, tag.mid(nameEnd));
+        else
+            onOther(name, closing, tag.mid(nameEnd));
     }
+}
+
+template <typename OnText, typename OnTag> void walkHtml(const QString& html, OnText&& onText, OnTag&& onTag)
+{
+    walkHtml(html, onText, onTag, [](const QString&, bool, QStringView) {});
 }
 
 } // namespace htmlwalk

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQuickTextDocument>
@@ -11,6 +12,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
+#include <QUrl>
 
 using notehtml::BlockKind;
 
@@ -54,7 +56,9 @@ void NoteBodyEditor::attach(QTextDocument* document)
     };
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, this, barsDue);
     connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, barsDue);
-    load(m_body, false);
+    // A body waiting in the source view is read when the formatted view returns.
+    if (!(m_sourceMode && m_sourceChanged))
+        load(m_body, false);
 }
 
 void NoteBodyEditor::updateQuoteBars()
@@ -107,8 +111,23 @@ void NoteBodyEditor::setBody(const QString& body)
         m_sourceChanged = true;
         return;
     }
+    // What the formatted view would lose stays as it is, in the source view.
+    if (const QStringList parts = notehtml::uncarriedParts(body); !parts.isEmpty()) {
+        m_sourceMode = true;
+        m_sourceChanged = true;
+        m_sourceNotice = sourceNoticeFor(parts);
+        emit sourceModeChanged();
+        return;
+    }
     if (m_document)
         load(body, m_loaded);
+}
+
+QString NoteBodyEditor::sourceNoticeFor(const QStringList& parts)
+{
+    return QStringLiteral("Bu nottaki öğeler (%1) biçimli görünümde gösterilemez; kaybolmasınlar diye not "
+                          "kaynak olarak açıldı.")
+        .arg(parts.join(QStringLiteral(", ")));
 }
 
 void NoteBodyEditor::setSourceMode(bool on)
@@ -116,12 +135,16 @@ void NoteBodyEditor::setSourceMode(bool on)
     if (on == m_sourceMode)
         return;
     m_sourceMode = on;
-    if (!on && std::exchange(m_sourceChanged, false) && m_document)
-        load(m_body, true);
+    m_sourceNotice.clear();
+    if (!on && std::exchange(m_sourceChanged, false) && m_document) {
+        // Back from the source: the body is what the formatted view shows of it, read as a paste is.
+        load(m_body, m_loaded, false);
+        updateBody();
+    }
     emit sourceModeChanged();
 }
 
-void NoteBodyEditor::load(const QString& body, bool undoable)
+void NoteBodyEditor::load(const QString& body, bool undoable, bool asCame)
 {
     m_loading = true;
     m_pendingFormat.reset();
@@ -134,7 +157,8 @@ void NoteBodyEditor::load(const QString& body, bool undoable)
     cursor.endEditBlock();
     if (!undoable)
         m_document->setUndoRedoEnabled(true);
-    m_loadedBodies.insert(notehtml::write(*m_document, m_plainAllowed), body);
+    if (asCame && notehtml::uncarriedParts(body).isEmpty())
+        m_loadedBodies.insert(notehtml::write(*m_document, m_plainAllowed), body);
     m_loading = false;
     m_loaded = true;
     emit formatChanged();
@@ -155,16 +179,57 @@ void NoteBodyEditor::updateBody()
 
 void NoteBodyEditor::onContentsChange(int position, int removed, int added)
 {
-    if (m_loading || !m_pendingFormat)
+    if (m_loading)
         return;
+    if (!m_pendingFormat) {
+        unlinkTypedAfterLink(position, added);
+        return;
+    }
     if (removed != 0 || added <= 0 || position != m_pendingPosition) {
         if (position <= m_pendingPosition)
             m_pendingFormat.reset();
         return;
     }
-    // Typed where a format was chosen: the new text takes it, in the same undo step. The document
-    // cannot be changed while it reports a change, so this waits for the next turn of the loop.
-    const QTextCharFormat format = *std::exchange(m_pendingFormat, std::nullopt);
+    // Typed where a format was chosen: the new text takes it, in the same undo step.
+    reformatTyped(position, added, *std::exchange(m_pendingFormat, std::nullopt));
+}
+
+namespace {
+
+// The format of the character at a position; none at a block's end.
+QTextCharFormat charFormatAt(const QTextDocument& document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (position >= fragment.position() && position < fragment.position() + fragment.length())
+            return fragment.charFormat();
+    }
+    return {};
+}
+
+} // namespace
+
+void NoteBodyEditor::unlinkTypedAfterLink(int position, int added)
+{
+    // Only what is typed: an undo puts a link's own characters back.
+    if (std::exchange(m_typedAt, -1) != position || added <= 0 || !m_document)
+        return;
+    QTextCharFormat format = charFormatAt(*m_document, position);
+    const QString address = notehtml::linkAddress(format);
+    // Inside a link, typing goes on with it.
+    if (address.isEmpty() || (notehtml::linkAddress(charFormatAt(*m_document, position + added)) == address &&
+                              notehtml::linkAddress(charFormatAt(*m_document, position - 1)) == address))
+        return;
+    const QTextBlock block = m_document->findBlock(position);
+    notehtml::setLink(format, QString());
+    notehtml::applyCharLook(format, notehtml::blockKind(block), block.blockFormat().headingLevel(),
+                            notehtml::quoteLevel(block));
+    reformatTyped(position, added, format);
+}
+
+void NoteBodyEditor::reformatTyped(int position, int added, const QTextCharFormat& format)
+{
     QMetaObject::invokeMethod(
         this,
         [this, position, added, format] {
@@ -183,6 +248,7 @@ void NoteBodyEditor::onContentsChange(int position, int removed, int added)
 bool NoteBodyEditor::typeWithChosenFormat(const QString& text)
 {
     const auto [start, end] = range();
+    m_typedAt = start;
     if (!m_document || !m_pendingFormat || start != end || start != m_pendingPosition || text.isEmpty() ||
         std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return false;
@@ -223,6 +289,14 @@ void NoteBodyEditor::setSelectionEnd(int position)
     m_selectionEnd = position;
     emit selectionChanged();
     emit formatChanged();
+}
+
+void NoteBodyEditor::placeCursor(int position)
+{
+    // The text area's cursor has moved with the insertion; it tells so only later.
+    m_selectionStart = m_selectionEnd = position;
+    setCursorPosition(position);
+    emit selectionChanged();
 }
 
 void NoteBodyEditor::select(int start, int end)
@@ -362,7 +436,7 @@ void NoteBodyEditor::changeChars(const std::function<void(QTextCharFormat&)>& ch
 void NoteBodyEditor::toggleBold()
 {
     const bool on = !bold();
-    changeChars([on](QTextCharFormat& format) { format.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    changeChars([on](QTextCharFormat& format) { notehtml::setBold(format, on); });
 }
 
 void NoteBodyEditor::toggleItalic()
@@ -410,6 +484,8 @@ std::pair<int, int> NoteBodyEditor::linkRange() const
     if (start != end)
         return {start, end};
     const QString address = link();
+    if (address.isEmpty())
+        return {start, start};
     const QTextBlock block = m_document->findBlock(start);
     int from = -1;
     int to = -1;
@@ -429,7 +505,21 @@ std::pair<int, int> NoteBodyEditor::linkRange() const
     return from >= 0 && from <= start && to >= start ? std::pair{from, to} : std::pair{start, start};
 }
 
-bool NoteBodyEditor::applyLink(const QString& typed)
+bool NoteBodyEditor::linkNeedsText() const
+{
+    if (!m_document)
+        return false;
+    const auto [start, end] = linkRange();
+    return start == end;
+}
+
+bool NoteBodyEditor::openLink(const QString& address)
+{
+    const QString safe = notehtml::safeLinkAddress(address);
+    return !safe.isEmpty() && QDesktopServices::openUrl(QUrl(safe));
+}
+
+bool NoteBodyEditor::applyLink(const QString& typed, const QString& text)
 {
     const QString address = normalizedLinkAddress(typed);
     if (address.isEmpty() || !m_document)
@@ -446,7 +536,10 @@ bool NoteBodyEditor::applyLink(const QString& typed)
                                 notehtml::quoteLevel(block));
         QTextCursor cursor(m_document);
         cursor.setPosition(start);
-        cursor.insertText(address, format);
+        QString shown = text.simplified();
+        shown.remove(QChar(0xFFFC));
+        cursor.insertText(shown.isEmpty() ? address : shown, format);
+        placeCursor(cursor.position());
     }
     emit formatChanged();
     return true;
@@ -603,6 +696,70 @@ void NoteBodyEditor::toggleList(bool ordered)
     });
 }
 
+// ---- Editing keys ----
+
+bool NoteBodyEditor::enterPressed()
+{
+    if (!m_document)
+        return false;
+    const auto [start, end] = range();
+    if (start != end)
+        return false;
+    QTextBlock block = m_document->findBlock(start);
+    const BlockKind kind = notehtml::blockKind(block);
+    QTextCursor cursor(m_document);
+    cursor.setPosition(start);
+    if (kind == BlockKind::ListItem && block.text().isEmpty()) {
+        cursor.beginEditBlock();
+        setKind(cursor, block, BlockKind::Paragraph, 0, notehtml::quoteLevel(block));
+        notehtml::restyleBlock(cursor, block, kind);
+        cursor.endEditBlock();
+        emit formatChanged();
+        return true;
+    }
+    if (kind == BlockKind::Heading && start == block.position() + block.length() - 1) {
+        QTextBlockFormat paragraph = block.blockFormat();
+        notehtml::applyBlockLook(paragraph, BlockKind::Paragraph, 0, notehtml::quoteLevel(block));
+        QTextCharFormat chars;
+        notehtml::applyCharLook(chars, BlockKind::Paragraph, 0, notehtml::quoteLevel(block));
+        // A format chosen at the heading's end is the heading's, not the new paragraph's.
+        m_pendingFormat.reset();
+        cursor.insertBlock(paragraph, chars);
+        placeCursor(cursor.position());
+        // What is typed next is text of the paragraph, not of the heading.
+        m_pendingFormat = chars;
+        m_pendingPosition = cursor.position();
+        emit formatChanged();
+        return true;
+    }
+    return false;
+}
+
+bool NoteBodyEditor::backspacePressed()
+{
+    if (!m_document)
+        return false;
+    const auto [start, end] = range();
+    QTextBlock block = m_document->findBlock(start);
+    if (start != end || start != block.position())
+        return false;
+    const BlockKind kind = notehtml::blockKind(block);
+    const int quote = notehtml::quoteLevel(block);
+    if (kind != BlockKind::ListItem && quote == 0)
+        return false;
+    QTextCursor cursor(m_document);
+    cursor.setPosition(start);
+    cursor.beginEditBlock();
+    if (kind == BlockKind::ListItem)
+        setKind(cursor, block, BlockKind::Paragraph, 0, quote);
+    else
+        setKind(cursor, block, kind, block.blockFormat().headingLevel(), quote - 1);
+    notehtml::restyleBlock(cursor, block, kind);
+    cursor.endEditBlock();
+    emit formatChanged();
+    return true;
+}
+
 // ---- Paste and drop ----
 
 void NoteBodyEditor::paste(bool selectionClipboard)
@@ -613,6 +770,15 @@ void NoteBodyEditor::paste(bool selectionClipboard)
         return;
     const auto [start, end] = range();
     insertBody(data->hasHtml() ? data->html() : QString(), data->text(), start, end);
+}
+
+void NoteBodyEditor::pastePlain()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !m_document)
+        return;
+    const auto [start, end] = range();
+    insertBody(QString(), data->text(), start, end);
 }
 
 void NoteBodyEditor::insertDropped(int position, const QString& html, const QString& text)

@@ -27,6 +27,8 @@ class NoteBodyEditor : public QObject {
     Q_PROPERTY(QString body READ body WRITE setBody NOTIFY bodyChanged)
     // The source view is shown: changes of the body wait there until the formatted view returns.
     Q_PROPERTY(bool sourceMode READ sourceMode WRITE setSourceMode NOTIFY sourceModeChanged)
+    // Why the body opened in the source view (it holds what the formatted view cannot carry), or empty.
+    Q_PROPERTY(QString sourceNotice READ sourceNotice NOTIFY sourceModeChanged)
     Q_PROPERTY(int cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY selectionChanged)
     Q_PROPERTY(int selectionStart READ selectionStart WRITE setSelectionStart NOTIFY selectionChanged)
     Q_PROPERTY(int selectionEnd READ selectionEnd WRITE setSelectionEnd NOTIFY selectionChanged)
@@ -58,6 +60,9 @@ public:
     void setBody(const QString& body);
     bool sourceMode() const { return m_sourceMode; }
     void setSourceMode(bool on);
+    QString sourceNotice() const { return m_sourceNotice; }
+    // The notice for a body holding these parts the formatted view cannot carry.
+    static QString sourceNoticeFor(const QStringList& parts);
 
     int cursorPosition() const { return m_cursorPosition; }
     void setCursorPosition(int position);
@@ -68,7 +73,11 @@ public:
     // All three at once (tests).
     void select(int start, int end);
 
-    bool bold() const { return currentFormat().fontWeight() >= QFont::DemiBold && headingLevel() == 0; }
+    bool bold() const
+    {
+        return notehtml::isBold(currentFormat(), headingLevel() > 0 ? notehtml::BlockKind::Heading
+                                                                    : notehtml::BlockKind::Paragraph);
+    }
     bool italic() const { return currentFormat().fontItalic(); }
     bool underline() const { return currentFormat().fontUnderline() && link().isEmpty(); }
     bool strike() const { return currentFormat().fontStrikeOut(); }
@@ -93,12 +102,24 @@ public:
     Q_INVOKABLE void toggleQuote();
     Q_INVOKABLE void toggleCodeBlock();
     // The address as typed ("ornek.com" becomes https://ornek.com); false when it is not a web or
-    // mail address. Without a selection the address itself is inserted as the link's text.
-    Q_INVOKABLE bool applyLink(const QString& address);
+    // mail address. Without a selection or a link at the cursor, `text` (or, when empty, the
+    // address itself) is inserted as the link.
+    Q_INVOKABLE bool applyLink(const QString& address, const QString& text = QString());
+    // Whether the link asked for now is a new one, inserted with a text of its own.
+    Q_INVOKABLE bool linkNeedsText() const;
+    // Opens a link of the body in the desktop's browser (or mail program); only web and mail addresses.
+    Q_INVOKABLE bool openLink(const QString& address);
+    // The editing keys where a note's blocks work as in every desktop editor; true when handled.
+    // Enter: a heading ends in a paragraph, an empty list item ends the list.
+    Q_INVOKABLE bool enterPressed();
+    // Backspace at the start of a list item or a quote lifts it out.
+    Q_INVOKABLE bool backspacePressed();
     Q_INVOKABLE void removeLink();
     // The clipboard (or the selection clipboard) at the cursor: its HTML read as a note body is,
     // otherwise its text.
     Q_INVOKABLE void paste(bool selectionClipboard = false);
+    // The clipboard's text at the cursor, without any formatting.
+    Q_INVOKABLE void pastePlain();
     // Dropped HTML or text at a position.
     Q_INVOKABLE void insertDropped(int position, const QString& html, const QString& text);
 
@@ -122,7 +143,8 @@ signals:
 private:
     void attach(QTextDocument* document);
     // Replaces the document's text with a body; `undoable` puts it on the undo stack as one step.
-    void load(const QString& body, bool undoable);
+    // `asCame`: the body is sent as it came for as long as the document writes what it wrote.
+    void load(const QString& body, bool undoable, bool asCame = true);
     void onContentsChange(int position, int removed, int added);
     void updateBody();
     QTextCharFormat currentFormat() const;
@@ -138,6 +160,13 @@ private:
     std::pair<int, int> linkRange() const;
     void insertBody(const QString& html, const QString& text, int start, int end);
     void updateQuoteBars();
+    // After an insertion of the editor's own at the text area's cursor, which moved past it.
+    void placeCursor(int position);
+    // Text typed right after a link is not part of it.
+    void unlinkTypedAfterLink(int position, int added);
+    // Gives the text just typed a format, in the typing's undo step (the document cannot be changed
+    // while it reports a change, so this waits for the next turn of the loop).
+    void reformatTyped(int position, int added, const QTextCharFormat& format);
 
     QPointer<QQuickTextDocument> m_quickDocument;
     QPointer<QTextDocument> m_document;
@@ -148,6 +177,7 @@ private:
     bool m_loaded = false;
     bool m_sourceMode = false;
     bool m_sourceChanged = false;
+    QString m_sourceNotice;
     // The bodies loaded, by what the document writes for them: such a document sends them as they came.
     QHash<QString, QString> m_loadedBodies;
     int m_cursorPosition = 0;
@@ -156,6 +186,8 @@ private:
     // The format chosen with no selection, for the text typed next at that place.
     std::optional<QTextCharFormat> m_pendingFormat;
     int m_pendingPosition = -1;
+    // Where the key being typed goes in (a change anywhere else is not typing).
+    int m_typedAt = -1;
     QVariantList m_quoteBars;
     bool m_quoteBarsDue = false;
 };

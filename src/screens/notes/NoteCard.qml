@@ -92,6 +92,11 @@ Rectangle {
                     ActionItem { text: "Arşivle"; value: "archive"; iconName: "archive"; iconColor: Theme.actionOrange }
                     ActionItem { text: "Kopyala"; value: "copy"; iconName: "content_copy"; iconColor: Theme.actionGreen }
                     ActionItem { text: "Çöpe Taşı"; value: "delete"; iconName: "delete"; iconColor: Theme.actionRed }
+                    MenuSeparator {}
+                    ActionItem { text: "Yazdır"; value: "print"; iconName: "print"; iconColor: Theme.mutedText }
+                    ActionItem { text: "PDF olarak dışa aktar"; value: "pdf"; iconName: "picture_as_pdf"; iconColor: Theme.mutedText }
+                    ActionItem { text: "HTML olarak dışa aktar"; value: "html"; iconName: "code"; iconColor: Theme.mutedText }
+                    ActionItem { text: "Düz metin olarak dışa aktar"; value: "txt"; iconName: "description"; iconColor: Theme.mutedText }
                 }
             }
         }

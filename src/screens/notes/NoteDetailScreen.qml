@@ -15,6 +15,34 @@ Page {
 
         BarButton {
             visible: !root.screen.isEditing
+            iconName: "print"
+            tip: "Yazdır (Ctrl+P)"
+            onClicked: root.printNote()
+        }
+        BarButton {
+            visible: !root.screen.isEditing
+            enabled: !exportActions.busy
+            iconName: "picture_as_pdf"
+            tip: "PDF olarak dışa aktar"
+            onClicked: root.exportAs("pdf")
+        }
+        BarButton {
+            id: exportButton
+            visible: !root.screen.isEditing
+            enabled: !exportActions.busy
+            iconName: "ios_share"
+            tip: "Dışa aktar"
+            onClicked: exportMenu.open()
+            Menu {
+                id: exportMenu
+                y: exportButton.height
+                MenuItem { text: "PDF olarak dışa aktar"; onTriggered: root.exportAs("pdf") }
+                MenuItem { text: "HTML olarak dışa aktar"; onTriggered: root.exportAs("html") }
+                MenuItem { text: "Düz metin olarak dışa aktar"; onTriggered: root.exportAs("txt") }
+            }
+        }
+        BarButton {
+            visible: !root.screen.isEditing
             iconName: "edit"
             tip: "Düzenle"
             onClicked: root.screen._startEditing()
@@ -108,9 +136,50 @@ Page {
         }
     }
 
+    // Print and export: the note as the view shows it, in dark colours on white.
+    function printNote() { exportActions.printNote(NoteExporter.partsOfScreen(root.screen)) }
+    function exportAs(kind) { exportActions.exportNote(kind, NoteExporter.partsOfScreen(root.screen)) }
+    NoteExportActions { id: exportActions }
+    Shortcut {
+        sequences: [StandardKey.Print]
+        enabled: root.visible
+        onActivated: root.printNote()
+    }
+
+    // Find over the body (Ctrl+F), and replace in the edit form (Ctrl+H).
+    FindBar {
+        id: findBar
+        objectName: "findBar"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        width: Math.min(implicitWidth, parent.width - 24)
+        z: 2
+        target: root.screen.isEditing ? editForm.bodyTextArea : (view.item ? view.item.bodyItem : null)
+        canReplace: root.screen.isEditing
+        onMatchShown: (start, end) => {
+            const rect = target.positionToRectangle(start)
+            const at = target.mapToItem(scroll.contentItem, rect.x, rect.y)
+            if (at.y < scroll.contentY + findBar.height + 24 || at.y + rect.height > scroll.contentY + scroll.height)
+                scroll.contentY = Math.max(0, Math.min(at.y - scroll.height / 3, scroll.contentHeight - scroll.height))
+        }
+        onClosed: if (root.screen.isEditing) editForm.bodyTextArea.forceActiveFocus()
+    }
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: root.visible
+        onActivated: findBar.open(false)
+    }
+    Shortcut {
+        sequences: ["Ctrl+H"]
+        enabled: root.visible && root.screen.isEditing
+        onActivated: findBar.open(true)
+    }
+
     Component {
         id: noteView
         ColumnLayout {
+            readonly property Item bodyItem: bodyView
             spacing: 16
 
             RowLayout {
@@ -157,19 +226,31 @@ Page {
 
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
 
-            Text {
+            // Selectable, so that find can show its matches.
+            TextEdit {
+                id: bodyView
+                objectName: "noteBody"
                 Layout.fillWidth: true
                 // Read once per change of the note: the body is sanitised on every read.
                 readonly property var view: root.screen.content
                 readonly property string format: view.format
                 text: view.text
                 // Rich text is sanitised: it loads nothing, and a link leads nowhere.
-                textFormat: format === "html" ? Text.RichText : Text.PlainText
+                textFormat: format === "html" ? TextEdit.RichText : TextEdit.PlainText
                 color: format === "empty" ? Theme.mutedText : Theme.text
                 font.italic: format === "empty"
                 font.pixelSize: 16
-                lineHeight: format === "plain" ? 1.5 : 1
-                wrapMode: Text.Wrap
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                persistentSelection: true
+                selectionColor: Theme.primary
+                activeFocusOnPress: false
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "İçerik"
+                // Plain text at the view's line height; rich text brings its own.
+                onTextChanged: if (format === "plain") LineSpacing.apply(textDocument, 1.5)
+                Component.onCompleted: if (format === "plain") LineSpacing.apply(textDocument, 1.5)
             }
 
             Rectangle {

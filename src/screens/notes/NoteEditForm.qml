@@ -7,6 +7,8 @@ import Velmor
 ColumnLayout {
     id: form
     required property NoteDetailScreen screen
+    // The body's text area shown (find searches it).
+    readonly property Item bodyTextArea: bodyField.activeTextArea
     spacing: 14
 
     // The edit form opens with the cursor at the end of the body.

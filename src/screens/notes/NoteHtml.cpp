@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -109,8 +110,9 @@ QString decodeEntities(QStringView text)
     return out;
 }
 
-// The value of an attribute in a tag's rest ("href" in ` href="x" title=y`), references read.
-QString attributeValue(QStringView attributes, QLatin1String name)
+// Calls `onAttribute(name, value)` for each attribute in a tag's rest (` href="x" title=y`), the
+// value as written; stops when it returns true.
+template <typename OnAttribute> void forEachAttribute(QStringView attributes, OnAttribute&& onAttribute)
 {
     qsizetype i = 0;
     const qsizetype n = attributes.size();
@@ -142,12 +144,11 @@ QString attributeValue(QStringView attributes, QLatin1String name)
                 value = attributes.mid(start, i - start);
             }
         }
-        if (attribute.compare(name, Qt::CaseInsensitive) == 0)
-            return decodeEntities(value);
+        if (!attribute.isEmpty() && onAttribute(attribute, value))
+            return;
         if (attribute.isEmpty())
             ++i;
     }
-    return {};
 }
 
 int headingPixelSize(int level)
@@ -186,15 +187,28 @@ bool isOrdered(const QTextList* list)
     }
 }
 
+// Code on the editor's field, which has the view's code colour itself: a shade apart from both.
+const QColor codeBackground = palette::infoBox;
+
 void setMonospace(QTextCharFormat& format, bool on)
 {
     if (on) {
         format.setFontFixedPitch(true);
         format.setFontFamilies(QStringList{QStringLiteral("monospace")});
+        format.setFontStyleHint(QFont::Monospace);
     } else {
         format.clearProperty(QTextFormat::FontFixedPitch);
         format.clearProperty(QTextFormat::FontFamilies);
+        format.clearProperty(QTextFormat::FontStyleHint);
     }
+}
+
+// Elements inside a line of text; every other element the walk reports starts or ends a block.
+bool isInlineTag(const QString& name)
+{
+    static const QSet<QString> tags{"b",    "strong", "i",   "em",  "u",    "s",     "strike", "del",
+                                    "code", "tt",     "sub", "sup", "span", "small", "big",    "a"};
+    return tags.contains(name);
 }
 
 // ---- Reading ----
@@ -256,6 +270,12 @@ public:
                 startBlock();
                 m_preStart = true;
             }
+        } else if (htmlwalk::isCellTag(name) || name == QLatin1String("img")) {
+            separateWords();
+            m_preStart = preStart;
+        } else if (htmlwalk::structureTags().contains(name)) {
+            // A table's rows, a rule and the blocks of other editors: each starts a block of its own.
+            endBlock();
         } else {
             inlineTag(name, closing, attributes);
             m_preStart = preStart;
@@ -306,7 +326,7 @@ private:
     {
         QTextCharFormat format;
         if (m_bold > 0)
-            format.setFontWeight(QFont::Bold);
+            setBold(format, true);
         if (m_italic > 0)
             format.setFontItalic(true);
         if (m_underline > 0)
@@ -367,6 +387,7 @@ private:
             return;
         m_cursor.insertText(text, charFormat());
         m_blockEmpty = false;
+        m_endsInBlank = text.back() == QLatin1Char(' ');
     }
 
     void flowing(const QString& text)
@@ -430,6 +451,20 @@ private:
         insert(run);
     }
 
+    // Between the cells of a row (and where an image stood): the words on either side stay apart.
+    void separateWords()
+    {
+        if (!m_blockOpen || m_blockEmpty)
+            return;
+        if (m_pre > 0) {
+            if (!m_endsInBlank)
+                insert(QStringLiteral(" "));
+        } else if (!m_lineStart && !m_space) {
+            m_space = true;
+            m_spaceFormat = charFormat();
+        }
+    }
+
     void lineBreakTag()
     {
         ensureBlock();
@@ -487,7 +522,7 @@ private:
                 m_links.removeLast();
             return;
         }
-        m_links.append(safeLinkAddress(attributeValue(attributes, QLatin1String("href"))));
+        m_links.append(safeLinkAddress(notehtml::attributeValue(attributes, QLatin1String("href"))));
     }
 
     QTextCursor& m_cursor;
@@ -496,6 +531,8 @@ private:
     bool m_firstBlockFree = true;
     bool m_blockOpen = false;
     bool m_blockEmpty = true;
+    // The last text inserted ends in a blank (cells of preformatted text need only one between them).
+    bool m_endsInBlank = false;
     bool m_lineStart = true;
     // A folded blank waits for the next character: none is written at a line's end.
     bool m_space = false;
@@ -540,7 +577,7 @@ QList<Mark> marksOf(const QTextCharFormat& format, BlockKind kind)
     const QString address = linkAddress(format);
     if (!address.isEmpty())
         marks.append(Mark{"a", address});
-    if (kind != BlockKind::Heading && format.fontWeight() >= QFont::DemiBold)
+    if (isBold(format, kind))
         marks.append(Mark{"b", {}});
     if (format.fontItalic())
         marks.append(Mark{"i", {}});
@@ -656,9 +693,8 @@ void appendPreformatted(QString& out, QChar c)
         out += c;
 }
 
-void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
+void writeLine(QString& out, const QTextBlock& block, BlockKind kind, const QString& line)
 {
-    const QString line = block.text();
     const int blockStart = block.position();
     QList<Mark> open;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -691,6 +727,44 @@ void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
         closeMark(out, open.takeLast());
 }
 
+// A block's written line, kept with what it was written from: every block but the one being typed
+// in is written again unchanged at each keystroke, and then costs a comparison, not a rewrite.
+struct WrittenLine : QTextBlockUserData {
+    QString text;
+    // Per fragment, in turn: its length and the index of its format in the document.
+    QList<int> fragments;
+    BlockKind kind = BlockKind::Paragraph;
+    QString html;
+};
+
+void writeInline(QString& out, const QTextBlock& block, BlockKind kind)
+{
+    QString line = block.text();
+    QList<int> fragments;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid())
+            fragments << fragment.length() << fragment.charFormatIndex();
+    }
+    QTextBlock writable(block);
+    auto* kept = dynamic_cast<WrittenLine*>(writable.userData());
+    if (kept && kept->kind == kind && kept->text == line && kept->fragments == fragments) {
+        out += kept->html;
+        return;
+    }
+    QString html;
+    writeLine(html, block, kind, line);
+    out += html;
+    if (!kept) {
+        kept = new WrittenLine;
+        writable.setUserData(kept);
+    }
+    kept->text = std::move(line);
+    kept->fragments = std::move(fragments);
+    kept->kind = kind;
+    kept->html = std::move(html);
+}
+
 bool isEmptyDocument(const QTextDocument& document)
 {
     const QTextBlock first = document.begin();
@@ -699,6 +773,94 @@ bool isEmptyDocument(const QTextDocument& document)
 }
 
 } // namespace
+
+QString attributeValue(QStringView attributes, QLatin1String name)
+{
+    QString found;
+    forEachAttribute(attributes, [&found, name](QStringView attribute, QStringView value) {
+        if (attribute.compare(name, Qt::CaseInsensitive) != 0)
+            return false;
+        found = decodeEntities(value);
+        return true;
+    });
+    return found;
+}
+
+QString visibleText(const QString& body)
+{
+    QString text;
+    if (!isHtml(body)) {
+        text = body;
+    } else {
+        text.reserve(body.size());
+        htmlwalk::walkHtml(
+            body, [&text](QStringView raw) { text += decodeEntities(raw); },
+            [&text](const QString& name, bool, QStringView) {
+                if (htmlwalk::structureTags().contains(name) || !isInlineTag(name))
+                    text += QLatin1Char(' ');
+            });
+    }
+    QString words;
+    words.reserve(text.size());
+    bool blank = true;
+    for (const QChar c : std::as_const(text)) {
+        if (isDocumentControl(c) && !isFoldedBlank(c))
+            continue;
+        if (c.isSpace() || isFoldedBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (std::exchange(blank, false) && !words.isEmpty())
+            words += QLatin1Char(' ');
+        words += c;
+    }
+    return words;
+}
+
+QStringList uncarriedParts(const QString& body)
+{
+    QStringList parts;
+    if (!isHtml(body))
+        return parts;
+    const auto add = [&parts](const QString& part) {
+        if (!parts.contains(part))
+            parts.append(part);
+    };
+    htmlwalk::walkHtml(
+        body, [](QStringView) {},
+        [&add](const QString& name, bool closing, QStringView attributes) {
+            if (htmlwalk::isTableTag(name))
+                add(QStringLiteral("tablo"));
+            else if (name == QLatin1String("hr"))
+                add(QStringLiteral("yatay çizgi"));
+            else if (name == QLatin1String("img"))
+                add(QStringLiteral("görsel"));
+            if (closing || name == QLatin1String("img"))
+                return;
+            const bool link = name == QLatin1String("a");
+            forEachAttribute(attributes, [&add, link](QStringView attribute, QStringView value) {
+                // A link's address is kept when it is safe; where it opens is the reader's choice.
+                if (link && attribute.compare(QLatin1String("href"), Qt::CaseInsensitive) == 0) {
+                    if (safeLinkAddress(decodeEntities(value)).isEmpty())
+                        add(QStringLiteral("desteklenmeyen bağlantı"));
+                    return false;
+                }
+                if (link && (attribute.compare(QLatin1String("target"), Qt::CaseInsensitive) == 0 ||
+                             attribute.compare(QLatin1String("rel"), Qt::CaseInsensitive) == 0))
+                    return false;
+                add(QStringLiteral("renk veya stil"));
+                return true;
+            });
+        },
+        [&add](const QString& name, bool, QStringView) {
+            // The document's own frame holds nothing of the note.
+            if (name == QLatin1String("html") || name == QLatin1String("body"))
+                return;
+            add(htmlwalk::droppedWithContents().contains(name) ? QStringLiteral("gömülü içerik")
+                                                               : QStringLiteral("desteklenmeyen öğe"));
+        });
+    return parts;
+}
 
 bool isHtml(const QString& body)
 {
@@ -794,6 +956,8 @@ int quoteLevel(const QTextBlock& block)
 void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, int quoteLevel)
 {
     format.setTopMargin(0);
+    // A block that leaves a list keeps the list's indent otherwise; quotes are indented by margin.
+    format.setIndent(0);
     format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
     format.setHeadingLevel(kind == BlockKind::Heading ? std::clamp(headingLevel, 1, 6) : 0);
     if (quoteLevel > 0)
@@ -803,7 +967,7 @@ void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, 
     format.setLeftMargin(20 * quoteLevel);
     if (kind == BlockKind::Code) {
         format.setProperty(CodeBlockProperty, true);
-        format.setBackground(palette::fieldFill);
+        format.setBackground(codeBackground);
     } else {
         format.clearProperty(CodeBlockProperty);
         format.clearProperty(QTextFormat::BlockNonBreakableLines);
@@ -828,15 +992,23 @@ void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, 
 void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, int quoteLevel,
                    BlockKind leaving)
 {
-    if (leaving == BlockKind::Heading && kind != BlockKind::Heading)
-        format.clearProperty(QTextFormat::FontWeight);
+    // Bold is the weight outside headings and the strong mark inside them.
+    if (leaving == BlockKind::Heading && kind != BlockKind::Heading) {
+        if (format.boolProperty(StrongProperty))
+            format.setFontWeight(QFont::Bold);
+        else
+            format.clearProperty(QTextFormat::FontWeight);
+    }
+    if (leaving != BlockKind::Heading && kind == BlockKind::Heading)
+        format.setProperty(StrongProperty, format.fontWeight() >= QFont::DemiBold);
     if (leaving == BlockKind::Code && kind != BlockKind::Code)
         setMonospace(format, false);
     if (kind == BlockKind::Heading) {
         format.setProperty(QTextFormat::FontPixelSize, headingPixelSize(headingLevel));
-        format.setFontWeight(QFont::Bold);
+        format.setFontWeight(format.boolProperty(StrongProperty) ? QFont::Black : QFont::Bold);
     } else {
         format.clearProperty(QTextFormat::FontPixelSize);
+        format.clearProperty(StrongProperty);
     }
     if (kind == BlockKind::Code)
         setMonospace(format, true);
@@ -853,7 +1025,7 @@ void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, in
         format.clearForeground();
     }
     if (code && kind != BlockKind::Code)
-        format.setBackground(palette::fieldFill);
+        format.setBackground(codeBackground);
     else
         format.clearBackground();
 }
@@ -880,6 +1052,18 @@ void restyleBlock(QTextCursor& cursor, const QTextBlock& block, BlockKind leavin
     applyCharLook(blockChars, kind, heading, quote, leaving);
     part.setPosition(block.position());
     part.setBlockCharFormat(blockChars);
+}
+
+void setBold(QTextCharFormat& format, bool on)
+{
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    format.setProperty(StrongProperty, on);
+}
+
+bool isBold(const QTextCharFormat& format, BlockKind kind)
+{
+    return kind == BlockKind::Heading ? format.boolProperty(StrongProperty)
+                                      : format.fontWeight() >= QFont::DemiBold;
 }
 
 void setCode(QTextCharFormat& format, bool on)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QTextFormat>
 
 class QTextBlock;
@@ -20,6 +22,18 @@ namespace notehtml {
 
 // Whether a body is HTML: the note view's own rule (a "<" and a ">" anywhere).
 bool isHtml(const QString& body);
+
+// The value of an attribute in a tag's rest (` href="x" alt=y`), its references read; empty when
+// the attribute is missing.
+QString attributeValue(QStringView attributes, QLatin1String name);
+
+// The words of a body as a reader sees them, one blank between words and wherever a block, a line
+// break or a table cell ends: what load and write must keep, however the markup changes.
+QString visibleText(const QString& body);
+
+// What of a body the document cannot carry, named for the user ("tablo", "görsel", ...); empty
+// when loading and writing it back loses nothing but the markup's spelling.
+QStringList uncarriedParts(const QString& body);
 
 // Replaces the document's text with the body: HTML by the rule above, plain text otherwise (one
 // paragraph per line). Through `cursor`, so that the caller decides whether it can be undone.
@@ -51,11 +65,17 @@ void applyBlockLook(QTextBlockFormat& format, BlockKind kind, int headingLevel, 
 // The look of the characters of a block (heading sizes, code and link colours, a quote's muted
 // text), keeping what they mean. `leaving` is the block's kind before a change, whose look goes.
 void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, int quoteLevel,
-                   BlockKind leaving = BlockKind::Paragraph);
+                   BlockKind leaving);
+inline void applyCharLook(QTextCharFormat& format, BlockKind kind, int headingLevel, int quoteLevel)
+{
+    applyCharLook(format, kind, headingLevel, quoteLevel, kind);
+}
 // Restyles every character of a block after its kind, heading level or quote level changed.
 void restyleBlock(QTextCursor& cursor, const QTextBlock& block, BlockKind leaving);
 
 // Inline code and links, as meaning; applyCharLook then draws them.
+void setBold(QTextCharFormat& format, bool on);
+bool isBold(const QTextCharFormat& format, BlockKind kind);
 void setCode(QTextCharFormat& format, bool on);
 void setLink(QTextCharFormat& format, const QString& address);
 bool isCode(const QTextCharFormat& format);
@@ -63,5 +83,7 @@ QString linkAddress(const QTextCharFormat& format);
 
 // Marks a block as a line of preformatted text (the writer joins consecutive ones into one pre).
 inline constexpr int CodeBlockProperty = QTextFormat::UserProperty + 1;
+// Bold as meaning inside a heading, whose whole text is drawn bold: drawn heavier.
+inline constexpr int StrongProperty = QTextFormat::UserProperty + 2;
 
 } // namespace notehtml

@@ -50,7 +50,22 @@ struct Window : WindowFixture {
         return screen;
     }
 
-    QQuickItem* named(const QString& name) const { return find(app.window()->contentItem(), name); }
+    // Popups (the link dialog, the find bar's menus) live beside the content, in the overlay.
+    QQuickItem* named(const QString& name) const
+    {
+        QQuickItem* root = app.window()->contentItem();
+        return find(root->parentItem() ? root->parentItem() : root, name);
+    }
+    NoteBodyEditor* editor() const { return app.window()->findChild<NoteBodyEditor*>(); }
+    // The window at its smallest, and back.
+    void smallestScreenshot(const QString& name)
+    {
+        const QSize before = app.window()->size();
+        app.window()->resize(app.window()->minimumSize());
+        QTest::qWait(150);
+        qmlprobe::screenshot(app.window(), name + QStringLiteral("-min"));
+        app.window()->resize(before);
+    }
     static QQuickItem* find(QQuickItem* from, const QString& name)
     {
         if (from->objectName() == name && from->isVisible())
@@ -98,6 +113,10 @@ private slots:
     void editorWritesFormattedTextWithoutTags();
     void sourceSwitchGoesBothWays();
     void creationStartsInTheBodyAndUndoesASummary();
+    void editingConventionsInTheWindow();
+    void bodyTheEditorCannotCarryOpensAsSource();
+    void findBarCountsAndReplaces();
+    void shortcutListOpensEverywhere();
 };
 
 void TestFormattedEditing::editorWritesFormattedTextWithoutTags()
@@ -205,6 +224,153 @@ void TestFormattedEditing::creationStartsInTheBodyAndUndoesASummary()
     QCOMPARE(screen->bodyText(), QStringLiteral("<p><b>Uzun bir not metni</b></p>"));
     w.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(screen->bodyText(), QStringLiteral("Kısa özet"));
+}
+
+void TestFormattedEditing::editingConventionsInTheWindow()
+{
+    Window w;
+    auto* screen = qobject_cast<NoteDetailScreen*>(w.show(routes::noteDetail));
+    screen->_startEditing();
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = w.named(QStringLiteral("formattedBody"))) && field->hasActiveFocus());
+    NoteBodyEditor* editor = w.editor();
+    QVERIFY(editor);
+    w.key(Qt::Key_End, Qt::ControlModifier);
+
+    // A heading, Enter, then text: the text is a paragraph; bold inside the heading stays.
+    w.key(Qt::Key_Return);
+    editor->toggleHeading(2);
+    w.keys(QStringLiteral("Yeni "));
+    w.key(Qt::Key_B, Qt::ControlModifier);
+    w.keys(QStringLiteral("başlık"));
+    w.key(Qt::Key_B, Qt::ControlModifier);
+    w.key(Qt::Key_Return);
+    w.keys(QStringLiteral("metin"));
+    QTRY_VERIFY2(screen->bodyText().endsWith(QStringLiteral("<h2>Yeni <b>başlık</b></h2><p>metin</p>")),
+                 qPrintable(screen->bodyText()));
+
+    // A list ended by Enter on its empty item.
+    w.key(Qt::Key_Return);
+    editor->toggleBulletList();
+    w.keys(QStringLiteral("madde"));
+    w.key(Qt::Key_Return);
+    w.key(Qt::Key_Return);
+    w.keys(QStringLiteral("son"));
+    QTRY_VERIFY2(screen->bodyText().endsWith(QStringLiteral("<ul><li>madde</li></ul><p>son</p>")),
+                 qPrintable(screen->bodyText()));
+
+    // Ctrl+K with nothing selected asks for the text and the address, inside the window.
+    w.keys(QStringLiteral(" "));
+    w.key(Qt::Key_K, Qt::ControlModifier);
+    QQuickItem* linkText = nullptr;
+    QTRY_VERIFY((linkText = w.named(QStringLiteral("linkText"))) && linkText->hasActiveFocus());
+    w.keys(QStringLiteral("Örnek"));
+    w.key(Qt::Key_Return);
+    w.keys(QStringLiteral("ornek.com"));
+    w.screenshots(QStringLiteral("editor-link-dialog"));
+    w.smallestScreenshot(QStringLiteral("editor-link-dialog"));
+    QQuickItem* dialog = w.named(QStringLiteral("linkDialog"));
+    QVERIFY(dialog);
+    const QRectF shown = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+    QVERIFY2(QRectF(QPointF(0, 0), w.app.window()->size()).contains(shown),
+             "the link dialog leaves the window");
+    w.key(Qt::Key_Return);
+    QTRY_VERIFY(field->hasActiveFocus());
+    w.keys(QStringLiteral(" devam"));
+    QTRY_VERIFY2(screen->bodyText().endsWith(
+                     QStringLiteral("<p>son <a href=\"https://ornek.com\">Örnek</a> devam</p>")),
+                 qPrintable(screen->bodyText()));
+    w.screenshots(QStringLiteral("editor-conventions"));
+}
+
+void TestFormattedEditing::bodyTheEditorCannotCarryOpensAsSource()
+{
+    Window w;
+    const char* note = "{\"id\":8,\"title\":\"Ekip\",\"content\":\"<p>Ekip "
+                       "listesi</p><table><tr><th>Ad</th><th>Rol</th></tr>"
+                       "<tr><td>Ayşe</td><td>Tasarım</td></tr></table><p><img "
+                       "src='https://example.org/plan.png' alt='plan'></p>"
+                       "<hr><p><span style='color:red'>Önemli</span> <font color='blue'>mavi</font></p>\"}";
+    auto* screen = qobject_cast<NoteDetailScreen*>(w.show(routes::noteDetail, note));
+    QTRY_VERIFY(w.named(QStringLiteral("noteBody")));
+    w.screenshots(QStringLiteral("view-table"));
+    const QString stored = screen->bodyText();
+    screen->_startEditing();
+    QQuickItem* source = nullptr;
+    QTRY_VERIFY((source = w.named(QStringLiteral("sourceBody"))) && source->hasActiveFocus());
+    QVERIFY(!w.named(QStringLiteral("formattedBody")));
+    QQuickItem* notice = w.named(QStringLiteral("sourceNotice"));
+    QVERIFY(notice);
+    QVERIFY(notice->property("text").toString().contains(QStringLiteral("tablo")));
+    w.screenshots(QStringLiteral("editor-source-notice"));
+    w.smallestScreenshot(QStringLiteral("editor-source-notice"));
+    // Typed in the source, every byte the user did not touch stays.
+    w.key(Qt::Key_End, Qt::ControlModifier);
+    w.keys(QStringLiteral("!"));
+    QCOMPARE(screen->bodyText(), stored + QStringLiteral("!"));
+}
+
+void TestFormattedEditing::findBarCountsAndReplaces()
+{
+    Window w;
+    auto* screen = qobject_cast<NoteDetailScreen*>(w.show(routes::noteDetail));
+    QTRY_VERIFY(w.named(QStringLiteral("noteBody")));
+    // In the view.
+    w.key(Qt::Key_F, Qt::ControlModifier);
+    QQuickItem* query = nullptr;
+    QTRY_VERIFY((query = w.named(QStringLiteral("findField"))) && query->hasActiveFocus());
+    w.keys(QStringLiteral("sürüm"));
+    QQuickItem* count = w.named(QStringLiteral("findCount"));
+    QVERIFY(count);
+    QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1 / 2"));
+    w.key(Qt::Key_F3);
+    QTRY_COMPARE(count->property("text").toString(), QStringLiteral("2 / 2"));
+    w.key(Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1 / 2"));
+    QCOMPARE(w.named(QStringLiteral("noteBody"))->property("selectedText").toString(),
+             QStringLiteral("Sürüm"));
+    w.screenshots(QStringLiteral("view-find"));
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(!w.named(QStringLiteral("findBar")));
+    QCOMPARE(w.app.navigator().top(), screen);
+
+    // In the editor, with replace.
+    screen->_startEditing();
+    QTRY_VERIFY(w.named(QStringLiteral("formattedBody")));
+    w.key(Qt::Key_H, Qt::ControlModifier);
+    QTRY_VERIFY((query = w.named(QStringLiteral("findField"))) && query->hasActiveFocus());
+    query->setProperty("text", QStringLiteral("cuma"));
+    QQuickItem* replace = w.named(QStringLiteral("replaceField"));
+    QVERIFY(replace);
+    replace->setProperty("text", QStringLiteral("Perşembe"));
+    QQuickItem* finder = w.named(QStringLiteral("findBar"));
+    QVERIFY(QMetaObject::invokeMethod(finder->property("finder").value<QObject*>(), "replaceAll",
+                                      Q_ARG(QString, QStringLiteral("Perşembe"))));
+    QTRY_VERIFY2(screen->bodyText().contains(QStringLiteral("<b>Perşembe</b>")),
+                 qPrintable(screen->bodyText()));
+    QVERIFY(!screen->bodyText().contains(QStringLiteral("Cuma")));
+    w.screenshots(QStringLiteral("editor-replace"));
+}
+
+void TestFormattedEditing::shortcutListOpensEverywhere()
+{
+    Window w;
+    auto* screen = qobject_cast<NoteDetailScreen*>(w.show(routes::noteDetail));
+    screen->_startEditing();
+    QTRY_VERIFY(w.named(QStringLiteral("formattedBody")));
+    QObject* list = w.app.window()->findChild<QObject*>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(list);
+    // From inside the body, which takes most keys for itself.
+    w.key(Qt::Key_F1);
+    QTRY_VERIFY(list->property("opened").toBool());
+    w.screenshots(QStringLiteral("shortcut-list"));
+    w.smallestScreenshot(QStringLiteral("shortcut-list"));
+    w.key(Qt::Key_Escape);
+    QTRY_VERIFY(!list->property("visible").toBool());
+    // Escape closed the list, not the note.
+    QCOMPARE(w.app.navigator().top(), screen);
+    w.key(Qt::Key_Slash, Qt::ControlModifier);
+    QTRY_VERIFY(list->property("opened").toBool());
 }
 
 } // namespace tst_formattedediting

@@ -61,6 +61,7 @@ private slots:
     void deleteAsksFirst();
     void copyPutsTitleAndBodyOnTheClipboard();
     void copyOfAFormattedBody();
+    void cardMenuExportsTheCardsNote();
     void shareOutcomes_data();
     void shareOutcomes();
     void shareDialogCopiesOnlyOnRequest();
@@ -206,6 +207,17 @@ void TestHomeActions::copyOfAFormattedBody()
     // Nothing of an untrusted body beyond the tags an editor keeps.
     for (const char* dropped : {"script", "alert", "img", "http://x"})
         QVERIFY2(!html.contains(QLatin1String(dropped)) && !text.contains(QLatin1String(dropped)), dropped);
+}
+
+void TestHomeActions::cardMenuExportsTheCardsNote()
+{
+    Fixture f;
+    const QVariantMap first = f.home->exportPartsAt(0);
+    QCOMPARE(first.value("title").toString(), QStringLiteral("Başlık"));
+    QCOMPARE(first.value("content").toString(), QStringLiteral("<p>gövde</p>"));
+    QCOMPARE(f.home->exportPartsAt(1).value("title").toString(), QStringLiteral("Başlıksız"));
+    QVERIFY(f.home->exportPartsAt(7).isEmpty());
+    QCOMPARE(f.t.service.requestCount(), 0);
 }
 
 void TestHomeActions::shareOutcomes_data()

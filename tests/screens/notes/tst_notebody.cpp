@@ -4,7 +4,13 @@
 #include "TestMain.h"
 #include "screens/notes/NoteBodyEditor.h"
 #include "screens/notes/NoteHtml.h"
+#include "screens/notes/TextFinder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -74,7 +80,29 @@ private slots:
     void bodySetFromOutsideIsOneUndoStep();
     void sourceChangesWaitForTheFormattedView();
     void pastedHtmlIsReadAsABody();
+    void wordsSurviveLoadAndWrite_data();
+    void wordsSurviveLoadAndWrite();
+    void bodiesTheEditorCannotCarryOpenAsSource_data();
+    void bodiesTheEditorCannotCarryOpenAsSource();
+    void returnFromSourceSavesWhatTheEditorShows();
+    void editingKeysWorkOnBlocks_data();
+    void editingKeysWorkOnBlocks();
+    void boldInsideHeadings();
+    void newLinkTakesItsOwnTextAndEndsThere();
+    void plainPasteDropsTheFormatting();
+    void findCountsStepsAndReplaces();
 };
+
+namespace {
+
+// A note made by another client: a table, an image, a rule and colours.
+const QString teamNote = QStringLiteral(
+    "<p>Ekip listesi</p><table><tr><th>Ad</th><th>Rol</th></tr><tr><td>Ayşe</td><td>Tasarım</td></tr></table>"
+    "<p><img src=\"https://example.org/plan.png\" alt=\"plan\"></p><hr><p><span "
+    "style=\"color:red\">Önemli</span> "
+    "<font color=\"blue\">mavi</font></p>");
+
+} // namespace
 
 void TestNoteBody::roundTrip_data()
 {
@@ -132,7 +160,7 @@ void TestNoteBody::roundTrip_data()
         << QStringLiteral("<p onclick=\"x()\" style=\"color:red\">t<img src=\"file:///etc/passwd\">"
                           "<script>alert(1)</script><style>p{}</style><iframe src=x>i</iframe>"
                           "<font color=red>f</font><table><tr><td>h</td></tr></table></p>")
-        << QStringLiteral("<p>tfh</p>");
+        << QStringLiteral("<p>t f</p><p>h</p>");
     QTest::newRow("empty paragraphs") << QStringLiteral("<p>a</p><p></p><p>b</p><p></p>")
                                       << QStringLiteral("<p>a</p><p></p><p>b</p><p></p>");
     QTest::newRow("blanks fold, kept ones stay")
@@ -352,7 +380,297 @@ void TestNoteBody::pastedHtmlIsReadAsABody()
         QStringLiteral("<span style=\"color:red\"><b>kalın</b></span><img src=\"http://127.0.0.1:1/x.png\">"
                        "<a href=\"javascript:x\">kötü</a>"),
         QStringLiteral("düz"));
-    QCOMPARE(e.editor.body(), QStringLiteral("<p>önce <b>kalın</b>kötüsonra</p>"));
+    QCOMPARE(e.editor.body(), QStringLiteral("<p>önce <b>kalın</b> kötüsonra</p>"));
+}
+
+void TestNoteBody::wordsSurviveLoadAndWrite_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a table, an image, a rule, colours")
+        << teamNote << QStringLiteral("Ekip listesi Ad Rol Ayşe Tasarım Önemli mavi");
+    QTest::newRow("cells with formatting")
+        << QStringLiteral("<table><tr><td><b>kalın</b></td><td><i>eğik</i></td></tr></table>")
+        << QStringLiteral("kalın eğik");
+    QTest::newRow("row groups and a caption")
+        << QStringLiteral("<table><caption>Başlık</caption><thead><tr><th>a</th></tr></thead>"
+                          "<tbody><tr><td>b</td></tr></tbody></table>")
+        << QStringLiteral("Başlık a b");
+    QTest::newRow("a table inside a list item")
+        << QStringLiteral("<ul><li>önce<table><tr><td>x</td><td>y</td></tr></table>sonra</li></ul>")
+        << QStringLiteral("önce x y sonra");
+    QTest::newRow("a table inside preformatted text")
+        << QStringLiteral("<pre>a<table><tr><td>b</td><td>c</td></tr></table>d</pre>")
+        << QStringLiteral("a b c d");
+    QTest::newRow("blocks of other editors")
+        << QStringLiteral("<section>bir</section><article>iki</article><dl><dt>üç</dt><dd>dört</dd></dl>"
+                          "<figure>beş<figcaption>altı</figcaption></figure>")
+        << QStringLiteral("bir iki üç dört beş altı");
+    QTest::newRow("an image between words")
+        << QStringLiteral("<p>önce<img src=\"x\">sonra</p>") << QStringLiteral("önce sonra");
+    QTest::newRow("a rule between words") << QStringLiteral("önce<hr>sonra") << QStringLiteral("önce sonra");
+    QTest::newRow("nested tables")
+        << QStringLiteral("<table><tr><td>a<table><tr><td>b</td><td>c</td></tr></table></td><td>d</td></tr>"
+                          "</table>")
+        << QStringLiteral("a b c d");
+    QTest::newRow("cells without a table")
+        << QStringLiteral("<td>a</td><td>b</td><tr>c") << QStringLiteral("a b c");
+}
+
+void TestNoteBody::wordsSurviveLoadAndWrite()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, words);
+    QCOMPARE(notehtml::visibleText(body), words);
+    const QString saved = ::tst_notebody::roundTrip(body);
+    QCOMPARE(notehtml::visibleText(saved), words);
+    // And in the editor, where a pasted body goes the same way.
+    Editing e(QStringLiteral("<p></p>"));
+    e.editor.insertDropped(0, body, QString());
+    QCOMPARE(notehtml::visibleText(e.editor.body()), words);
+}
+
+void TestNoteBody::bodiesTheEditorCannotCarryOpenAsSource_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("parts"); // empty: the formatted view carries it
+    QTest::newRow("a table, an image, a rule, colours")
+        << teamNote
+        << QStringList{QStringLiteral("tablo"), QStringLiteral("görsel"), QStringLiteral("yatay çizgi"),
+                       QStringLiteral("renk veya stil"), QStringLiteral("desteklenmeyen öğe")};
+    QTest::newRow("a script") << QStringLiteral("<p>a</p><script>x()</script>")
+                              << QStringList{QStringLiteral("gömülü içerik")};
+    QTest::newRow("an unsafe link") << QStringLiteral("<p><a href=\"javascript:x()\">a</a></p>")
+                                    << QStringList{QStringLiteral("desteklenmeyen bağlantı")};
+    QTest::newRow("a class") << QStringLiteral("<p class=\"ql-align-center\">a</p>")
+                             << QStringList{QStringLiteral("renk veya stil")};
+    QTest::newRow("the editor's own elements")
+        << QStringLiteral(
+               "<h2>a</h2><p><b>b</b> <a href=\"https://x.org\" target=\"_blank\" rel=\"noopener\">c</a>"
+               "<br/></p><ul><li>d</li></ul><blockquote>e</blockquote><pre>f</pre>")
+        << QStringList();
+    QTest::newRow("a document's frame")
+        << QStringLiteral("<html><body><p>a</p></body></html>") << QStringList();
+    QTest::newRow("plain text with brackets") << QStringLiteral("a <> b") << QStringList();
+    QTest::newRow("plain text") << QStringLiteral("<b") << QStringList();
+}
+
+void TestNoteBody::bodiesTheEditorCannotCarryOpenAsSource()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, parts);
+    QCOMPARE(notehtml::uncarriedParts(body), parts);
+    Editing e(body);
+    QCOMPARE(e.editor.sourceMode(), !parts.isEmpty());
+    QCOMPARE(e.editor.sourceNotice(), parts.isEmpty() ? QString() : NoteBodyEditor::sourceNoticeFor(parts));
+    QCOMPARE(e.editor.body(), body);
+    if (parts.isEmpty())
+        return;
+    // Edited as source, every byte stays the user's.
+    QSignalSpy edited(&e.editor, &NoteBodyEditor::bodyEdited);
+    e.editor.setBody(body + QStringLiteral("!"));
+    QCOMPARE(e.editor.body(), body + QStringLiteral("!"));
+    QCOMPARE(edited.size(), 0);
+    QVERIFY(e.editor.sourceMode());
+}
+
+void TestNoteBody::returnFromSourceSavesWhatTheEditorShows()
+{
+    Editing e(QStringLiteral("<p>temiz</p>"));
+    e.editor.setSourceMode(true);
+    const QString typed =
+        QStringLiteral("<p>temiz</p><p>ok</p><script>alert(1)</script><a "
+                       "href=\"javascript:alert(2)\">jlink</a><img src=\"x\" onerror=\"alert(3)\">");
+    e.editor.setBody(typed);
+    // While the source is shown, it is the body, as typed.
+    QCOMPARE(e.editor.body(), typed);
+    QSignalSpy edited(&e.editor, &NoteBodyEditor::bodyEdited);
+    e.editor.setSourceMode(false);
+    QCOMPARE(e.document.toPlainText(), QStringLiteral("temiz\nok\njlink"));
+    QCOMPARE(e.editor.body(), QStringLiteral("<p>temiz</p><p>ok</p><p>jlink</p>"));
+    QCOMPARE(edited.size(), 1);
+    // A change taken back does not bring the source back.
+    e.editor.setCursorPosition(e.find(QStringLiteral("jlink")) + 5);
+    e.type(QStringLiteral("x"));
+    QTextCursor cursor(&e.document);
+    cursor.setPosition(e.find(QStringLiteral("jlinkx")) + 5);
+    cursor.deleteChar();
+    QCOMPARE(e.editor.body(), QStringLiteral("<p>temiz</p><p>ok</p><p>jlink</p>"));
+
+    // A body forced into the source view, taken back to the formatted one by the user.
+    Editing team(teamNote);
+    QVERIFY(team.editor.sourceMode());
+    team.editor.setSourceMode(false);
+    QVERIFY(team.editor.sourceNotice().isEmpty());
+    QCOMPARE(team.editor.body(),
+             QStringLiteral("<p>Ekip listesi</p><p>Ad Rol</p><p>Ayşe Tasarım</p><p></p><p>Önemli mavi</p>"));
+}
+
+void TestNoteBody::editingKeysWorkOnBlocks_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("cursorAfter"); // the cursor goes right after this text's first match
+    QTest::addColumn<bool>("enter");          // Enter, else Backspace
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("Enter at a heading's end")
+        << QStringLiteral("<h2>Başlık</h2>") << QStringLiteral("Başlık") << true << true
+        << QStringLiteral("metin") << QStringLiteral("<h2>Başlık</h2><p>metin</p>");
+    QTest::newRow("Enter inside a heading splits it")
+        << QStringLiteral("<h2>Başlık</h2>") << QStringLiteral("Baş") << true << false << QString()
+        << QStringLiteral("<h2>Başlık</h2>");
+    QTest::newRow("Enter at a quoted heading's end stays in the quote")
+        << QStringLiteral("<blockquote><h3>a</h3></blockquote>") << QStringLiteral("a") << true << true
+        << QStringLiteral("b") << QStringLiteral("<blockquote><h3>a</h3><p>b</p></blockquote>");
+    QTest::newRow("Enter on an empty item ends the list")
+        << QStringLiteral("<ul><li>bir</li><li></li></ul>") << QStringLiteral("bir\n") << true << true
+        << QStringLiteral("sonra") << QStringLiteral("<ul><li>bir</li></ul><p>sonra</p>");
+    QTest::newRow("Enter on an item with text goes on")
+        << QStringLiteral("<ol><li>bir</li></ol>") << QStringLiteral("bir") << true << false << QString()
+        << QStringLiteral("<ol><li>bir</li></ol>");
+    QTest::newRow("Backspace at an item's start lifts it")
+        << QStringLiteral("<ul><li>bir</li><li>iki</li></ul>") << QStringLiteral("bir\n") << false << true
+        << QString() << QStringLiteral("<ul><li>bir</li></ul><p>iki</p>");
+    QTest::newRow("Backspace at a quote's start lifts it")
+        << QStringLiteral("<p>a</p><blockquote><p>alıntı</p></blockquote>") << QStringLiteral("a\n") << false
+        << true << QString() << QStringLiteral("<p>a</p><p>alıntı</p>");
+    QTest::newRow("Backspace inside an item deletes as usual")
+        << QStringLiteral("<ul><li>bir</li></ul>") << QStringLiteral("b") << false << false << QString()
+        << QStringLiteral("<ul><li>bir</li></ul>");
+}
+
+void TestNoteBody::editingKeysWorkOnBlocks()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, cursorAfter);
+    QFETCH(bool, enter);
+    QFETCH(bool, handled);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    Editing e(body);
+    e.editor.setCursorPosition(e.find(cursorAfter) + int(cursorAfter.size()));
+    QCOMPARE(enter ? e.editor.enterPressed() : e.editor.backspacePressed(), handled);
+    // The editor has put the cursor where the text area's went.
+    if (!typed.isEmpty())
+        e.type(typed);
+    QCOMPARE(e.editor.body(), saved);
+    // A block lifted out of a list is not left indented.
+    for (QTextBlock block = e.document.begin(); block.isValid(); block = block.next())
+        QVERIFY(block.textList() || block.blockFormat().indent() == 0);
+}
+
+void TestNoteBody::boldInsideHeadings()
+{
+    QCOMPARE(::tst_notebody::roundTrip(QStringLiteral("<h2>Bir <b>iki</b> üç</h2>")),
+             QStringLiteral("<h2>Bir <b>iki</b> üç</h2>"));
+    Editing e(QStringLiteral("<h2>Bir iki</h2>"));
+    e.selectText(QStringLiteral("iki"));
+    QVERIFY(!e.editor.bold());
+    e.editor.toggleBold();
+    QVERIFY(e.editor.bold());
+    QCOMPARE(e.editor.body(), QStringLiteral("<h2>Bir <b>iki</b></h2>"));
+    // Typed with bold chosen at the end.
+    e.editor.select(e.find(QStringLiteral("iki")) + 3, e.find(QStringLiteral("iki")) + 3);
+    e.editor.toggleBold();
+    e.type(QStringLiteral(" son"));
+    QTRY_COMPARE(e.editor.body(), QStringLiteral("<h2>Bir <b>iki</b> son</h2>"));
+    // Back to a paragraph, the bold part stays bold and only it.
+    e.editor.toggleHeading(2);
+    QCOMPARE(e.editor.body(), QStringLiteral("<p>Bir <b>iki</b> son</p>"));
+    // And into a heading again.
+    e.editor.toggleHeading(1);
+    QCOMPARE(e.editor.body(), QStringLiteral("<h1>Bir <b>iki</b> son</h1>"));
+}
+
+void TestNoteBody::newLinkTakesItsOwnTextAndEndsThere()
+{
+    Editing e(QStringLiteral("<p>önce sonra</p><p>ikinci satır</p>"));
+    e.editor.setCursorPosition(e.find(QStringLiteral("sonra")));
+    QVERIFY(e.editor.linkNeedsText());
+    QVERIFY(e.editor.applyLink(QStringLiteral("ornek.com"), QStringLiteral("Örnek")));
+    QCOMPARE(e.editor.body(),
+             QStringLiteral("<p>önce <a href=\"https://ornek.com\">Örnek</a>sonra</p><p>ikinci satır</p>"));
+    // Typing right after the link is not part of it.
+    e.editor.setCursorPosition(e.find(QStringLiteral("Örnek")) + 5);
+    QVERIFY(!e.editor.linkNeedsText());
+    e.type(QStringLiteral(" ve "));
+    QTRY_COMPARE(
+        e.editor.body(),
+        QStringLiteral("<p>önce <a href=\"https://ornek.com\">Örnek</a> ve sonra</p><p>ikinci satır</p>"));
+    // Inside it, typing goes on with it.
+    e.editor.setCursorPosition(e.find(QStringLiteral("Örnek")) + 2);
+    e.type(QStringLiteral("x"));
+    QTRY_COMPARE(
+        e.editor.body(),
+        QStringLiteral("<p>önce <a href=\"https://ornek.com\">Örxnek</a> ve sonra</p><p>ikinci satır</p>"));
+
+    // A link at a line's end: the typing goes on plain, and so does the next line.
+    Editing end(QStringLiteral("<p><a href=\"https://a.com\">a</a></p>"));
+    end.editor.setCursorPosition(1);
+    end.type(QStringLiteral(" b"));
+    QTRY_COMPARE(end.editor.body(), QStringLiteral("<p><a href=\"https://a.com\">a</a> b</p>"));
+    // Only web and mail addresses are ever handed to the desktop.
+    QVERIFY(!end.editor.openLink(QStringLiteral("javascript:alert(1)")));
+    QVERIFY(!end.editor.openLink(QStringLiteral("file:///etc/passwd")));
+    // Without a link address, nothing is inserted.
+    QVERIFY(!end.editor.applyLink(QStringLiteral("javascript:x"), QStringLiteral("t")));
+    QCOMPARE(end.editor.body(), QStringLiteral("<p><a href=\"https://a.com\">a</a> b</p>"));
+}
+
+void TestNoteBody::plainPasteDropsTheFormatting()
+{
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>kalın</b> <a href=\"https://a.com\">bağ</a>"));
+    data->setText(QStringLiteral("kalın bağ"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    Editing e(QStringLiteral("<p>önce:</p>"));
+    e.editor.setCursorPosition(5);
+    e.editor.pastePlain();
+    QCOMPARE(e.editor.body(), QStringLiteral("<p>önce:kalın bağ</p>"));
+    e.editor.setCursorPosition(0);
+    e.editor.paste();
+    QCOMPARE(e.editor.body(),
+             QStringLiteral("<p><b>kalın</b> <a href=\"https://a.com\">bağ</a>önce:kalın bağ</p>"));
+}
+
+void TestNoteBody::findCountsStepsAndReplaces()
+{
+    Editing e(QStringLiteral("<p>Sürüm <b>cuma</b>, sürüm</p><ul><li>SÜRÜM</li></ul>"));
+    TextFinder finder;
+    finder.setTextDocument(&e.document);
+    QCOMPARE(finder.countText(), QString());
+    finder.setQuery(QStringLiteral("sürüm"));
+    QCOMPARE(finder.count(), 3);
+    QCOMPARE(finder.countText(), QStringLiteral("1 / 3"));
+    finder.previous();
+    QCOMPARE(finder.countText(), QStringLiteral("3 / 3"));
+    finder.next();
+    QCOMPARE(finder.matchStart(), 0);
+    // Opened with the cursor further on: the match after it is current.
+    finder.startAt(e.find(QStringLiteral("cuma")));
+    QCOMPARE(finder.countText(), QStringLiteral("2 / 3"));
+    // Typing elsewhere keeps the count true.
+    e.editor.setCursorPosition(0);
+    e.type(QStringLiteral("sürüm "));
+    QCOMPARE(finder.count(), 4);
+    finder.setQuery(QStringLiteral("yok"));
+    QCOMPARE(finder.countText(), QStringLiteral("Sonuç yok"));
+    QVERIFY(!finder.replaceCurrent(QStringLiteral("x")));
+
+    finder.setQuery(QStringLiteral("cuma"));
+    QVERIFY(finder.replaceCurrent(QStringLiteral("Perşembe")));
+    QCOMPARE(e.editor.body(),
+             QStringLiteral("<p>sürüm Sürüm <b>Perşembe</b>, sürüm</p><ul><li>SÜRÜM</li></ul>"));
+    finder.setQuery(QStringLiteral("sürüm"));
+    QCOMPARE(finder.replaceAll(QStringLiteral("sürüm 2")), 4);
+    QCOMPARE(finder.count(), 4);
+    QCOMPARE(e.editor.body(),
+             QStringLiteral("<p>sürüm 2 sürüm 2 <b>Perşembe</b>, sürüm 2</p><ul><li>sürüm 2</li></ul>"));
+    // All of them at once, one undo step.
+    e.document.undo();
+    QCOMPARE(e.editor.body(),
+             QStringLiteral("<p>sürüm Sürüm <b>Perşembe</b>, sürüm</p><ul><li>SÜRÜM</li></ul>"));
 }
 
 } // namespace tst_notebody

@@ -7,8 +7,13 @@
 #include "prefs/AppSettings.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
+#include "screens/notes/NoteExporter.h"
+#include "screens/notes/NoteWrites.h"
 
+#include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextDocument>
 
 #include <QtTest>
@@ -151,6 +156,8 @@ private slots:
     void fileSizesOfEveryNumber();
     void viewStylesReachTheTextEngine_data();
     void viewStylesReachTheTextEngine();
+    void viewShowsTablesRulesAndImagesWithoutLoadingThem();
+    void exportsHoldTheWholeNoteAndLoadNothing();
     void deeplyNestedFramesAreCapped();
 
 private:
@@ -1191,6 +1198,70 @@ void TestNoteDetail::viewStylesReachTheTextEngine()
         return;
     }
     QFAIL(qPrintable("no block reads \"" + text + "\": " + blocks.join('|')));
+}
+
+void TestNoteDetail::viewShowsTablesRulesAndImagesWithoutLoadingThem()
+{
+    const QString body = QStringLiteral(
+        "<p>Ekip listesi</p><table><thead><tr><th>Ad</th><th>Rol</th></tr></thead><tr><td>Ayşe</td>"
+        "<td>Tasarım</td></tr></table><p><img src=\"https://example.org/plan.png\" alt=\"plan\"></p><hr>"
+        "<p>son</p><td>yalnız</td><td>hücre</td>");
+    const QString shown = NoteDetailScreen::_buildContent(body).value("text").toString();
+    QVERIFY(!shown.contains(QStringLiteral("example.org")));
+    QVERIFY(!shown.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+    QTextDocument document;
+    document.setHtml(shown);
+    QList<QTextFrame*> frames{document.rootFrame()};
+    QTextTable* table = nullptr;
+    while (!frames.isEmpty() && !table) {
+        QTextFrame* frame = frames.takeFirst();
+        table = qobject_cast<QTextTable*>(frame);
+        frames.append(frame->childFrames());
+    }
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(table->columns(), 2);
+    QCOMPARE(table->cellAt(0, 1).firstCursorPosition().block().text(), QStringLiteral("Rol"));
+    QCOMPARE(table->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("Tasarım"));
+    bool rule = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        rule = rule || block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    QVERIFY(rule);
+    const QString text = document.toPlainText();
+    QVERIFY(text.contains(QStringLiteral("[Görsel: plan]")));
+    // Cells outside a table are drawn apart too.
+    QVERIFY(text.contains(QStringLiteral("yalnız hücre")));
+}
+
+void TestNoteDetail::exportsHoldTheWholeNoteAndLoadNothing()
+{
+    const Json note = Json::parse(R"({"title":"Plan <1>","content":"<h2>Gündem</h2><table><tr><td>Ad</td><td>Rol</td></tr></table><script>alert(1)</script><img src=\"https://example.org/x.png\" alt=\"x\"><p onclick=\"y()\">son</p>",
+        "tags":"iş, sürüm","created_at":"2026-12-01 09:30:00","updated_at":"2026-12-02 18:05:00",
+        "category":{"id":1,"name":"Toplantı","color":"#667EEA"},
+        "attachments":[{"file_name":"plan.pdf"},{"file_name":"ek.png"}]})");
+    const QVariantMap parts = NoteExporter::partsOf(note);
+    for (const QString& page : {NoteExporter::printableHtml(parts), NoteExporter::htmlPage(parts)}) {
+        for (const char* expected : {"Plan &lt;1&gt;", "01.12.2026 09:30", "02.12.2026 18:05", "Toplantı",
+                                     "iş, sürüm", "Gündem", "plan.pdf", "ek.png", "<table"})
+            QVERIFY2(page.contains(QString::fromUtf8(expected)), expected);
+        for (const char* absent : {"<script", "alert", "example.org", "<img", "onclick"})
+            QVERIFY2(!page.contains(QString::fromUtf8(absent)), absent);
+    }
+    const QString text = NoteExporter::plainText(parts);
+    QVERIFY(text.startsWith(QStringLiteral("Plan <1>\n")));
+    QVERIFY(text.contains(QStringLiteral("Gündem\nAd Rol\n")));
+    QVERIFY(text.contains(QStringLiteral("- plan.pdf\n- ek.png\n")));
+    QVERIFY(!text.contains(QStringLiteral("alert")));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("not.pdf"));
+    QCOMPARE(NoteExporter::writePdf(path, NoteExporter::printableHtml(parts), parts["title"].toString()), QString());
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(!NoteExporter::writePdf(folder.filePath(QStringLiteral("yok/not.pdf")), QString(), QString()).isEmpty());
+    QCOMPARE(NoteExporter::fileName(QStringLiteral(" a/b:c* "), QStringLiteral("pdf")), QStringLiteral("abc.pdf"));
+    QCOMPARE(NoteExporter::fileName(QStringLiteral("..."), QStringLiteral("txt")), QStringLiteral("Not.txt"));
 }
 
 } // namespace tst_notedetail

@@ -206,10 +206,16 @@ void TestNoteRecords::previewHtmlLoadsAndRunsNothing_data()
         << "<b>Başlık</b><br>bir<br>1. iki<br>2. üç<br>dört<br>beş<br>altı";
     QTest::newRow("paragraphs as breaks") << "<p>bir</p><p>iki</p>" << "bir<br>iki";
     QTest::newRow("attributes go") << "<span style=\"background:url(http://x)\" onclick=\"x()\">t</span>" << "<span>t</span>";
-    QTest::newRow("images go") << "a<img src=\"file:///etc/passwd\">b<IMG SRC=http://x/y.png>c" << "abc";
+    QTest::newRow("images go, the words stay apart")
+        << "a<img src=\"file:///etc/passwd\">b<IMG SRC=http://x/y.png>c" << "a b c";
     QTest::newRow("links lead nowhere") << "<a href=\"https://evil\">link</a>" << "<u>link</u>";
     QTest::newRow("scripts and styles go whole") << "x<script>alert(1)</script><style>p{}</style>y" << "xy";
     QTest::newRow("unknown tags keep text") << "<table><tr><td>hücre</td></tr></table>" << "hücre";
+    QTest::newRow("cells apart, rows and rules on lines of their own")
+        << "<p>Ekip listesi</p><table><tr><th>Ad</th><th>Rol</th></tr><tr><td>Ayşe</td><td>Tasarım</td></tr>"
+           "</table><p><img src=\"https://example.org/plan.png\" alt=\"plan\"></p><hr><p><span style=\"color:red\">"
+           "Önemli</span> <font color=\"blue\">mavi</font></p><section>bir</section><section>iki</section>"
+        << "Ekip listesi<br>Ad Rol<br>Ayşe Tasarım<br><span>Önemli</span> mavi<br>bir<br>iki";
     QTest::newRow("stray brackets") << "1 < 2 > 0" << "1 &lt; 2 &gt; 0";
     QTest::newRow("unclosed tag") << "a <b" << "a &lt;b";
     QTest::newRow("comments") << "a<!-- <img src=x> -->b" << "ab";
