@@ -15,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <unistd.h>
+
 Expected<QString> AttachmentDownload::chooseFileName(const std::optional<QString>& givenName,
                                                      const std::optional<QByteArray>& contentDisposition,
                                                      const QString& address)
@@ -102,15 +105,25 @@ Expected<QString> AttachmentDownload::writeFile(const QString& path, const QByte
         if (gate->cancelled)
             return Written::failure(QStringLiteral("cancelled"));
     }
-    // A rename never replaces a file: the first free name takes it.
+    // Never replaces a file: the first free name takes it. A hard link is made only where the name
+    // is free, in one step, so two downloads of one name at once cannot both take it (a rename
+    // would replace what the other wrote); the hidden file then goes with `file`. Where the folder
+    // takes no links, a rename after a look stands in.
     const QString written = file.fileName();
     file.close();
     constexpr int lastNumber = 9999;
     for (int number = 0; number <= lastNumber; ++number) {
         const QString target =
             number == 0 ? path : wanted.dir().filePath(numberedName(wanted.fileName(), number));
+        if (::link(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) == 0) {
+            if (gate)
+                gate->committed = true;
+            return target;
+        }
+        if (errno == EEXIST)
+            continue;
         QFile moved(written);
-        if (moved.rename(target)) {
+        if (!QFileInfo::exists(target) && moved.rename(target)) {
             file.setAutoRemove(false);
             if (gate)
                 gate->committed = true;

@@ -400,7 +400,7 @@ void TestHomeActions::secondDownloadOfOneAttachmentKeepsTheFirst()
     QTRY_COMPARE(f.t.messageTexts().size(), 2);
     QStringList files = QDir(f.downloads()).entryList(QDir::Files);
     files.sort();
-    QCOMPARE(files, QStringList({"ek (1).txt", "ek.txt"}));
+    QVERIFY2(files == QStringList({"ek (1).txt", "ek.txt"}), qPrintable(f.t.messageTexts().join(" / ")));
     QByteArrayList contents;
     for (const QString& file : files) {
         QFile saved(QDir(f.downloads()).filePath(file));
