@@ -137,6 +137,11 @@ void TestJourneys::typingJustBeforeClosingIsStored()
     if (!journey.field(QStringLiteral("Not başlığı")))
         QVERIFY(journey.clickButton(QStringLiteral("Düzenle")));
     QTRY_VERIFY(journey.field(QStringLiteral("Not başlığı")));
+    for (const QSize size : {QSize(540, 560), QSize(1280, 800)}) {
+        journey.window()->resize(size);
+        qmlprobe::screenshot(journey.window(),
+                             QStringLiteral("journey-editor-no-categories-%1").arg(size.width()));
+    }
     QVERIFY(journey.type(QStringLiteral("Not başlığı"), QStringLiteral(" — kapanmadan önce")));
     QTest::qWait(500);
     const qint64 took = journey.closeWindow(10000);
