@@ -85,17 +85,15 @@ void HomeScreen::_loadNotes(int page)
         query.append({QStringLiteral("category"), QString::number(m_selectedCategory->id())});
     if (m_selectedTag && !m_selectedTag->isEmpty())
         query.append({QStringLiteral("tag"), *m_selectedTag});
-    // "Tekrar Dene" asks again for the page last asked for, with the filters the chips show now.
-    const auto retry = [this] { _loadNotes(m_requestedPage); };
     m_context.http->send(api::request("GET",
                                       api::url(ApiConfig::apiBaseUrl(), QStringLiteral("/notes"), query),
                                       ApiConfig::getHeaders(m_sessionCookie)),
-                         this, [this, load, retry](const HttpResponse& response) {
+                         this, [this, load](const HttpResponse& response) {
                              // A newer load is under way (other filters or another page): its
                              // answer decides what the list shows, and when loading ends.
                              if (load != m_latestLoad)
                                  return;
-                             onNotesAnswer(response, retry);
+                             onNotesAnswer(response);
                              setLoading(false);
                          });
 }
@@ -137,12 +135,14 @@ HomeScreen::Page HomeScreen::readNotesPage(Json body)
     return result;
 }
 
-void HomeScreen::onNotesAnswer(const HttpResponse& response, const std::function<void()>& retry)
+void HomeScreen::onNotesAnswer(const HttpResponse& response)
 {
     // Whatever fails, the list stays as the user last saw it: nothing stands in for the account's
     // notes.
-    const auto failed = [this, &retry](const QString& text) {
-        m_loadFailure.report(text, retry, palette::primary);
+    // "Tekrar Dene" asks again for the page last asked for, with the filters the chips show then.
+    const auto failed = [this](const QString& text) {
+        m_loadFailure.report(
+            text, [this] { _loadNotes(m_requestedPage); }, palette::primary);
     };
     if (response.failed() || response.status != 200) {
         qCDebug(lcNotes).noquote() << "Error loading notes:" << api::failureReason(response);

@@ -135,8 +135,8 @@ protected:
 
 private:
     void setLoading(bool value);
-    // Applies a page answer; a failure keeps the list and offers `retry`.
-    void onNotesAnswer(const HttpResponse& response, const std::function<void()>& retry);
+    // Applies a page answer; a failure keeps the list and offers "Tekrar Dene".
+    void onNotesAnswer(const HttpResponse& response);
     void setNotes(QList<NoteRecord> notes);
     // The records of the page were changed in place: the search texts and the cards are made anew.
     void recordsChanged();

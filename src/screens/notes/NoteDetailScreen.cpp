@@ -229,14 +229,14 @@ void NoteDetailScreen::_loadCategories()
 
 int NoteDetailScreen::findNoteCategory() const
 {
-    const Json* id = &m_noteCategoryId;
-    if (id->is_null())
+    const Json& id = m_noteCategoryId;
+    if (id.is_null())
         return -1;
     for (qsizetype i = 0; i < m_categories.size(); ++i) {
-        if (id->is_number_integer() && id->get<qint64>() == m_categories.at(i).id())
+        if (id.is_number_integer() && id.get<qint64>() == m_categories.at(i).id())
             return int(i);
     }
-    qCDebug(lcNotes).noquote() << "Kategori bulunamadı: " + notes::textForm(*id);
+    qCDebug(lcNotes).noquote() << "Kategori bulunamadı: " + notes::textForm(id);
     return -1;
 }
 
