@@ -50,9 +50,11 @@ QString failureReason(const HttpResponse& response)
     return QStringLiteral("HTTP Hatası: %1").arg(response.status);
 }
 
-QString unreadableAnswer()
+QString shownText(const ReadError& error, const QLoggingCategory& (*category)())
 {
-    return QStringLiteral("sunucunun yanıtı okunamadı");
+    if (error.isUnreadableAnswer())
+        qCDebug(category).noquote() << "Unreadable answer:" << error.description();
+    return error.userText();
 }
 
 void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObject* context,
@@ -63,7 +65,7 @@ void getData(HttpClient& http, const QUrl& url, const HeaderList& headers, QObje
                onNoData = std::move(onNoData)](const HttpResponse& response) {
                   try {
                       if (response.failed())
-                          throw ReadError(response.transportError);
+                          throw ReadError::failure(response.transportError);
                       const Json body = response.status == 200 ? parseBody(response) : Json();
                       if (response.status == 200 && json::requireBool(body, "success")) {
                           const Json* data = json::member(body, "data");

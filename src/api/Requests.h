@@ -2,6 +2,9 @@
 
 #include "HttpClient.h"
 #include "Json.h"
+#include "ReadError.h"
+
+#include <QLoggingCategory>
 
 namespace api {
 
@@ -20,8 +23,10 @@ Json parseBody(const HttpResponse& response);
 // Why an exchange brought no usable answer, for the user: the transport's own (Turkish)
 // description, or the status of an answer other than 200.
 QString failureReason(const HttpResponse& response);
-// The reason given for an answer that could not be read (its details go to the console only).
-QString unreadableAnswer();
+
+// What a message shows after its prefix for `error` (ReadError::userText); the reader's own
+// description of an answer that could not be read goes to the console under `category`.
+QString shownText(const ReadError& error, const QLoggingCategory& (*category)());
 
 // GET of a session endpoint: `onData` gets `data` of a 200 answer whose `success` is true (it may
 // throw ReadError). A failure goes to the console after `errorPrefix`. `onNoData` runs whenever

@@ -5,6 +5,7 @@
 #include "api/Json.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
+#include "base/Logging.h"
 
 #include <QtTest>
 
@@ -26,6 +27,8 @@ private slots:
     void requestBodyKeepsKeyOrderAndNumberKinds();
     void readingKeepsKindsApart();
     void parseErrorCarriesTheParserText();
+    void failureShowsTransportTextOrThatTheAnswerWasUnreadable_data();
+    void failureShowsTransportTextOrThatTheAnswerWasUnreadable();
     void parseErrorsNeverQuoteTheInput_data();
     void parseErrorsNeverQuoteTheInput();
     void nestingIsBounded_data();
@@ -235,6 +238,72 @@ void TestApiConventions::parseErrorCarriesTheParserText()
     }
     QVERIFY_THROWS_EXCEPTION(ReadError, json::parse(QStringLiteral(R"({"success":tr)")));
     QVERIFY_THROWS_EXCEPTION(ReadError, json::parse(QString()));
+}
+
+void TestApiConventions::failureShowsTransportTextOrThatTheAnswerWasUnreadable_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("transportError");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    // Upload answers are read as UTF-8 whatever they declare.
+    QTest::addColumn<bool>("readAsUtf8");
+    QTest::addColumn<QString>("shown");
+    // What the console gets besides; empty for nothing.
+    QTest::addColumn<QString>("logged");
+    const QString unreadable = QStringLiteral("sunucunun yanıtı okunamadı");
+    const QByteArray json("application/json");
+    QTest::newRow("transport failure")
+        << 0 << QStringLiteral("Sunucuya bağlanılamadı.") << QByteArray() << QByteArray() << false
+        << QStringLiteral("Sunucuya bağlanılamadı.") << QString();
+    QTest::newRow("cut off by the transport")
+        << 0 << QStringLiteral("Sunucunun yanıtı yarıda kesildi.") << QByteArray() << QByteArray() << false
+        << QStringLiteral("Sunucunun yanıtı yarıda kesildi.") << QString();
+    QTest::newRow("not JSON") << 200 << QString() << QByteArray("text/html")
+                              << QByteArray("<html><p>Hata</p>") << false << unreadable << "parse error";
+    QTest::newRow("truncated") << 200 << QString() << json << QByteArray(R"({"success":tr)") << false
+                               << unreadable << "parse_error";
+    QTest::newRow("empty") << 500 << QString() << json << QByteArray() << false << unreadable
+                           << "parse_error";
+    QTest::newRow("success of the wrong type")
+        << 200 << QString() << json << QByteArray(R"({"success":"true"})") << false << unreadable
+        << "not a subtype of type 'bool'";
+    QTest::newRow("no object") << 200 << QString() << json << QByteArray("[1,2]") << false << unreadable
+                               << "not a subtype";
+    QTest::newRow("malformed UTF-8") << 200 << QString() << json << QByteArray("{\"success\":\"\xff\"}")
+                                     << false << unreadable << "parse_error";
+    QTest::newRow("no UTF-8 where UTF-8 is read")
+        << 200 << QString() << QByteArray("text/plain; charset=iso-8859-9")
+        << QByteArray("{\"success\":\"\xfe\"}") << true << unreadable << "FormatException";
+}
+
+// As a screen reads an answer: the transport's failure, then the body and its `success`.
+void TestApiConventions::failureShowsTransportTextOrThatTheAnswerWasUnreadable()
+{
+    QFETCH(int, status);
+    QFETCH(QString, transportError);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, readAsUtf8);
+    QFETCH(QString, shown);
+    QFETCH(QString, logged);
+    HttpResponse response;
+    response.status = status;
+    response.transportError = transportError;
+    response.headers.insert("content-type", contentType);
+    response.body = body;
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(logged)));
+    try {
+        if (response.failed())
+            throw ReadError::failure(response.transportError);
+        json::requireBool(readAsUtf8 ? json::parse(response.utf8Text()) : api::parseBody(response),
+                          "success");
+        QFAIL("the answer was read");
+    } catch (const ReadError& error) {
+        QCOMPARE(api::shownText(error, lcApi), shown);
+        QCOMPARE(error.userText(), shown);
+    }
 }
 
 void TestApiConventions::parseErrorsNeverQuoteTheInput_data()

@@ -64,11 +64,11 @@ void EmailVerificationScreen::post(const QString& path, const Json& body,
         [this, onAnswer](const HttpResponse& response) {
             try {
                 if (response.failed())
-                    throw ReadError(response.transportError);
+                    throw ReadError::failure(response.transportError);
                 (this->*onAnswer)(response);
             } catch (const ReadError& error) {
                 qCDebug(lcAccount).noquote() << "E-mail verification request failed:" << error.description();
-                _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
+                _showMessage(QStringLiteral("Ağ hatası: ") + error.userText());
             }
             setLoading(false);
         });

@@ -63,7 +63,7 @@ void ForgotPasswordScreen::onAnswer(const HttpResponse& response)
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200) {
             _showMessage(QStringLiteral("Bağlantı hatası!"));
             return;
@@ -77,6 +77,6 @@ void ForgotPasswordScreen::onAnswer(const HttpResponse& response)
         _showMessage(json::textOr(body, "message", QStringLiteral("Bir hata oluştu!")));
     } catch (const ReadError& error) {
         qCDebug(lcAccount).noquote() << "Password reset request failed:" << error.description();
-        _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
+        _showMessage(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }

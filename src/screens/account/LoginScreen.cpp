@@ -121,7 +121,7 @@ void LoginScreen::onLoginAccepted(const HttpResponse& response)
         }
         openHome(sessionCookie, *username);
     } catch (const ReadError& error) {
-        _showMessage(QStringLiteral("Login response hatası: ") + error.description());
+        _showMessage(QStringLiteral("Login response hatası: ") + api::shownText(error, lcAccount));
     }
 }
 
@@ -176,7 +176,7 @@ void LoginScreen::onReactivationAnswer(const HttpResponse& response)
     const QString refused = QStringLiteral("Hesap aktifleştirme başarısız");
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         const Json body = api::parseBody(response);
         const bool success = json::boolOr(body, "success", false);
         if (response.status != 200 || !success) {
@@ -195,7 +195,7 @@ void LoginScreen::onReactivationAnswer(const HttpResponse& response)
         openHome(*token, *username);
     } catch (const ReadError& error) {
         qCDebug(lcAccount).noquote() << "Reactivation failed:" << error.description();
-        _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
+        _showMessage(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }
 

@@ -100,9 +100,9 @@ void RegisterScreen::onAnswer(const HttpResponse& response)
 {
     try {
         if (response.timedOut)
-            throw ReadError(QStringLiteral("Exception: İstek zaman aşımına uğradı"));
+            throw ReadError::failure(QStringLiteral("Exception: İstek zaman aşımına uğradı"));
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200 && response.status != 400) {
             _showMessage(QStringLiteral("Bağlantı hatası! Lütfen tekrar deneyin."));
             return;
@@ -125,6 +125,6 @@ void RegisterScreen::onAnswer(const HttpResponse& response)
                                                           {.userId = *userId, .email = m_email}));
     } catch (const ReadError& error) {
         qCDebug(lcAccount).noquote() << "Kayıt hatası detayı:" << error.description();
-        _showMessage(QStringLiteral("Ağ hatası: ") + error.description());
+        _showMessage(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }

@@ -78,7 +78,7 @@ void ArchiveScreen::_setReminder(qint64 id)
               [this](const HttpResponse& response) {
                   try {
                       if (response.failed())
-                          throw ReadError(response.transportError);
+                          throw ReadError::failure(response.transportError);
                       // A refusal by the service is silent; only an answer that cannot be read
                       // tells the user the feature is not there yet.
                       if (response.status != 200)

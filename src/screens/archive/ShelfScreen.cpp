@@ -132,7 +132,7 @@ void ShelfScreen::applyList(const HttpResponse& response, const ListRequest& req
         m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcArchive).noquote() << request.errorPrefix << error.description();
-        failed(api::unreadableAnswer());
+        failed(error.userText());
     }
 }
 

@@ -174,7 +174,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
             };
             try {
                 if (response.failed())
-                    throw ReadError(response.transportError);
+                    throw ReadError::failure(response.transportError);
                 if (response.status != 200) {
                     finish();
                     const Json body = api::parseBody(response);
@@ -186,7 +186,7 @@ void AttachmentDownload::start(const AppContext& app, const QString& sessionCook
             } catch (const ReadError& error) {
                 finish();
                 qCDebug(lcNotes).noquote() << "Download error:" << error.description();
-                app.messages->show(QStringLiteral("Download error: ") + error.description(), failureColor);
+                app.messages->show(QStringLiteral("Download error: ") + error.userText(), failureColor);
                 return;
             }
             const std::optional<QByteArray> disposition =

@@ -4,6 +4,7 @@
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Navigator.h"
+#include "base/Logging.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void CreateNoteScreen::sendAi(const QString& path, const QString& refusal, const
         [this, refusal, errorPrefix, onSuccess = std::move(onSuccess)](const HttpResponse& response) {
             try {
                 if (response.failed())
-                    throw ReadError(response.transportError);
+                    throw ReadError::failure(response.transportError);
                 if (response.status != 200) {
                     _showMessage(QStringLiteral("AI servisi şu anda kullanılamıyor"));
                 } else {
@@ -67,7 +68,7 @@ void CreateNoteScreen::sendAi(const QString& path, const QString& refusal, const
                         _showMessage(json::textOr(answer, "message", refusal));
                 }
             } catch (const ReadError& error) {
-                _showMessage(errorPrefix + error.description());
+                _showMessage(errorPrefix + api::shownText(error, lcNotes));
             }
             // A dialog opened above is already showing: the buttons come back behind it.
             setBusy(false);

@@ -5,6 +5,7 @@
 #include "api/Requests.h"
 #include "app/MessageLine.h"
 #include "app/Palette.h"
+#include "base/Logging.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -374,7 +375,7 @@ void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status == 403) {
             _showMessage(refusalOfLimit(response));
         } else if (response.status != 200) {
@@ -391,7 +392,7 @@ void CreateNoteScreen::onCreateAnswer(const HttpResponse& response)
             _showMessage(json::textOr(body, "message", QStringLiteral("Not oluşturulamadı")));
         }
     } catch (const ReadError& error) {
-        _showMessage(QStringLiteral("Hata: ") + error.description());
+        _showMessage(QStringLiteral("Hata: ") + api::shownText(error, lcNotes));
     }
     endCreation(Change::Outcome::Failed);
 }

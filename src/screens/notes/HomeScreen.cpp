@@ -160,8 +160,7 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response)
         m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcNotes).noquote() << "JSON decode error:" << error.description();
-        // The parser's own (English) text is for the log; the user reads what went wrong.
-        failed(QStringLiteral("API JSON hatası: ") + api::unreadableAnswer());
+        failed(QStringLiteral("API JSON hatası: ") + error.userText());
     }
 }
 

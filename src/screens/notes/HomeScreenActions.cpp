@@ -86,7 +86,7 @@ void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note,
         this, [this, successText](const HttpResponse& response) {
             try {
                 if (response.failed())
-                    throw ReadError(response.transportError);
+                    throw ReadError::failure(response.transportError);
                 if (response.status != 200) {
                     m_context.messages->show(QStringLiteral("HTTP Hatası: %1").arg(response.status));
                     return;
@@ -100,7 +100,7 @@ void HomeScreen::runNoteChange(const QByteArray& method, const NoteRecord& note,
                                              json::textOr(body, "message", QString()));
                 }
             } catch (const ReadError& error) {
-                m_context.messages->show(QStringLiteral("Hata: ") + error.description());
+                m_context.messages->show(QStringLiteral("Hata: ") + api::shownText(error, lcNotes));
             }
         });
 }

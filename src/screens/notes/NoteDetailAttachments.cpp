@@ -22,12 +22,12 @@ namespace {
 Json confirmedAnswer(const HttpResponse& response, const QString& refusal, bool bodyIsUtf8)
 {
     if (response.failed())
-        throw ReadError(response.transportError);
+        throw ReadError::failure(response.transportError);
     if (response.status != 200)
-        throw ReadError(QStringLiteral("Exception: Server error: %1").arg(response.status));
+        throw ReadError::failure(QStringLiteral("Exception: Server error: %1").arg(response.status));
     Json body = bodyIsUtf8 ? json::parse(response.utf8Text()) : api::parseBody(response);
     if (!json::requireBool(body, "success"))
-        throw ReadError(QStringLiteral("Exception: ") + json::textOr(body, "message", refusal));
+        throw ReadError::failure(QStringLiteral("Exception: ") + json::textOr(body, "message", refusal));
     return body;
 }
 
@@ -188,7 +188,7 @@ void NoteDetailScreen::sendUpload(NoteWrites& writes, const HttpRequest& request
                 screen->m_context.messages->show(name + QStringLiteral(" başarıyla yüklendi"));
             } catch (const ReadError& error) {
                 screen->m_context.messages->show(name + QStringLiteral(" yüklenemedi: ") +
-                                                 error.description());
+                                                 api::shownText(error, lcNotes));
             }
         },
         std::move(done));
@@ -224,16 +224,16 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
     m_context.http->send(request, job, [this, givenName, job](const HttpResponse& response) {
         try {
             if (response.failed())
-                throw ReadError(response.transportError);
+                throw ReadError::failure(response.transportError);
             if (response.status != 200)
-                throw ReadError(
+                throw ReadError::failure(
                     QStringLiteral("Exception: Dosya indirilemedi: HTTP %1").arg(response.status));
             const QString folder = AttachmentDownload::targetFolder(m_context.desktop);
             if (folder.isEmpty())
-                throw ReadError(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
+                throw ReadError::failure(QStringLiteral("Exception: Downloads klasörü bulunamadı"));
             const auto name = AttachmentDownload::safeFileName(givenName);
             if (!name)
-                throw ReadError(name.error());
+                throw ReadError::failure(name.error());
             AttachmentDownload::writeInBackground(
                 this, QDir(folder).filePath(*name), response.body,
                 [this, folder, job](const Expected<QString>& written) {
@@ -246,7 +246,7 @@ void NoteDetailScreen::_downloadAttachment(const Json& attachment)
                 job->gate);
         } catch (const ReadError& error) {
             m_download.finish(job);
-            downloadFailed(error.description());
+            downloadFailed(api::shownText(error, lcNotes));
         }
     });
 }
@@ -290,7 +290,7 @@ void NoteDetailScreen::_deleteAttachment(const Json& attachmentId, const QString
                       m_context.messages->show(fileName + QStringLiteral(" silindi"));
                   } catch (const ReadError& error) {
                       m_context.messages->show(fileName + QStringLiteral(" silinemedi: ") +
-                                               error.description());
+                                               api::shownText(error, lcNotes));
                   }
               });
 }

@@ -251,13 +251,13 @@ bool NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Fo
     bool saved = false;
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200)
-            throw ReadError(QStringLiteral("Exception: HTTP %1").arg(response.status));
+            throw ReadError::failure(QStringLiteral("Exception: HTTP %1").arg(response.status));
         const Json answer = api::parseBody(response);
         if (!json::requireBool(answer, "success"))
-            throw ReadError(QStringLiteral("Exception: ") +
-                            json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
+            throw ReadError::failure(QStringLiteral("Exception: ") +
+                                     json::textOr(answer, "message", QStringLiteral("Güncelleme başarısız")));
         Json& note = *m_note;
         if (!note.is_object())
             note = Json::object(); // nothing readable to keep in a record of another kind
@@ -286,8 +286,9 @@ bool NoteDetailScreen::manualSaveAnswered(const HttpResponse& response, const Fo
         m_context.messages->show(QStringLiteral("Not başarıyla güncellendi!"), palette::success);
         saved = true;
     } catch (const ReadError& error) {
-        saveAnswered(failureReason(error.description()));
-        m_context.messages->show(QStringLiteral("Hata: ") + error.description());
+        const QString text = api::shownText(error, lcNotes);
+        saveAnswered(failureReason(text));
+        m_context.messages->show(QStringLiteral("Hata: ") + text);
     }
     setBusy(false);
     return saved;

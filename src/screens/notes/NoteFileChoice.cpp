@@ -387,7 +387,7 @@ void NoteFileChoice::onUploadAnswer(const HttpResponse& response, qsizetype file
     }
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200) {
             m_showMessage(QStringLiteral("Dosya yükleme başarısız: %1").arg(response.status));
             return;
@@ -407,6 +407,6 @@ void NoteFileChoice::onUploadAnswer(const HttpResponse& response, qsizetype file
         uploaded.color = palette::success;
         m_context.messages->show(uploaded);
     } catch (const ReadError& error) {
-        m_showMessage(QStringLiteral("Dosya yükleme hatası: ") + error.description());
+        m_showMessage(QStringLiteral("Dosya yükleme hatası: ") + api::shownText(error, lcNotes));
     }
 }

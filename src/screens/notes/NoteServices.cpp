@@ -13,19 +13,20 @@ template <typename T>
 void fetchList(HttpClient& http, const QUrl& url, const HeaderList& headers, const char* key, const char* errorPrefix,
                QObject* context, std::function<void(QList<T>)> done)
 {
-    http.send(api::request("GET", url, headers), context, [key, errorPrefix, done](const HttpResponse& response) {
-        QList<T> list;
-        try {
-            if (response.failed())
-                throw ReadError(response.transportError);
-            if (response.status == 200)
-                list = notes::readDataList<T>(api::parseBody(response), key);
-        } catch (const ReadError& error) {
-            qCDebug(lcNotes).noquote() << errorPrefix + error.description();
-            list.clear();
-        }
-        done(list);
-    });
+    http.send(api::request("GET", url, headers), context,
+              [key, errorPrefix, done](const HttpResponse& response) {
+                  QList<T> list;
+                  try {
+                      if (response.failed())
+                          throw ReadError::failure(response.transportError);
+                      if (response.status == 200)
+                          list = notes::readDataList<T>(api::parseBody(response), key);
+                  } catch (const ReadError& error) {
+                      qCDebug(lcNotes).noquote() << errorPrefix + error.description();
+                      list.clear();
+                  }
+                  done(list);
+              });
 }
 
 } // namespace

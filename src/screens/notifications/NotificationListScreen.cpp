@@ -112,7 +112,7 @@ void NotificationListScreen::applyLoadAnswer(const HttpResponse& response)
         m_loadFailure.clear();
     } catch (const ReadError& error) {
         qCDebug(lcNotifications).noquote() << "Error loading notifications:" << error.description();
-        loadFailed(api::unreadableAnswer());
+        loadFailed(error.userText());
     }
 }
 
@@ -198,7 +198,7 @@ void NotificationListScreen::_sendTestNotification()
                     return;
                 }
             } catch (const ReadError& error) {
-                onTestFailed(prefix + error.description());
+                onTestFailed(prefix + api::shownText(error, lcNotifications));
                 return;
             }
             load([this] {

@@ -121,7 +121,7 @@ void PaymentFormDialog::onIbanSettingsAnswer(const HttpResponse& response)
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         const Json body = api::parseBody(response);
         if (!json::requireBool(body, "success"))
             return; // a refusal leaves the loading texts in place
@@ -172,7 +172,7 @@ void PaymentFormDialog::onPaytrAnswer(const HttpResponse& response)
     QString failure;
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200) {
             failure = QStringLiteral("Bağlantı hatası");
         } else {
@@ -185,7 +185,7 @@ void PaymentFormDialog::onPaytrAnswer(const HttpResponse& response)
         }
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Card payment failed:" << error.description();
-        failure = QStringLiteral("Ağ hatası: ") + error.description();
+        failure = QStringLiteral("Ağ hatası: ") + error.userText();
     }
     m_onPaymentError(this, failure);
 }
@@ -219,7 +219,7 @@ void PaymentFormDialog::onPendingPaymentAnswer(const HttpResponse& response,
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200) {
             // The body is shown as the service sent it, cut to what a dialog can hold.
             QString body;
@@ -244,7 +244,7 @@ void PaymentFormDialog::onPendingPaymentAnswer(const HttpResponse& response,
         onCreated(*data);
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Payment record failed:" << error.description();
-        _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
+        _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }
 

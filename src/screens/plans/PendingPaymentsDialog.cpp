@@ -69,7 +69,7 @@ void PendingPaymentsDialog::onListAnswer(const HttpResponse& response)
                                    : QString());
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         const Json body = api::parseBody(response);
         if (json::requireBool(body, "success")) {
             m_paymentList = plans::readPendingPayments(body);
@@ -127,7 +127,7 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         const Json body = api::parseBody(response);
         if (!json::requireBool(body, "success")) {
             _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
@@ -136,7 +136,7 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
         _showPaymentStatusDialog(plans::readPaymentStatus(body));
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Payment status check failed:" << error.description();
-        _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.description());
+        _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }
 

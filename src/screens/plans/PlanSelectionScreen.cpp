@@ -101,7 +101,7 @@ void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
 {
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         if (response.status != 200) {
             setLoading(false, true);
             _showMessage(QStringLiteral("Bağlantı hatası!"), false);
@@ -120,7 +120,7 @@ void PlanSelectionScreen::onPlansAnswer(const HttpResponse& response)
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Error loading plans:" << error.description();
         setLoading(false, true);
-        _showMessage(QStringLiteral("Ağ hatası: ") + error.description(), false);
+        _showMessage(QStringLiteral("Ağ hatası: ") + error.userText(), false);
     }
 }
 

@@ -40,9 +40,9 @@ void ProfileScreen::setLoading(bool value)
 std::optional<Json> ProfileScreen::readProfile(const HttpResponse& response)
 {
     if (response.failed())
-        throw ReadError(response.transportError);
+        throw ReadError::failure(response.transportError);
     if (response.status != 200)
-        throw ReadError(QStringLiteral("HTTP %1").arg(response.status));
+        throw ReadError::failure(QStringLiteral("HTTP %1").arg(response.status));
     Json body = api::parseBody(response);
     if (!json::requireBool(body, "success"))
         return std::nullopt;
@@ -279,7 +279,7 @@ void ProfileScreen::_loadPendingPayments()
             // Only a readable list changes the count; anything else leaves it.
             try {
                 if (response.failed())
-                    throw ReadError(response.transportError);
+                    throw ReadError::failure(response.transportError);
                 const Json body = api::parseBody(response);
                 if (!json::requireBool(body, "success"))
                     return;

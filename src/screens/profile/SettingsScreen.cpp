@@ -132,7 +132,7 @@ void SettingsScreen::onDeactivationAnswer(const HttpResponse& response)
     closeProgress();
     try {
         if (response.failed())
-            throw ReadError(response.transportError);
+            throw ReadError::failure(response.transportError);
         const Json body = api::parseBody(response);
         // A refusal (401, 403) may come without `success`: its message is what the user needs.
         if (response.status != 200) {
@@ -148,7 +148,7 @@ void SettingsScreen::onDeactivationAnswer(const HttpResponse& response)
             json::textOr(body, "message", QStringLiteral("Hesap deaktif edilirken bir hata oluştu.")));
     } catch (const ReadError& error) {
         qCDebug(lcProfile).noquote() << "Account deactivation failed:" << error.description();
-        _showErrorMessage(QStringLiteral("Ağ hatası: ") + error.description());
+        _showErrorMessage(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }
 

@@ -183,12 +183,17 @@ void TestLoginScreen::acceptedAnswerRefusals_data()
     QTest::newRow("success as text") << FakeAnswer::json(200, R"({"success":"true"})") << "Giriş başarısız!";
     QTest::newRow("no session values") << FakeAnswer::json(200, R"({"success":true,"data":{}})") << "Giriş başarısız!";
     QTest::newRow("user name not a text")
-        << FakeAnswer::json(200, R"({"success":true,"data":{"token":"t","user":{"username":5}}})") << "Giriş başarısız!";
-    QTest::newRow("html page") << FakeAnswer::text(200, "<html>hata</html>", "text/html") << "Login response hatası: *";
-    QTest::newRow("truncated json") << FakeAnswer::json(200, R"({"success":tr)") << "Login response hatası: *";
-    QTest::newRow("bad UTF-8") << FakeAnswer::json(200, "{\"success\":false,\"message\":\"\xff\"}") << "Login response hatası: *";
-    QTest::newRow("message not a text") << FakeAnswer::json(200, R"({"success":false,"message":12})") << "Login response hatası: *";
-    QTest::newRow("empty body") << FakeAnswer::json(200, "") << "Login response hatası: *";
+        << FakeAnswer::json(200, R"({"success":true,"data":{"token":"t","user":{"username":5}}})")
+        << "Giriş başarısız!";
+    // The reader's own (English) text goes to the console only.
+    const QString unreadable = QStringLiteral("Login response hatası: sunucunun yanıtı okunamadı");
+    QTest::newRow("html page") << FakeAnswer::text(200, "<html>hata</html>", "text/html") << unreadable;
+    QTest::newRow("truncated json") << FakeAnswer::json(200, R"({"success":tr)") << unreadable;
+    QTest::newRow("bad UTF-8") << FakeAnswer::json(200, "{\"success\":false,\"message\":\"\xff\"}")
+                               << unreadable;
+    QTest::newRow("message not a text")
+        << FakeAnswer::json(200, R"({"success":false,"message":12})") << unreadable;
+    QTest::newRow("empty body") << FakeAnswer::json(200, "") << unreadable;
 }
 
 void TestLoginScreen::acceptedAnswerRefusals()
@@ -203,6 +208,10 @@ void TestLoginScreen::acceptedAnswerRefusals()
     const QStringList texts = f.t.messageTexts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(matchesMessage(texts.first(), message), qPrintable(texts.first()));
+    QVERIFY2(!texts.first().contains(QLatin1String("json.exception")) &&
+                 !texts.first().contains(QLatin1String("parse error")) &&
+                 !texts.first().contains(QLatin1String("subtype")),
+             qPrintable(texts.first()));
 }
 
 void TestLoginScreen::refusedLogin_data()

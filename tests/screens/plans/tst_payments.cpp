@@ -267,8 +267,8 @@ void TestPayments::cardOutcomes_data()
                                     << "Ödeme başarısız: Ödeme oluşturulamadı" << stays;
     QTest::newRow("503") << FakeAnswer::json(503, R"({"success":false,"message":"x"})")
                          << "Ödeme başarısız: Bağlantı hatası" << stays;
-    QTest::newRow("not json") << FakeAnswer::text(200, "<p>", "text/html") << "Ödeme başarısız: Ağ hatası: *"
-                              << stays;
+    QTest::newRow("not json") << FakeAnswer::text(200, "<p>", "text/html")
+                              << "Ödeme başarısız: Ağ hatası: sunucunun yanıtı okunamadı" << stays;
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Ödeme başarısız: Ağ hatası: *" << stays;
 }
 
@@ -520,11 +520,14 @@ void TestPayments::transferFailures_data()
                              << "Plan yok";
     QTest::newRow("refused, no message")
         << FakeAnswer::json(200, R"({"success":false})") << "IBAN ödeme oluşturulamadı";
-    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{}})") << "Ağ hatası: *";
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{}})")
+                                     << "Ağ hatası: sunucunun yanıtı okunamadı";
     QTest::newRow("data not a map") << FakeAnswer::json(200, R"({"success":true,"data":[1]})")
-                                    << "Ağ hatası: *";
-    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})") << "Ağ hatası: *";
-    QTest::newRow("not json") << FakeAnswer::text(200, "{\"success\":", "application/json") << "Ağ hatası: *";
+                                    << "Ağ hatası: sunucunun yanıtı okunamadı";
+    QTest::newRow("data missing") << FakeAnswer::json(200, R"({"success":true})")
+                                  << "Ağ hatası: sunucunun yanıtı okunamadı";
+    QTest::newRow("not json") << FakeAnswer::text(200, "{\"success\":", "application/json")
+                              << "Ağ hatası: sunucunun yanıtı okunamadı";
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Ağ hatası: *";
 }
 
@@ -782,9 +785,10 @@ void TestPayments::statusFailures_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("refused") << FakeAnswer::json(404, R"({"success":false,"message":"Ödeme bulunamadı."})")
                              << "Ödeme durumu kontrol edilemedi";
-    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{}})") << "Ağ hatası: *";
-    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})") << "Ağ hatası: *";
-    QTest::newRow("not json") << FakeAnswer::text(200, "ok", "text/html") << "Ağ hatası: *";
+    const QString unreadable = QStringLiteral("Ağ hatası: sunucunun yanıtı okunamadı");
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"data":{}})") << unreadable;
+    QTest::newRow("data a list") << FakeAnswer::json(200, R"({"success":true,"data":[]})") << unreadable;
+    QTest::newRow("not json") << FakeAnswer::text(200, "ok", "text/html") << unreadable;
     QTest::newRow("connection dropped") << FakeAnswer::dropped() << "Ağ hatası: *";
 }
 

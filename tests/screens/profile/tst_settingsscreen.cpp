@@ -288,13 +288,14 @@ void TestSettingsScreen::failedDeactivationChangesNothing_data()
         << FakeAnswer::json(403, R"({"message":"Şifre hatalı."})") << "Şifre hatalı.";
     QTest::newRow("200 refused") << FakeAnswer::json(200, R"({"success":false,"message":"Olmadı"})")
                                  << "Olmadı";
+    const QString unreadable = QStringLiteral("Ağ hatası: sunucunun yanıtı okunamadı");
     QTest::newRow("500 html page") << FakeAnswer::text(500, "<html><body>Hata</body></html>", "text/html")
-                                   << "Ağ hatası: *";
-    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"message":"x"})") << "Ağ hatası: *";
-    QTest::newRow("success as number") << FakeAnswer::json(200, R"({"success":1})") << "Ağ hatası: *";
+                                   << unreadable;
+    QTest::newRow("success missing") << FakeAnswer::json(200, R"({"message":"x"})") << unreadable;
+    QTest::newRow("success as number") << FakeAnswer::json(200, R"({"success":1})") << unreadable;
     QTest::newRow("message not a text")
-        << FakeAnswer::json(401, R"({"success":false,"message":{"a":1}})") << "Ağ hatası: *";
-    QTest::newRow("body a list") << FakeAnswer::json(200, "[true]") << "Ağ hatası: *";
+        << FakeAnswer::json(401, R"({"success":false,"message":{"a":1}})") << unreadable;
+    QTest::newRow("body a list") << FakeAnswer::json(200, "[true]") << unreadable;
     QTest::newRow("cut short") << FakeAnswer::cutShort(200, R"({"success":tr)") << "Ağ hatası: *";
     QTest::newRow("cut inside a secret")
         << FakeAnswer::cutShort(401, R"({"success":false,"message":"tok-88 gizli-parola-5)")
