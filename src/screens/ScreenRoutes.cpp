@@ -13,6 +13,7 @@
 #include "screens/plans/PendingPaymentsDialog.h"
 #include "screens/plans/PlanSelectionScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
+#include "screens/profile/PlanRules.h"
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsScreen.h"
 
@@ -68,7 +69,8 @@ const QHash<QString, routes::Factory>& routes::table()
          }},
         {pendingPayments,
          [](const AppContext& context, const RouteArgs& args) {
-             return new PendingPaymentsDialog(context, args.userId);
+             return new PendingPaymentsDialog(context, args.userId,
+                                              plan::runningPaidPlan(args.profileData.get()));
          }},
     };
     return table;

@@ -81,6 +81,7 @@ class PaymentStatusDialog : public Screen {
     Q_PROPERTY(QString message MEMBER m_message CONSTANT)
     Q_PROPERTY(bool hasAdminNotes READ hasAdminNotes CONSTANT)
     Q_PROPERTY(QString adminNotes MEMBER m_adminNotes CONSTANT)
+    Q_PROPERTY(QString notice MEMBER m_notice CONSTANT)
 public:
     explicit PaymentStatusDialog(const Json& details, QObject* parent = nullptr);
     QUrl qmlSource() const override;
@@ -90,6 +91,9 @@ public:
     QString message() const { return m_message; }
     bool hasAdminNotes() const { return m_hasAdminNotes; }
     QString adminNotes() const { return m_adminNotes; }
+    // A warning under the state (a payment no longer needed); empty for none.
+    QString notice() const { return m_notice; }
+    void setNotice(const QString& text) { m_notice = text; }
 
 private:
     QString m_planLine;
@@ -98,4 +102,5 @@ private:
     QString m_message;
     bool m_hasAdminNotes = false;
     QString m_adminNotes;
+    QString m_notice;
 };

@@ -292,5 +292,6 @@ void PaymentFormDialog::showDetails(PaymentDetailsDialog* details, const QString
 
 void PaymentFormDialog::_showPendingPayments()
 {
-    m_context.navigator->showDialog(new PendingPaymentsDialog(m_context, m_payment.userId), true, this);
+    m_context.navigator->showDialog(
+        new PendingPaymentsDialog(m_context, m_payment.userId, m_payment.runningPlan), true, this);
 }

@@ -5,6 +5,7 @@
 #include "app/Screen.h"
 
 #include <functional>
+#include <optional>
 
 struct HttpResponse;
 class PaymentDetailsDialog;
@@ -39,6 +40,8 @@ public:
         qint64 planId = 0;
         qint64 userId = 0;
         Json planRecord;
+        // The paid plan that already runs for the account, named in its pending payments.
+        std::optional<QString> runningPlan{};
     };
     using OnSuccess = std::function<void(Screen* dialog)>;
     using OnError = std::function<void(Screen* dialog, const QString& text)>;

@@ -43,6 +43,16 @@ ColumnLayout {
         wrapMode: Text.Wrap
     }
     Text {
+        Layout.fillWidth: true
+        visible: text.length > 0
+        text: content.screen.notice
+        textFormat: Text.PlainText
+        color: Theme.warning
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Text {
         visible: content.screen.hasAdminNotes
         text: "Admin Notu:"
         color: Theme.error

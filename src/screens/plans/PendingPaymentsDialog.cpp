@@ -7,11 +7,13 @@
 #include "base/Logging.h"
 #include "app/Navigator.h"
 #include "screens/notes/NoteRecords.h"
+#include "screens/profile/PlanRules.h"
 
 #include <QDebug>
 
-PendingPaymentsDialog::PendingPaymentsDialog(const AppContext& context, qint64 userId, QObject* parent)
-    : Screen(parent), m_context(context), m_userId(userId)
+PendingPaymentsDialog::PendingPaymentsDialog(const AppContext& context, qint64 userId,
+                                             std::optional<QString> runningPlan, QObject* parent)
+    : Screen(parent), m_context(context), m_userId(userId), m_runningPlan(std::move(runningPlan))
 {
 }
 
@@ -30,20 +32,23 @@ QVariantList PendingPaymentsDialog::paymentRows() const
     QVariantList rows;
     for (const Json& payment : m_paymentList) {
         const plans::StatusLook look = plans::statusLook(payment);
-        rows.append(QVariantMap{{QStringLiteral("icon"), look.icon},
-                                {QStringLiteral("color"), look.color},
-                                {QStringLiteral("checkable"), look.checkable},
-                                {QStringLiteral("planName"),
-                                 notes::fieldText(payment, "plan_name", QStringLiteral("Bilinmeyen Plan"))},
-                                {QStringLiteral("statusLine"),
-                                 QStringLiteral("Durum: ") + notes::fieldText(payment, "status_text", "-")},
-                                {QStringLiteral("methodLine"), plans::methodLine(payment)},
-                                {QStringLiteral("paymentLine"),
-                                 QStringLiteral("Ödeme No: ") + notes::fieldText(payment, "payment_id", "-")},
-                                {QStringLiteral("amountLine"),
-                                 QStringLiteral("Tutar: ₺") + notes::fieldText(payment, "amount", "-")},
-                                {QStringLiteral("dateLine"),
-                                 QStringLiteral("Tarih: ") + notes::fieldText(payment, "created_at", "-")}});
+        rows.append(QVariantMap{
+            {QStringLiteral("icon"), look.icon},
+            {QStringLiteral("color"), look.color},
+            {QStringLiteral("checkable"), look.checkable},
+            {QStringLiteral("planName"),
+             notes::fieldText(payment, "plan_name", QStringLiteral("Bilinmeyen Plan"))},
+            {QStringLiteral("statusLine"),
+             QStringLiteral("Durum: ") + notes::fieldText(payment, "status_text", "-")},
+            {QStringLiteral("methodLine"), plans::methodLine(payment)},
+            {QStringLiteral("paymentLine"),
+             QStringLiteral("Ödeme No: ") + notes::fieldText(payment, "payment_id", "-")},
+            {QStringLiteral("amountLine"),
+             QStringLiteral("Tutar: ₺") + notes::fieldText(payment, "amount", "-")},
+            {QStringLiteral("dateLine"),
+             QStringLiteral("Tarih: ") + notes::fieldText(payment, "created_at", "-")},
+            {QStringLiteral("needlessLine"),
+             plan::isNeedlessPayment(payment, m_runningPlan) ? plan::needlessPaymentText() : QString()}});
     }
     return rows;
 }
@@ -108,22 +113,25 @@ void PendingPaymentsDialog::_checkPaymentAt(int index)
 {
     if (index < 0 || std::size_t(index) >= m_paymentList.size())
         return;
-    const Json* id = json::member(m_paymentList[std::size_t(index)], "payment_id");
-    _checkPaymentStatus(id && !id->is_null() ? notes::textForm(*id) : QString());
+    const Json& payment = m_paymentList[std::size_t(index)];
+    const Json* id = json::member(payment, "payment_id");
+    _checkPaymentStatus(id && !id->is_null() ? notes::textForm(*id) : QString(),
+                        plan::isNeedlessPayment(payment, m_runningPlan));
 }
 
-void PendingPaymentsDialog::_checkPaymentStatus(const QString& id)
+void PendingPaymentsDialog::_checkPaymentStatus(const QString& id, bool needless)
 {
     const QUrl url = statusUrl(id);
     if (url.isEmpty()) {
         _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
         return;
     }
-    m_context.http->send(api::request("GET", url, ApiConfig::jsonHeader()), this,
-                         [this](const HttpResponse& response) { onStatusAnswer(response); });
+    m_context.http->send(
+        api::request("GET", url, ApiConfig::jsonHeader()), this,
+        [this, needless](const HttpResponse& response) { onStatusAnswer(response, needless); });
 }
 
-void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
+void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response, bool needless)
 {
     try {
         if (response.failed())
@@ -133,22 +141,24 @@ void PendingPaymentsDialog::onStatusAnswer(const HttpResponse& response)
             _showErrorDialog(QStringLiteral("Ödeme durumu kontrol edilemedi"));
             return;
         }
-        _showPaymentStatusDialog(plans::readPaymentStatus(body));
+        _showPaymentStatusDialog(plans::readPaymentStatus(body), needless);
     } catch (const ReadError& error) {
         qCDebug(lcPlans).noquote() << "Payment status check failed:" << error.description();
         _showErrorDialog(QStringLiteral("Ağ hatası: ") + error.userText());
     }
 }
 
-void PendingPaymentsDialog::_showPaymentStatusDialog(const Json& details)
+void PendingPaymentsDialog::_showPaymentStatusDialog(const Json& details, bool needless)
 {
     if (!isShown())
         return;
-    m_context.navigator->showDialog(new PaymentStatusDialog(details), true, this,
-                                    [this](const QVariant& value) {
-                                        if (value.toBool())
-                                            _loadPendingPayments();
-                                    });
+    auto* dialog = new PaymentStatusDialog(details);
+    if (needless)
+        dialog->setNotice(plan::needlessPaymentText());
+    m_context.navigator->showDialog(dialog, true, this, [this](const QVariant& value) {
+        if (value.toBool())
+            _loadPendingPayments();
+    });
 }
 
 void PendingPaymentsDialog::_showErrorDialog(const QString& text)

@@ -127,6 +127,17 @@ ColumnLayout {
                             color: Theme.success
                             elide: Text.ElideRight
                         }
+                        // A payment for the plan that already runs: approving it buys nothing.
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: row.modelData.needlessLine
+                            textFormat: Text.PlainText
+                            color: Theme.warning
+                            wrapMode: Text.Wrap
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
                         Text {
                             Layout.fillWidth: true
                             text: row.modelData.dateLine

@@ -9,6 +9,7 @@
 #include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
+#include "screens/profile/PlanRules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -250,7 +251,7 @@ void PlanSelectionScreen::_showPaymentForm()
     QPointer<PlanSelectionScreen> self(this);
     const qint64 planId = m_selectedPlanId;
     auto* dialog = new PaymentFormDialog(
-        m_context, {planId, m_userId, planRecord(planId)},
+        m_context, {planId, m_userId, planRecord(planId), plan::runningPaidPlan(m_accountProfile.get())},
         [self](Screen* payment) {
             if (self)
                 self->onCardPaid(payment);

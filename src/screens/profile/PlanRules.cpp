@@ -198,6 +198,17 @@ std::optional<QString> runningPaidPlan(const Json* profile)
     return json::text(*subscription, "plan_name");
 }
 
+bool isNeedlessPayment(const Json& payment, const std::optional<QString>& runningPlan)
+{
+    return runningPlan && json::text(payment, "status") == QStringLiteral("pending") &&
+           json::text(payment, "plan_name") == runningPlan;
+}
+
+QString needlessPaymentText()
+{
+    return QStringLiteral("Planınız zaten etkin, bu ödeme artık gerekmiyor");
+}
+
 QString pendingPaymentsText(int pending, int needless)
 {
     const QString waiting = QStringLiteral("%1 ödemeniz onay bekliyor").arg(pending);

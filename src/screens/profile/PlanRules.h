@@ -51,6 +51,10 @@ Action planAction(const Json* profile, const QDateTime& now);
 
 // The name of the paid plan that runs now (`subscription.status` "active"); nothing otherwise.
 std::optional<QString> runningPaidPlan(const Json* profile);
+// A pending payment for the paid plan that already runs: its approval would buy nothing new.
+bool isNeedlessPayment(const Json& payment, const std::optional<QString>& runningPlan);
+// What a list of payments says of such a payment.
+QString needlessPaymentText();
 // "2 ödemeniz onay bekliyor", saying how many of them are for the plan that already runs and so no
 // longer needed.
 QString pendingPaymentsText(int pending, int needless);

@@ -294,7 +294,7 @@ void ProfileScreen::_loadPendingPayments()
                     if (!payment.is_object() || json::text(payment, "status") != QStringLiteral("pending"))
                         continue;
                     ++pending;
-                    if (running && json::text(payment, "plan_name") == running)
+                    if (plan::isNeedlessPayment(payment, running))
                         ++needless;
                 }
                 setPendingPaymentCount(pending, needless);
@@ -307,8 +307,9 @@ void ProfileScreen::_loadPendingPayments()
 void ProfileScreen::_openPendingPayments()
 {
     if (const std::optional<qint64> id = userId())
-        m_context.navigator->showDialog(routes::create(routes::pendingPayments, m_context, {.userId = *id}),
-                                        true, this, [this](const QVariant&) { _loadPendingPayments(); });
+        m_context.navigator->showDialog(
+            routes::create(routes::pendingPayments, m_context, {.profileData = m_profileData, .userId = *id}),
+            true, this, [this](const QVariant&) { _loadPendingPayments(); });
 }
 
 void ProfileScreen::_logout()

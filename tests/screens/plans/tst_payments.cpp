@@ -83,11 +83,11 @@ struct PendingFixture {
     TestContext t;
     PendingPaymentsDialog* dialog = nullptr;
 
-    explicit PendingFixture(const FakeAnswer& list)
+    explicit PendingFixture(const FakeAnswer& list, const std::optional<QString>& runningPlan = std::nullopt)
     {
         t.service.on("GET", pendingPath, list);
         t.navigator.push(new Opener);
-        dialog = new PendingPaymentsDialog(t.context(), 7);
+        dialog = new PendingPaymentsDialog(t.context(), 7, runningPlan);
         t.navigator.showDialog(dialog, true, t.navigator.top());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->isLoading(), 15000);
     }
@@ -133,6 +133,9 @@ private slots:
     void bitcoinFailureKeepsTheDialog();
 
     void pendingListRows();
+    void pendingListSaysWhichPaymentsAreNoLongerNeeded_data();
+    void pendingListSaysWhichPaymentsAreNoLongerNeeded();
+    void pendingListFromTheFormKnowsTheRunningPlan();
     void pendingListFailures_data();
     void pendingListFailures();
     void failedReloadKeepsTheList();
@@ -622,6 +625,66 @@ void TestPayments::pendingListRows()
     QCOMPARE(row(1, "methodLine").toString(), QStringLiteral("Yöntem: Bitcoin"));
     QCOMPARE(row(2, "methodLine").toString(), QStringLiteral("Yöntem: Kredi Kartı"));
     QCOMPARE(row(3, "methodLine").toString(), QString());
+}
+
+void TestPayments::pendingListSaysWhichPaymentsAreNoLongerNeeded_data()
+{
+    QTest::addColumn<std::optional<QString>>("runningPlan");
+    // Per row of the four: is it said to be no longer needed.
+    QTest::addColumn<QList<bool>>("needless");
+    QTest::newRow("no paid plan runs") << std::optional<QString>() << QList<bool>{false, false, false, false};
+    QTest::newRow("the pending one's plan runs")
+        << std::optional<QString>(QStringLiteral("Premium")) << QList<bool>{true, false, false, false};
+    // Only a pending payment waits for anything: an approved or refused one is history.
+    QTest::newRow("an approved one's plan runs")
+        << std::optional<QString>(QStringLiteral("Pro")) << QList<bool>{false, false, false, false};
+    QTest::newRow("another plan runs")
+        << std::optional<QString>(QStringLiteral("Premium Plus")) << QList<bool>{false, false, false, false};
+}
+
+void TestPayments::pendingListSaysWhichPaymentsAreNoLongerNeeded()
+{
+    QFETCH(std::optional<QString>, runningPlan);
+    QFETCH(QList<bool>, needless);
+    PendingFixture f(FakeAnswer::json(200, fourPayments), runningPlan);
+    const QVariantList rows = f.dialog->paymentRows();
+    QCOMPARE(rows.size(), needless.size());
+    const QString notNeeded = QStringLiteral("Planınız zaten etkin, bu ödeme artık gerekmiyor");
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows[i].toMap().value("needlessLine").toString(), needless[i] ? notNeeded : QString());
+    // The pending row can still be checked; its state says the same, and nothing is paid anew.
+    QVERIFY(rows[0].toMap().value("checkable").toBool());
+    f.t.service.on(
+        "GET", "/api/mobile/payment/status/PAY-1",
+        FakeAnswer::json(200,
+                         R"({"success":true,"data":{"plan_name":"Premium","status_text":"Onay bekliyor"}})"));
+    f.dialog->_checkPaymentAt(0);
+    QTRY_VERIFY(qobject_cast<PaymentStatusDialog*>(f.t.navigator.dialogs().last()));
+    auto* status = qobject_cast<PaymentStatusDialog*>(f.t.navigator.dialogs().last());
+    QCOMPARE(status->notice(), needless[0] ? notNeeded : QString());
+    QStringList sent;
+    for (const RecordedRequest& request : f.t.service.requests())
+        sent.append(QString::fromLatin1(request.method + ' ' + request.path));
+    QCOMPARE(sent, QStringList({"GET " + QString::fromLatin1(pendingPath),
+                                QStringLiteral("GET /api/mobile/payment/status/PAY-1")}));
+}
+
+// The list opened from the bank details of a payment for a plan that already runs.
+void TestPayments::pendingListFromTheFormKnowsTheRunningPlan()
+{
+    Fixture f(FakeAnswer::json(200, bankSettings), false, testBitcoinAddress,
+              std::make_shared<const Json>(Json::parse(
+                  R"({"plan":{"id":2},"subscription":{"status":"active","plan_name":"Premium"}})")));
+    QVERIFY(!f.dialog->notice().isEmpty());
+    f.t.service.on("GET", pendingPath, FakeAnswer::json(200, fourPayments));
+    f.dialog->_showPendingPayments();
+    auto* pending = f.topDialog<PendingPaymentsDialog>();
+    QVERIFY(pending);
+    QTRY_VERIFY(!pending->isLoading());
+    QCOMPARE(pending->paymentRows().size(), 4);
+    QCOMPARE(pending->paymentRows().first().toMap().value("needlessLine").toString(),
+             QStringLiteral("Planınız zaten etkin, bu ödeme artık gerekmiyor"));
+    QCOMPARE(pending->paymentRows().at(1).toMap().value("needlessLine").toString(), QString());
 }
 
 void TestPayments::pendingListFailures_data()

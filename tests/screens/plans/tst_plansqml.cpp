@@ -166,8 +166,17 @@ void TestPlansQml::signedInPaymentFormNamesTheRunningPlan()
     service.on("GET", TestContext::api("/plans"), FakeAnswer::json(200, R"({"success":true,"data":{"plans":[
         {"id":2,"name":"Premium","price":"49.90","features":["Sınırsız not"]}]}})"));
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    service.on("GET", "/api/mobile/payment/pending",
+               FakeAnswer::json(200, R"({"success":true,"data":{"payments":[
+        {"payment_id":"PAY-1","plan_name":"Premium","amount":49.9,"status":"pending","status_text":"Onay bekliyor","created_at":"2026-01-05"},
+        {"payment_id":"PAY-2","plan_name":"Pro","amount":99,"status":"pending","status_text":"Onay bekliyor","created_at":"2026-01-06"}]}})"));
+    service.on(
+        "GET", "/api/mobile/payment/status/PAY-1",
+        FakeAnswer::json(
+            200,
+            R"({"success":true,"data":{"plan_name":"Premium","amount":49.9,"status_text":"Onay bekliyor"}})"));
     const auto profile = std::make_shared<const Json>(json::parse(QStringLiteral(
-        R"({"user":{"email":"ayse@example.org"},"plan":{"id":2},"subscription":{"status":"active"}})")));
+        R"({"user":{"email":"ayse@example.org"},"plan":{"id":2},"subscription":{"status":"active","plan_name":"Premium"}})")));
     auto* plans = new PlanSelectionScreen(app.context(), 3, QStringLiteral("ayşe"), false, profile);
     app.navigator().push(plans);
     QTRY_VERIFY(!plans->isLoading());
@@ -175,6 +184,19 @@ void TestPlansQml::signedInPaymentFormNamesTheRunningPlan()
     QTRY_VERIFY(shows(app.window(), plans->runningPlanNotice(2)));
     QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("ayse@example.org")).isEmpty());
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-running-plan"));
+
+    // Its pending payments say which one the running plan made needless, and its state says so too.
+    auto* payment = qobject_cast<PaymentFormDialog*>(app.navigator().dialogs().value(0));
+    QVERIFY(payment);
+    payment->_showPendingPayments();
+    const QString notNeeded = QStringLiteral("Planınız zaten etkin, bu ödeme artık gerekmiyor");
+    QTRY_VERIFY(shows(app.window(), QStringLiteral("Ödeme No: PAY-2")));
+    QCOMPARE(qmlprobe::itemsWithText(app.window(), notNeeded).size(), 1);
+    qmlprobe::screenshot(app.window(), QStringLiteral("pending-payments-running-plan"));
+    qobject_cast<PendingPaymentsDialog*>(app.navigator().dialogs().last())->_checkPaymentAt(0);
+    QTRY_VERIFY(qobject_cast<PaymentStatusDialog*>(app.navigator().dialogs().last()));
+    QTRY_COMPARE(qmlprobe::itemsWithText(app.window(), notNeeded).size(), 2);
+    qmlprobe::screenshot(app.window(), QStringLiteral("payment-status-running-plan"));
 }
 
 } // namespace tst_plansqml

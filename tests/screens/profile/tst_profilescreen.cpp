@@ -297,6 +297,16 @@ void TestProfileScreen::pendingPaymentsForTheRunningPlanAreNotNeeded()
     QCOMPARE(f.profile->pendingPaymentsText(),
              QStringLiteral(
                  "3 ödemeniz onay bekliyor (2 tanesi zaten etkin olan planınız için, artık gerekmiyor)"));
+    // The list the card opens names the same two.
+    f.profile->_openPendingPayments();
+    auto* pending = qobject_cast<PendingPaymentsDialog*>(f.t.navigator.dialogs().value(0));
+    QVERIFY(pending);
+    QTRY_COMPARE(pending->paymentRows().size(), 4);
+    QStringList needless;
+    for (const QVariant& row : pending->paymentRows())
+        needless.append(row.toMap().value("needlessLine").toString());
+    const QString notNeeded = QStringLiteral("Planınız zaten etkin, bu ödeme artık gerekmiyor");
+    QCOMPARE(needless, QStringList({notNeeded, QString(), notNeeded, QString()}));
 }
 
 void TestProfileScreen::cardPaymentLeadsBackToTheNewPlan()
