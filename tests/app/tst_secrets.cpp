@@ -235,6 +235,7 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("secret");
+    // The failure is told in the message line too (the console always has the parser's description).
     QTest::addColumn<bool>("shown");
     const QByteArray json = "application/json";
     QTest::newRow("login, inside the token")
@@ -262,7 +263,6 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt_data()
         << Reader::ForgotPassword << QByteArray("application/json; charset=windows-1254")
         << QByteArray(R"({"success":false,"message":"PHPSESSID=)") + sessionId << QByteArray(sessionId)
         << true;
-    // The home tells the user in Turkish; the parser's description goes to the console only.
     QTest::newRow("notes home, inside the token")
         << Reader::NotesHome << json
         << QByteArray(R"({"success":true,"data":{"notes":[{"id":1,"content":")") + loginToken
@@ -300,10 +300,10 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
         }
         const Case started = start(t, reader);
         QVERIFY(started.screen);
-        // The failure path writes its description to the message line, or only to the console.
-        // (The console may first hear of other loads: wait for the parser's own description.)
-        QTRY_VERIFY_WITH_TIMEOUT(shown ? !t.messageTexts().isEmpty()
-                                       : lines.lines.join(u'\n').contains(QLatin1String("line 1, column")),
+        // The failure path writes the parser's description to the console, and tells the user in
+        // the message line. (The console may first hear of other loads: wait for the description.)
+        QTRY_VERIFY_WITH_TIMEOUT(lines.lines.join(u'\n').contains(QLatin1String("line 1, column")) &&
+                                     (!shown || !t.messageTexts().isEmpty()),
                                  15000);
         QVERIFY(!t.service.requests().isEmpty());
         messages = t.messageTexts();
@@ -312,12 +312,18 @@ void TestSecrets::answersCutInsideASecretAreDescribedWithoutIt()
     const QByteArray captured = output.finish();
     qunsetenv("QT_LOGGING_RULES");
 
-    const QString described = (shown ? messages : console).join(QLatin1Char('\n'));
+    const QString described = console.join(QLatin1Char('\n'));
     // The parser's kind and position of the failure stay.
     QVERIFY2(described.contains(QLatin1String("syntax error")) ||
                  described.contains(QLatin1String("invalid string")),
              qPrintable(described));
     QVERIFY2(described.contains(QLatin1String("line 1, column")), qPrintable(described));
+    // The user reads, after the screen's prefix, that the answer could not be read.
+    if (shown) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().endsWith(QStringLiteral(": sunucunun yanıtı okunamadı")),
+                 qPrintable(messages.first()));
+    }
     // Neither the secret nor the part of it that had been read ("sekret" is in every one).
     for (const QByteArray& written : {messages.join(u'\n').toUtf8(), console.join(u'\n').toUtf8(), captured})
         QVERIFY2(!written.contains(secret) && !written.contains("sekret"), written.constData());
