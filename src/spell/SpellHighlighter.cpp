@@ -20,6 +20,13 @@ SpellHighlighter::SpellHighlighter(QObject* parent) : QSyntaxHighlighter(parent)
     setChecker(SpellChecker::instance());
 }
 
+SpellHighlighter::~SpellHighlighter()
+{
+    // The highlighter's own ending takes its marks off the document, a change not to be heard here.
+    if (QTextDocument* doc = document())
+        doc->disconnect(this);
+}
+
 void SpellHighlighter::setChecker(SpellChecker* checker)
 {
     if (m_checker == checker)
@@ -73,7 +80,7 @@ void SpellHighlighter::setCursorPosition(int position)
     if (m_typedTo >= 0 && position != m_typedTo && document()) {
         const QTextBlock block = document()->findBlock(std::exchange(m_typedTo, -1));
         if (block.isValid() && isDue(block))
-            rehighlightBlock(block);
+            recheck(block);
     }
 }
 
@@ -115,14 +122,12 @@ void SpellHighlighter::runSlice()
         return;
     QElapsedTimer clock;
     clock.start();
-    m_inSlice = true;
     QTextBlock block = document()->findBlockByNumber(m_frontier);
     while (block.isValid() && clock.elapsed() < sliceMilliseconds) {
-        rehighlightBlock(block);
         ++m_frontier;
+        recheck(block);
         block = block.next();
     }
-    m_inSlice = false;
     if (block.isValid()) {
         m_slices.start();
         return;
@@ -141,7 +146,7 @@ void SpellHighlighter::finishNow()
 
 bool SpellHighlighter::isDue(const QTextBlock& block) const
 {
-    if (m_inSlice || block.blockNumber() < m_frontier)
+    if (block.blockNumber() < m_frontier)
         return true;
     // A block the last edit wrote to, before the slices reach it.
     return m_editFrom >= 0 && block.position() <= m_editTo && block.position() + block.length() > m_editFrom;
@@ -163,21 +168,43 @@ bool SpellHighlighter::isExcluded(const QTextBlock& block, int start, int end)
     return false;
 }
 
-void SpellHighlighter::highlightBlock(const QString& text)
+QList<SpellChecker::Range> SpellHighlighter::misspelledIn(const QTextBlock& block, const QString& text) const
 {
-    marksDue();
-    const QTextBlock block = currentBlock();
-    if (!m_checker || !m_checker->isEnabled() || !m_checker->isReady() || !isDue(block))
-        return;
-    if (notehtml::blockKind(block) == notehtml::BlockKind::Code)
-        return;
+    QList<SpellChecker::Range> words;
+    if (!m_checker || !m_checker->isEnabled() || !m_checker->isReady() ||
+        notehtml::blockKind(block) == notehtml::BlockKind::Code)
+        return words;
     const int typing = m_typedTo >= block.position() && m_typedTo < block.position() + block.length()
                            ? m_typedTo - block.position()
                            : -1;
     for (const SpellChecker::Range& word : m_checker->misspelled(text, typing)) {
         if (!isExcluded(block, word.start, word.end))
-            setFormat(word.start, word.end - word.start, m_misspelled);
+            words.append(word);
     }
+    return words;
+}
+
+void SpellHighlighter::highlightBlock(const QString& text)
+{
+    marksDue();
+    const QTextBlock block = currentBlock();
+    if (!isDue(block))
+        return;
+    for (const SpellChecker::Range& word : misspelledIn(block, text))
+        setFormat(word.start, word.end - word.start, m_misspelled);
+}
+
+void SpellHighlighter::recheck(const QTextBlock& block)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    for (const SpellChecker::Range& word : misspelledIn(block, block.text()))
+        ranges.append(QTextLayout::FormatRange{word.start, word.end - word.start, m_misspelled});
+    QTextLayout* layout = block.layout();
+    if (layout->formats() == ranges)
+        return;
+    layout->setFormats(ranges);
+    document()->markContentsDirty(block.position(), block.length());
+    marksDue();
 }
 
 void SpellHighlighter::setViewport(const QRectF& viewport)

@@ -15,7 +15,8 @@
 // a few milliseconds, so that a long note never holds the window for more than a frame.
 //
 // Words in code, in links and in addresses are not checked; the word being typed is judged once the
-// cursor leaves it.
+// cursor leaves it. The marks live in the layout alone (a property the view draws from), never in
+// the text, so that the body sent and the undo steps are what they were.
 class SpellHighlighter : public QSyntaxHighlighter {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +37,7 @@ public:
     static constexpr int largeEdit = 2000;
 
     explicit SpellHighlighter(QObject* parent = nullptr);
+    ~SpellHighlighter() override;
 
     QQuickTextDocument* quickDocument() const { return m_quickDocument; }
     void setQuickDocument(QQuickTextDocument* document);
@@ -83,6 +85,11 @@ private:
     void marksDue();
     void updateMarks();
     bool isDue(const QTextBlock& block) const;
+    // The misspelled words of a block, in its own positions.
+    QList<SpellChecker::Range> misspelledIn(const QTextBlock& block, const QString& text) const;
+    // Checks a block again outside the text's own changes. Only the layout is told, not those who
+    // listen to the document's changes (the editor would write the body again for nothing).
+    void recheck(const QTextBlock& block);
     // Whether a block's range [start, end) is code or a link, where words are not checked.
     static bool isExcluded(const QTextBlock& block, int start, int end);
 
@@ -92,7 +99,6 @@ private:
     QTimer m_slices;
     // Blocks before this one have had their check since the document or the words last changed.
     int m_frontier = 0;
-    bool m_inSlice = false;
     bool m_checking = false;
     // The characters the last edit wrote: their blocks are checked as the highlighter reaches them.
     int m_editFrom = -1;

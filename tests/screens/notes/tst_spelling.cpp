@@ -195,6 +195,10 @@ void TestSpelling::personalWordsLastIgnoredWordsDoNot()
 void TestSpelling::switchedOffMarksNothingAndIsRemembered()
 {
     Body body(QStringLiteral("<p>Bugün %1.</p>").arg(wrong));
+    // Marks come and go without a change of the text for those who listen to it.
+    QSignalSpy changes(&body.document, &QTextDocument::contentsChange);
+    QSignalSpy edited(&body.editor, &NoteBodyEditor::bodyEdited);
+    const int undoSteps = body.document.availableUndoSteps();
     body.highlighter.finishNow();
     const int at = body.find(wrong);
     QVERIFY(body.marked(at, int(wrong.size())));
@@ -210,6 +214,9 @@ void TestSpelling::switchedOffMarksNothingAndIsRemembered()
     body.highlighter.finishNow();
     QVERIFY(body.marked(at, int(wrong.size())));
     QVERIFY(AppSettings::spellCheckEnabled());
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(edited.count(), 0);
+    QCOMPARE(body.document.availableUndoSteps(), undoSteps);
 }
 
 void TestSpelling::codeLinksAndAddressesAreNotMarked()
