@@ -2,10 +2,14 @@
 // document's first full layout, as the text area draws it), saving it (the body written from the
 // document, which is also what every keystroke recomputes), one keystroke in its middle (p99 of 300),
 // a find over the whole note, and its export as a PDF. Medians of 30 runs, with p10-p90.
+// With spell checking on (the system's Turkish dictionary): opening to the first frame, the longest
+// slice of the first check that follows, and a keystroke's work with the block checked again.
 #include "screens/notes/NoteBodyEditor.h"
 #include "screens/notes/NoteExporter.h"
 #include "screens/notes/NoteHtml.h"
 #include "screens/notes/TextFinder.h"
+#include "spell/SpellChecker.h"
+#include "spell/SpellHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -29,7 +33,7 @@ QString makeBody(qsizetype bytes)
 {
     const QString section = QStringLiteral(
         "<h2>Toplantı notları %1</h2>"
-        "<p>Toplantıda <b>sürüm planı</b> konuşuldu; <i>hata listesi</i> gözden geçirildi ve "
+        "<p>Toplantıda <b>sürüm planı</b> konuşuldu; <i>hata listesi</i> gözden geçrildi ve "
         "<a href=\"https://ornek.com/plan/%1\">plan sayfası</a> güncellendi. Komut: <code>velmor "
         "--demo</code>.</p>"
         "<ul><li>Müşteri geri bildirimleri toplandı</li><li>Yeni görevler <u>dağıtıldı</u><ul><li>Ayşe: "
@@ -123,6 +127,53 @@ int main(int argc, char** argv)
                    QTextCursor cursor(document.get());
                    cursor.setPosition(at++);
                    cursor.insertText(QStringLiteral("x"));
+               }));
+
+    // Spell checking on: the dictionary is read before, as the program reads it in the background.
+    SpellChecker* checker = SpellChecker::instance();
+    checker->setEnabled(true);
+    checker->loadNow();
+    if (!checker->isReady())
+        std::printf("no Turkish dictionary: spell checking not measured\n");
+    std::unique_ptr<SpellHighlighter> highlighter;
+    const auto freshChecked = [&] {
+        highlighter.reset();
+        fresh();
+    };
+    report("spelling on: open to the first frame", measure(runs, freshChecked, [&] {
+               editor->setBody(body);
+               highlighter = std::make_unique<SpellHighlighter>();
+               highlighter->setTextDocument(document.get());
+               // The highlighter's first pass and its marks, which the first turn of the loop runs.
+               QCoreApplication::sendPostedEvents(highlighter.get(), QEvent::MetaCall);
+               (void)document->documentLayout()->documentSize();
+           }));
+    // The first check, slice by slice.
+    std::vector<double> slices;
+    QElapsedTimer whole;
+    whole.start();
+    while (highlighter->isChecking()) {
+        QElapsedTimer slice;
+        slice.start();
+        QCoreApplication::processEvents();
+        slices.push_back(double(slice.nsecsElapsed()) / 1e6);
+    }
+    std::printf(
+        "spelling on: first check %.1f ms in %zu turns of the loop, the longest %.2f ms; %lld marks\n",
+        double(whole.nsecsElapsed()) / 1e6, slices.size(), *std::max_element(slices.begin(), slices.end()),
+        qlonglong(highlighter->marks().size()));
+    at = int(document->characterCount() / 2);
+    report("spelling on: one keystroke in the middle (block checked)",
+           measure(
+               300, [] {},
+               [&] {
+                   (void)editor->typeWithChosenFormat(QStringLiteral("x"));
+                   QTextCursor cursor(document.get());
+                   cursor.setPosition(at++);
+                   cursor.insertText(QStringLiteral("x"));
+                   highlighter->setCursorPosition(at);
+                   // The marks, redrawn once per turn of the loop.
+                   QCoreApplication::sendPostedEvents(highlighter.get(), QEvent::MetaCall);
                }));
 
     report("what the editor cannot carry (checked on opening)",

@@ -42,22 +42,44 @@ bool AppSettings::isOpen()
     return g_store != nullptr;
 }
 
+namespace {
+
+// Only a stored "false" turns a switch off; a missing or unreadable value is the default.
+bool switchOn(const QSettings* store, const char* key)
+{
+    return !store || store->value(QLatin1String(key)).toString().toLower() != QLatin1String("false");
+}
+
+void writeSwitch(QSettings* store, const char* key, bool value)
+{
+    if (!store)
+        return;
+    store->setValue(QLatin1String(key), value);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        qCWarning(lcPrefs) << "Preference could not be written:" << key;
+}
+
+} // namespace
+
 bool AppSettings::autoSaveEnabled()
 {
-    if (!g_store)
-        return true;
-    // Only a stored "false" turns it off; a missing or unreadable value is the default.
-    return g_store->value(QLatin1String(autoSaveKey)).toString().toLower() != QLatin1String("false");
+    return switchOn(g_store.get(), autoSaveKey);
 }
 
 void AppSettings::setAutoSave(bool value)
 {
-    if (!g_store)
-        return;
-    g_store->setValue(QLatin1String(autoSaveKey), value);
-    g_store->sync();
-    if (g_store->status() != QSettings::NoError)
-        qCWarning(lcPrefs) << "Preference could not be written:" << autoSaveKey;
+    writeSwitch(g_store.get(), autoSaveKey, value);
+}
+
+bool AppSettings::spellCheckEnabled()
+{
+    return switchOn(g_store.get(), spellCheckKey);
+}
+
+void AppSettings::setSpellCheck(bool value)
+{
+    writeSwitch(g_store.get(), spellCheckKey, value);
 }
 
 std::optional<AppSettings::WindowState> AppSettings::windowState()

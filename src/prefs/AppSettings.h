@@ -7,10 +7,11 @@
 
 class QSettings;
 
-// Program-wide holder of the opened preference store and the auto-save switch.
+// Program-wide holder of the opened preference store and the switches kept in it.
 class AppSettings {
 public:
     static constexpr const char* autoSaveKey = "auto_save_enabled";
+    static constexpr const char* spellCheckKey = "spell_check_enabled";
     static constexpr const char* windowGeometryKey = "window_geometry";
     static constexpr const char* windowMaximizedKey = "window_maximized";
 
@@ -31,6 +32,10 @@ public:
     static bool autoSaveEnabled();
     // Writes through to the stored copy; does nothing when the store is not open.
     static void setAutoSave(bool value);
+
+    // Spell checking of the note editor: on unless turned off (as auto-save).
+    static bool spellCheckEnabled();
+    static void setSpellCheck(bool value);
 
     // The stored window state; nothing when none is stored, it is unreadable or the store is not open.
     static std::optional<WindowState> windowState();

@@ -38,8 +38,23 @@ ColumnLayout {
         onBodyEdited: text => field.edited(text)
         onSourceModeChanged: field.focusBody()
     }
+    SpellHighlighter {
+        id: spellHighlighter
+        cursorPosition: richField.cursorPosition
+        viewport: Qt.rect(0, richScroll.contentItem.contentY - richField.topPadding, richField.width, richScroll.height)
+    }
     // Once the text area has set up its document.
-    Component.onCompleted: bodyEditor.document = richField.textDocument
+    Component.onCompleted: {
+        bodyEditor.document = richField.textDocument
+        spellHighlighter.textDocument = richField.textDocument
+    }
+
+    // The body's context menu at a point of the formatted text area, for the word at `position`.
+    function showContextMenu(x, y, position) {
+        if (richField.selectedText.length === 0)
+            richField.cursorPosition = position
+        spellMenu.show(richField, x, y, spellHighlighter.wordAt(position))
+    }
 
     FormatToolBar {
         Layout.fillWidth: true
@@ -111,6 +126,12 @@ ColumnLayout {
                     event.accepted = true
                     return
                 }
+                if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier)) {
+                    const place = richField.cursorRectangle
+                    field.showContextMenu(place.x, place.y + place.height, richField.cursorPosition)
+                    event.accepted = true
+                    return
+                }
                 if (event.modifiers === Qt.NoModifier && event.key === Qt.Key_Backspace && bodyEditor.backspacePressed()) {
                     event.accepted = true
                     return
@@ -146,6 +167,20 @@ ColumnLayout {
                     color: Theme.primary
                 }
             }
+            // The misspelled words' red lines.
+            Repeater {
+                model: spellHighlighter.marks
+                Rectangle {
+                    required property var modelData
+                    objectName: "spellMark"
+                    x: richField.leftPadding + modelData.x
+                    y: richField.topPadding + modelData.y + 2
+                    width: modelData.width
+                    height: 2
+                    radius: 1
+                    color: Theme.error
+                }
+            }
             TapHandler {
                 acceptedButtons: Qt.LeftButton
                 acceptedModifiers: Qt.ControlModifier
@@ -163,6 +198,11 @@ ColumnLayout {
                 x: Math.min(linkHover.point.position.x, Math.max(0, richField.width - width))
                 y: linkHover.point.position.y + 24
                 delay: 300
+            }
+            TapHandler {
+                acceptedButtons: Qt.RightButton
+                onTapped: eventPoint => field.showContextMenu(eventPoint.position.x, eventPoint.position.y,
+                                                        richField.positionAt(eventPoint.position.x, eventPoint.position.y))
             }
             TapHandler {
                 acceptedButtons: Qt.MiddleButton
@@ -207,6 +247,18 @@ ColumnLayout {
             onTextChanged: if (bodyEditor.sourceMode && text !== field.body) field.edited(text)
             onCursorPositionChanged: field.cursorMoved()
         }
+    }
+
+    SpellMenu {
+        id: spellMenu
+        canCut: richField.selectedText.length > 0
+        canCopy: canCut
+        onReplaceChosen: (start, end, text) => spellHighlighter.replaceWord(start, end, text)
+        onCutChosen: richField.cut()
+        onCopyChosen: richField.copy()
+        onPasteChosen: bodyEditor.paste()
+        onSelectAllChosen: richField.selectAll()
+        onClosed: richField.forceActiveFocus()
     }
 
     LinkPopup {

@@ -60,6 +60,7 @@ ColumnLayout {
         onTextChanged: form.screen.titleText = text
         onCursorPositionChanged: form.screen._onTextChanged()
         onSelectedTextChanged: form.screen._onTextChanged()
+        SpellUnderlines { field: titleField }
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.border }
 

@@ -56,6 +56,15 @@ Page {
                     checked: root.screen.autoSaveEnabled
                     onToggled: value => root.screen._setAutoSave(value)
                 }
+                Divider {}
+                SwitchRow {
+                    Layout.fillWidth: true
+                    objectName: "spellCheckRow"
+                    title: "Yazım Denetimi"
+                    subtitle: "Notlardaki Türkçe yazım hatalarının altını çiz"
+                    checked: Spelling.enabled
+                    onToggled: value => Spelling.enabled = value
+                }
             }
 
             SectionCard {

@@ -1,8 +1,8 @@
 // The notification list, profile, account information and settings screens and their dialogs in
 // the real window: each loads without a QML warning and shows what its object holds.
-#include "TestMain.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Clock.h"
 #include "app/ConfirmDialog.h"
 #include "app/MyApp.h"
@@ -12,6 +12,7 @@
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsDialogs.h"
 #include "screens/profile/SettingsScreen.h"
+#include "spell/SpellChecker.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -148,9 +149,26 @@ void TestProfileQml::screensAndDialogsDrawTheirState()
     profile->_openSettings();
     auto* settings = qobject_cast<SettingsScreen*>(app.navigator().top());
     QVERIFY(settings);
-    expect(app, {"Genel", "Otomatik Kaydetme", "Dil ve Bölge", "Türkçe", "Güvenlik",
+    expect(app, {"Genel", "Otomatik Kaydetme", "Yazım Denetimi", "Dil ve Bölge", "Türkçe", "Güvenlik",
                  "İki Faktörlü Kimlik Doğrulama", "Veri Yönetimi", "Hesabı Deaktif Et"});
     screenshot(app, "settings");
+    // Spell checking's switch turns the program's checker off and on.
+    QQuickItem* spellRow = qmlprobe::itemNamed(app.window()->contentItem(), QStringLiteral("spellCheckRow"));
+    QVERIFY(spellRow);
+    QQuickItem* spellSwitch = nullptr;
+    for (QQuickItem* child : spellRow->childItems()) {
+        if (child->inherits("QQuickSwitch"))
+            spellSwitch = child;
+    }
+    QVERIFY(spellSwitch);
+    QVERIFY(SpellChecker::instance()->isEnabled());
+    for (const bool on : {false, true}) {
+        QTest::mouseClick(
+            app.window(), Qt::LeftButton, Qt::NoModifier,
+            spellSwitch->mapToScene(QPointF(spellSwitch->width() / 2, spellSwitch->height() / 2)).toPoint());
+        QTRY_COMPARE(SpellChecker::instance()->isEnabled(), on);
+        QCOMPARE(spellSwitch->property("checked").toBool(), on);
+    }
 
     settings->_showLanguageDialog();
     expect(app, {"Dil Seçin", "English"});
