@@ -118,16 +118,15 @@ int main(int argc, char** argv)
     std::printf("saved: %lld bytes of HTML\n", qlonglong(saved.toUtf8().size()));
 
     int at = int(document->characterCount() / 2);
-    report("one keystroke in the middle (body recomputed)",
-           measure(
-               300, [] {},
-               [&] {
-                   // As the text area types it.
-                   (void)editor->typeWithChosenFormat(QStringLiteral("x"));
-                   QTextCursor cursor(document.get());
-                   cursor.setPosition(at++);
-                   cursor.insertText(QStringLiteral("x"));
-               }));
+    // As the text area types it.
+    const auto keystroke = [&] {
+        (void)editor->typeWithChosenFormat(QStringLiteral("x"));
+        QTextCursor cursor(document.get());
+        cursor.setPosition(at++);
+        cursor.insertText(QStringLiteral("x"));
+    };
+    report("one keystroke in the middle (body recomputed)", measure(
+                                                                300, [] {}, keystroke));
 
     // Spell checking on: the dictionary is read before, as the program reads it in the background.
     SpellChecker* checker = SpellChecker::instance();
@@ -167,10 +166,7 @@ int main(int argc, char** argv)
            measure(
                300, [] {},
                [&] {
-                   (void)editor->typeWithChosenFormat(QStringLiteral("x"));
-                   QTextCursor cursor(document.get());
-                   cursor.setPosition(at++);
-                   cursor.insertText(QStringLiteral("x"));
+                   keystroke();
                    highlighter->setCursorPosition(at);
                    // The marks, redrawn once per turn of the loop.
                    QCoreApplication::sendPostedEvents(highlighter.get(), QEvent::MetaCall);

@@ -19,6 +19,8 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <memory>
+
 // The test's own names, apart from those of the tests compiled beside it.
 namespace tst_journeys_editor {
 
@@ -100,12 +102,18 @@ private slots:
 private:
     ServiceProcess m_service;
     QTemporaryDir m_settings;
+    std::unique_ptr<SpellChecker> m_spelling;
 };
 
 void TestJourneysEditor::initTestCase()
 {
     qmlprobe::setUp();
     QVERIFY2(m_service.start(), m_service.output().constData());
+    // The system's dictionary, and a personal one of the test's own.
+    SpellChecker::Files files = SpellChecker::defaultFiles();
+    files.personal = m_settings.filePath(QStringLiteral("kisisel-sozluk.txt"));
+    m_spelling = std::make_unique<SpellChecker>(files);
+    SpellChecker::setInstance(m_spelling.get());
 }
 
 void TestJourneysEditor::init()

@@ -27,10 +27,12 @@ Menu {
     }
 
     background: Rectangle { implicitWidth: 220; color: Theme.surface; radius: 8; border.color: Theme.border }
+    // A desktop's context menu: rows of a compact height, so that it fits beside the word.
+    component Entry: MenuItem { implicitHeight: 36 }
 
     Instantiator {
         model: menu.suggestions
-        delegate: MenuItem {
+        delegate: Entry {
             required property string modelData
             text: modelData
             font.weight: Font.DemiBold
@@ -39,19 +41,19 @@ Menu {
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
-    MenuItem {
+    Entry {
         text: "Öneri yok"
         enabled: false
         visible: menu.misspelled && menu.suggestions.length === 0
         height: visible ? implicitHeight : 0
     }
-    MenuItem {
+    Entry {
         text: "Sözlüğe Ekle"
         visible: menu.misspelled
         height: visible ? implicitHeight : 0
         onTriggered: Spelling.addToDictionary(menu.word.word)
     }
-    MenuItem {
+    Entry {
         text: "Yoksay"
         visible: menu.misspelled
         height: visible ? implicitHeight : 0
@@ -61,8 +63,8 @@ Menu {
         visible: menu.misspelled
         height: visible ? implicitHeight : 0
     }
-    MenuItem { text: "Kes"; enabled: menu.canCut; onTriggered: menu.cutChosen() }
-    MenuItem { text: "Kopyala"; enabled: menu.canCopy; onTriggered: menu.copyChosen() }
-    MenuItem { text: "Yapıştır"; onTriggered: menu.pasteChosen() }
-    MenuItem { text: "Tümünü Seç"; onTriggered: menu.selectAllChosen() }
+    Entry { text: "Kes"; enabled: menu.canCut; onTriggered: menu.cutChosen() }
+    Entry { text: "Kopyala"; enabled: menu.canCopy; onTriggered: menu.copyChosen() }
+    Entry { text: "Yapıştır"; onTriggered: menu.pasteChosen() }
+    Entry { text: "Tümünü Seç"; onTriggered: menu.selectAllChosen() }
 }
