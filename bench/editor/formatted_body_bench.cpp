@@ -4,9 +4,9 @@
 // a find over the whole note, and its export as a PDF. Medians of 30 runs, with p10-p90.
 // With spell checking on (the system's Turkish dictionary): opening to the first frame, the longest
 // slice of the first check that follows, and a keystroke's work with the block checked again.
+#include "body/NoteHtml.h"
 #include "screens/notes/NoteBodyEditor.h"
 #include "screens/notes/NoteExporter.h"
-#include "screens/notes/NoteHtml.h"
 #include "screens/notes/TextFinder.h"
 #include "spell/SpellChecker.h"
 #include "spell/SpellHighlighter.h"

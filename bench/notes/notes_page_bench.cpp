@@ -3,9 +3,9 @@
 // and the page search per keystroke over 1,000 notes.
 #include "api/HttpClient.h"
 #include "api/Requests.h"
+#include "model/NoteSearch.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteListModel.h"
-#include "screens/notes/NoteSearch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // and the colours the categories are drawn in. Input: an answer's JSON body.
 #include "FuzzSupport.h"
 
-#include "screens/notes/NoteServices.h"
+#include "model/NoteServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

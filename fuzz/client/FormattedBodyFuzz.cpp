@@ -2,7 +2,7 @@
 // second save gives the same bytes as the first, the words of the body survive with the blocks,
 // line breaks and table cells that keep them apart, and what is written holds only the elements
 // the note view keeps, with no attribute but a safe link address. Input: the body's text (UTF-8).
-#include "screens/notes/NoteHtml.h"
+#include "body/NoteHtml.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 // body's text (UTF-8).
 #include "FuzzSupport.h"
 
-#include "screens/notes/HtmlSanitizer.h"
+#include "body/HtmlSanitizer.h"
 #include "screens/notes/NoteListModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

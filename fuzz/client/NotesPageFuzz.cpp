@@ -3,13 +3,13 @@
 // page's JSON body.
 #include "FuzzSupport.h"
 
+#include "model/NoteSearch.h"
 #include "screens/archive/ArchiveScreen.h"
 #include "screens/archive/ShelfNoteModel.h"
 #include "screens/archive/ShelfScreen.h"
 #include "screens/archive/TrashScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteListModel.h"
-#include "screens/notes/NoteSearch.h"
 
 namespace {
 

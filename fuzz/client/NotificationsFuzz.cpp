@@ -2,9 +2,9 @@
 // records. Input: the answer's JSON body.
 #include "FuzzSupport.h"
 
+#include "model/NotificationRecords.h"
 #include "screens/notifications/NotificationListModel.h"
 #include "screens/notifications/NotificationListScreen.h"
-#include "screens/notifications/NotificationRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

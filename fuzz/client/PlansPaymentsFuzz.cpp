@@ -2,9 +2,9 @@
 // dialogs read and draw them. Input: an answer's JSON body (each reader takes the same one).
 #include "FuzzSupport.h"
 
-#include "screens/notes/NoteRecords.h"
+#include "model/NoteRecords.h"
+#include "model/PlanRecords.h"
 #include "screens/plans/PaymentDialogs.h"
-#include "screens/plans/PlanRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

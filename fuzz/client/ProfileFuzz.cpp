@@ -4,9 +4,9 @@
 #include "FuzzSupport.h"
 
 #include "api/HttpClient.h"
+#include "model/PlanRules.h"
 #include "screens/notes/CreateNoteScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
-#include "screens/profile/PlanRules.h"
 #include "screens/profile/ProfileScreen.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "ConfirmDialog.h"
 #include "Navigator.h"
-#include "Palette.h"
 #include "api/HttpClient.h"
+#include "base/Palette.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "ConfirmDialog.h"
 
-#include "Palette.h"
+#include "base/Palette.h"
 
 ConfirmDialog::ConfirmDialog(const Texts& texts, QObject* parent)
     : Screen(parent), m_title(texts.title), m_titleColor(texts.titleColor), m_text(texts.text),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Presence.h"
+
 #include <QObject>
 #include <QUrl>
 #include <QVariant>
@@ -7,7 +9,7 @@
 
 // Base of every screen and dialog object: owns the screen's state and operations; its QML file
 // only draws it. The navigator shows it and releases it when it is removed.
-class Screen : public QObject {
+class Screen : public QObject, public Presence {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screens are created by C++")
@@ -24,7 +26,7 @@ public:
     virtual QString heading() const { return {}; }
 
     // True from the moment the navigator shows the screen until it is removed.
-    bool isShown() const { return m_shown; }
+    bool isShown() const override { return m_shown; }
 
     // Asks whoever shows the screen or dialog to close it, handing back a value.
     Q_INVOKABLE void requestClose(const QVariant& value = {}) { emit closeRequested(value); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Palette.h"
+#include "base/Palette.h"
 
 #include <QObject>
 #include <QVariantList>

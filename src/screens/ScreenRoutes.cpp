@@ -1,5 +1,6 @@
 // The route table: which screen each route name opens, and which of the opener's values it takes.
 #include "app/Routes.h"
+#include "model/PlanRules.h"
 #include "screens/account/EmailVerificationScreen.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
@@ -13,7 +14,6 @@
 #include "screens/plans/PendingPaymentsDialog.h"
 #include "screens/plans/PlanSelectionScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
-#include "screens/profile/PlanRules.h"
 #include "screens/profile/ProfileScreen.h"
 #include "screens/profile/SettingsScreen.h"
 

@@ -1,6 +1,6 @@
 #include "SpellHighlighter.h"
 
-#include "screens/notes/NoteHtml.h"
+#include "body/NoteHtml.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>

@@ -2,16 +2,16 @@
 // assistive technology, with a role that says what it is; a disabled control reads as disabled;
 // the message line is announced. The same walk checks that on a wide window each screen's content
 // keeps its width and stays centred.
-#include "TestMain.h"
 #include "FakeService.h"
 #include "QmlProbe.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
 #include "app/MyApp.h"
-#include "app/Palette.h"
 #include "app/PlatformHelper.h"
 #include "app/Routes.h"
+#include "base/Palette.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/AiDialogs.h"
 #include "screens/notes/CreateNoteScreen.h"

@@ -1,10 +1,10 @@
 // The navigator's stack and dialogs, and the window's message line.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
-#include "screens/notes/NoteRecords.h"
+#include "model/NoteRecords.h"
 
 #include <QtTest>
 

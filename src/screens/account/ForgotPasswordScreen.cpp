@@ -2,10 +2,10 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
 
 #include <QDebug>
 

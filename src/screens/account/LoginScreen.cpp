@@ -5,9 +5,9 @@
 #include "app/ConfirmDialog.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
 #include "prefs/CredentialStore.h"
 
 #include <QDebug>

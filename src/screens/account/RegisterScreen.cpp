@@ -4,9 +4,9 @@
 #include "api/Requests.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
 
 #include <QDebug>
 

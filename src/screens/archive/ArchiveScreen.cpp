@@ -2,12 +2,12 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/NoteWrites.h"
 #include "screens/notes/AttachmentDownload.h"
-#include "screens/notes/NoteWrites.h"
 
 #include <QDebug>
 

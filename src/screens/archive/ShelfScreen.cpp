@@ -3,11 +3,11 @@
 
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
-#include "screens/notes/NoteWrites.h"
+#include "base/Logging.h"
+#include "model/NoteWrites.h"
 #include "screens/notes/SearchDialog.h"
 
 #include <QDebug>

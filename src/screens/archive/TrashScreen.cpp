@@ -3,8 +3,8 @@
 #include "app/ConfirmDialog.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Palette.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "AttachmentDownload.h"
 
-#include "BackgroundWork.h"
-#include "NoteRecords.h"
 #include "TransferProgress.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/BackgroundWork.h"
+#include "model/NoteRecords.h"
 
 #include <QDebug>
 #include <QDir>

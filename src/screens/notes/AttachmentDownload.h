@@ -3,7 +3,7 @@
 #include "api/Expected.h"
 #include "api/Json.h"
 #include "app/AppContext.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 
 class DesktopServices;
 struct Message;

@@ -1,11 +1,11 @@
 #include "CreateNoteScreen.h"
 
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/NoteWrites.h"
 
 #include <QDebug>
 #include <QLocale>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "NoteFileChoice.h"
-#include "NoteRecords.h"
 #include "api/HttpClient.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
+#include "model/NoteRecords.h"
 
 #include <QColor>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "HomeScreen.h"
 #include "app/DesktopServices.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 
 FiltersDialog::FiltersDialog(HomeScreen* home)
     : m_home(home), m_categories(home->categories()), m_tags(home->popularTags()), m_category(home->selectedCategory()),

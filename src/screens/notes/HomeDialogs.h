@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NoteRecords.h"
 #include "SearchDialog.h"
 #include "app/Screen.h"
+#include "model/NoteRecords.h"
 
 #include <QPointer>
 

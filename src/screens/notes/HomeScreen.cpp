@@ -3,14 +3,14 @@
 #include "app/ActiveFilters.h"
 
 #include "HomeDialogs.h"
-#include "NoteServices.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/NoteServices.h"
 
 #include <QDebug>
 

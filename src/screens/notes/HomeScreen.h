@@ -1,12 +1,12 @@
 #pragma once
 
 #include "NoteListModel.h"
-#include "NoteRecords.h"
-#include "NoteSearch.h"
 #include "TransferProgress.h"
 #include "app/AppContext.h"
 #include "app/LoadFailure.h"
 #include "app/Screen.h"
+#include "model/NoteRecords.h"
+#include "model/NoteSearch.h"
 
 #include <QTimer>
 

@@ -2,18 +2,18 @@
 #include "AttachmentDownload.h"
 #include "HomeDialogs.h"
 #include "HomeScreen.h"
-#include "NoteHtml.h"
 #include "NoteExporter.h"
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/ConfirmDialog.h"
 #include "app/DesktopServices.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
+#include "body/NoteHtml.h"
+#include "model/NoteWrites.h"
 
 #include <QDebug>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoteHtml.h"
+#include "body/NoteHtml.h"
 
 #include <QHash>
 #include <QObject>

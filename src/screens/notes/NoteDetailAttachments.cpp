@@ -1,14 +1,14 @@
 // The note's files in the editor: adding, downloading into the Downloads folder and removing.
 #include "AttachmentDownload.h"
-#include "BackgroundWork.h"
 #include "NoteDetailScreen.h"
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/BackgroundWork.h"
+#include "model/NoteWrites.h"
 
 #include <QDebug>
 #include <QDir>

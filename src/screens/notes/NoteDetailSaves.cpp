@@ -1,12 +1,12 @@
 // The editor's saves: the auto-save after a pause in typing, the manual save, what the form shows of
 // them, and what leaving the editor would lose.
 #include "NoteDetailScreen.h"
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/NoteWrites.h"
 #include "prefs/AppSettings.h"
 
 #include <QDebug>

@@ -1,12 +1,12 @@
 #include "NoteDetailScreen.h"
 
-#include "HtmlSanitizer.h"
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
 #include "base/Logging.h"
+#include "base/Palette.h"
+#include "body/HtmlSanitizer.h"
+#include "model/NoteWrites.h"
 #include "prefs/AppSettings.h"
 
 #include <QDebug>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "NoteRecords.h"
 #include "TransferProgress.h"
 #include "api/HttpClient.h"
 #include "app/AppContext.h"
 #include "app/Screen.h"
+#include "model/NoteRecords.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "NoteExporter.h"
 
-#include "BackgroundWork.h"
-#include "HtmlSanitizer.h"
 #include "NoteDetailScreen.h"
-#include "NoteHtml.h"
-#include "NoteRecords.h"
+#include "body/HtmlSanitizer.h"
+#include "body/NoteHtml.h"
+#include "model/BackgroundWork.h"
+#include "model/NoteRecords.h"
 
 #include <QApplication>
 #include <QDir>

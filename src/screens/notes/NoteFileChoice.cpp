@@ -1,15 +1,15 @@
 #include "NoteFileChoice.h"
 
-#include "BackgroundWork.h"
-#include "NoteRecords.h"
-#include "NoteWrites.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/DesktopServices.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
-#include "app/Palette.h"
 #include "app/Screen.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/BackgroundWork.h"
+#include "model/NoteRecords.h"
+#include "model/NoteWrites.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "NoteListModel.h"
 
-#include "HtmlSanitizer.h"
-#include "NoteHtml.h"
+#include "body/HtmlSanitizer.h"
+#include "body/NoteHtml.h"
 
 namespace {
 

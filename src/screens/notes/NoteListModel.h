@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoteRecords.h"
+#include "model/NoteRecords.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

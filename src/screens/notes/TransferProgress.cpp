@@ -1,7 +1,7 @@
 #include "TransferProgress.h"
 
-#include "NoteRecords.h"
 #include "api/HttpClient.h"
+#include "model/NoteRecords.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "NotificationListModel.h"
 
-#include "NotificationRecords.h"
 #include "app/Clock.h"
-#include "screens/notes/NoteRecords.h"
+#include "model/NoteRecords.h"
+#include "model/NotificationRecords.h"
 #include <algorithm>
 
 void NotificationListModel::setRecords(QList<Json> records)

@@ -1,12 +1,12 @@
 #include "NotificationListScreen.h"
 
-#include "NotificationRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
+#include "base/Logging.h"
+#include "base/Palette.h"
+#include "model/NotificationRecords.h"
 
 #include <QDebug>
 #include <QPointer>

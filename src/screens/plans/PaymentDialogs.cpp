@@ -3,8 +3,8 @@
 #include "app/DesktopServices.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
-#include "screens/notes/NoteRecords.h"
+#include "base/Palette.h"
+#include "model/NoteRecords.h"
 
 namespace {
 

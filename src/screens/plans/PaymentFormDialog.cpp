@@ -2,13 +2,13 @@
 
 #include "PaymentDialogs.h"
 #include "PendingPaymentsDialog.h"
-#include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
 #include "base/Logging.h"
-#include "screens/notes/NoteRecords.h"
+#include "model/NoteRecords.h"
+#include "model/PlanRecords.h"
 
 #include <QDebug>
 

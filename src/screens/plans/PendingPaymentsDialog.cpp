@@ -1,13 +1,13 @@
 #include "PendingPaymentsDialog.h"
 
 #include "PaymentDialogs.h"
-#include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
-#include "base/Logging.h"
 #include "app/Navigator.h"
-#include "screens/notes/NoteRecords.h"
-#include "screens/profile/PlanRules.h"
+#include "base/Logging.h"
+#include "model/NoteRecords.h"
+#include "model/PlanRecords.h"
+#include "model/PlanRules.h"
 
 #include <QDebug>
 

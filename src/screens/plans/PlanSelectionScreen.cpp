@@ -1,15 +1,15 @@
 #include "PlanSelectionScreen.h"
 
 #include "PaymentFormDialog.h"
-#include "PlanRecords.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/MessageLine.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "base/Logging.h"
-#include "screens/profile/PlanRules.h"
+#include "base/Palette.h"
+#include "model/PlanRecords.h"
+#include "model/PlanRules.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "AccountInfoScreen.h"
-#include "app/DisplayLabels.h"
+#include "base/DisplayLabels.h"
 
 #include "app/Clock.h"
 #include "app/Navigator.h"
-#include "screens/notes/NoteRecords.h"
+#include "model/NoteRecords.h"
 
 #include <QLocale>
 

@@ -1,14 +1,14 @@
 #include "ProfileScreen.h"
-#include "app/DisplayLabels.h"
+#include "base/DisplayLabels.h"
 
-#include "PlanRules.h"
 #include "api/ReadError.h"
 #include "api/Requests.h"
 #include "app/Clock.h"
-#include "base/Logging.h"
 #include "app/Navigator.h"
 #include "app/Routes.h"
-#include "screens/notes/NoteRecords.h"
+#include "base/Logging.h"
+#include "model/NoteRecords.h"
+#include "model/PlanRules.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 // ForgotPasswordScreen against the fake service.
-#include "TestMain.h"
 #include "TestContext.h"
-#include "app/Palette.h"
+#include "TestMain.h"
+#include "base/Palette.h"
 #include "screens/account/ForgotPasswordScreen.h"
 #include "screens/account/LoginScreen.h"
 

@@ -1,7 +1,7 @@
 // RegisterScreen and EmailVerificationScreen against the fake service.
-#include "TestMain.h"
 #include "TestContext.h"
-#include "app/Palette.h"
+#include "TestMain.h"
+#include "base/Palette.h"
 #include "screens/account/EmailVerificationScreen.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/account/RegisterScreen.h"

@@ -1,9 +1,9 @@
 // The archive screen, and what it shares with the trash (list loads, searches, page numbers, bad
 // answers, navigation), against the fake service.
-#include "TestMain.h"
 #include "ShelfFixture.h"
-#include "app/Palette.h"
+#include "TestMain.h"
 #include "app/Routes.h"
+#include "base/Palette.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/AttachmentDownload.h"
 #include "screens/notes/HomeScreen.h"

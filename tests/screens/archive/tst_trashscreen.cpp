@@ -1,9 +1,9 @@
 // The trash screen's own behaviour against the fake service: restore, the confirmation before a
 // permanent delete, and attachments that are never downloaded.
-#include "TestMain.h"
 #include "ShelfFixture.h"
+#include "TestMain.h"
 #include "app/ConfirmDialog.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 
 // The test's own names, apart from those of the tests compiled beside it.
 namespace tst_trashscreen {

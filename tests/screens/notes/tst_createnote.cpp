@@ -1,9 +1,9 @@
 // Note creation against the fake service: the plan's limits, tags, the choice of files, the create
 // request byte for byte, its failures, the one upload and what the notes home shows afterwards.
-#include "TestMain.h"
 #include "CreateNoteFixture.h"
+#include "TestMain.h"
 #include "WorkerGate.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "screens/notes/HomeScreen.h"
 
 // The test's own names, apart from those of the tests compiled beside it.

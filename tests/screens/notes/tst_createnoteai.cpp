@@ -1,9 +1,9 @@
 // The AI helpers of note creation against the fake service: when they may be used, the requests,
 // every outcome of both, and the two dialogs.
-#include "TestMain.h"
 #include "CreateNoteFixture.h"
+#include "TestMain.h"
 #include "app/Navigator.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "screens/notes/AiDialogs.h"
 
 // The test's own names, apart from those of the tests compiled beside it.

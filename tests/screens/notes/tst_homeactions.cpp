@@ -1,9 +1,9 @@
 // The note card actions of the notes home and the attachment download, against the fake service.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "WorkerGate.h"
 #include "app/ConfirmDialog.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "screens/notes/AttachmentDownload.h"
 #include "screens/notes/HomeDialogs.h"
 #include "screens/notes/HomeScreen.h"

@@ -2,7 +2,7 @@
 // search, the badge, the welcome message and the logout.
 #include "TestContext.h"
 #include "TestMain.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeDialogs.h"
 #include "screens/notes/HomeScreen.h"

@@ -2,8 +2,8 @@
 // element, hostile input, Turkish text), and the editor behind the text area: formatting, links,
 // undo, bodies sent as they came.
 #include "TestMain.h"
+#include "body/NoteHtml.h"
 #include "screens/notes/NoteBodyEditor.h"
-#include "screens/notes/NoteHtml.h"
 #include "screens/notes/TextFinder.h"
 
 #include <QClipboard>

@@ -3,18 +3,18 @@
 #include "TestContext.h"
 #include "TestMain.h"
 #include "WorkerGate.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
+#include "model/NoteWrites.h"
 #include "prefs/AppSettings.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notes/NoteDetailScreen.h"
 #include "screens/notes/NoteExporter.h"
-#include "screens/notes/NoteWrites.h"
 
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
-#include <QTextDocument>
 
 #include <QtTest>
 

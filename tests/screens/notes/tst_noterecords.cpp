@@ -1,9 +1,9 @@
 // The record rules shared by the note screens, and the HTML kept for a card's preview.
 #include "TestMain.h"
 #include "api/ReadError.h"
-#include "screens/notes/HtmlSanitizer.h"
+#include "body/HtmlSanitizer.h"
+#include "model/NoteRecords.h"
 #include "screens/notes/NoteListModel.h"
-#include "screens/notes/NoteRecords.h"
 
 #include <QtTest>
 

@@ -5,9 +5,9 @@
 #include "TestMain.h"
 #include "WindowFixture.h"
 #include "app/ConfirmDialog.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
 #include "app/Theme.h"
+#include "base/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/notes/NoteDetailScreen.h"
 

@@ -3,11 +3,11 @@
 #include "TestContext.h"
 #include "TestMain.h"
 #include "app/Clock.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
+#include "model/NotificationRecords.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/notes/HomeScreen.h"
 #include "screens/notifications/NotificationListScreen.h"
-#include "screens/notifications/NotificationRecords.h"
 
 #include <QtTest>
 

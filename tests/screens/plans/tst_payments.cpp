@@ -3,12 +3,12 @@
 #include "Opener.h"
 #include "TestContext.h"
 #include "TestMain.h"
-#include "app/Palette.h"
 #include "app/Routes.h"
+#include "base/Palette.h"
+#include "model/PlanRecords.h"
 #include "screens/plans/PaymentDialogs.h"
 #include "screens/plans/PaymentFormDialog.h"
 #include "screens/plans/PendingPaymentsDialog.h"
-#include "screens/plans/PlanRecords.h"
 #include "screens/plans/PlanSelectionScreen.h"
 
 #include <QtTest>

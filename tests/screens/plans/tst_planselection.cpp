@@ -1,10 +1,10 @@
 // PlanSelectionScreen and its plan records against the fake service.
-#include "TestMain.h"
 #include "Opener.h"
 #include "TestContext.h"
-#include "app/Palette.h"
+#include "TestMain.h"
+#include "base/Palette.h"
+#include "model/PlanRecords.h"
 #include "screens/plans/PaymentFormDialog.h"
-#include "screens/plans/PlanRecords.h"
 #include "screens/plans/PlanSelectionScreen.h"
 
 #include <QtTest>

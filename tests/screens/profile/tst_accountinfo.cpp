@@ -1,10 +1,10 @@
 // The account information: its rows from a full, a partial and a missing profile, and the value
 // rules (status, membership type, dates, last login, price) as tables.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/Clock.h"
-#include "app/DisplayLabels.h"
-#include "screens/plans/PlanRecords.h"
+#include "base/DisplayLabels.h"
+#include "model/PlanRecords.h"
 #include "screens/profile/AccountInfoScreen.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The plan rules over the profile data: limits, features, plan kind, expiry, remaining time and
 // usage, each by itself and with the defaults of a missing profile or key.
 #include "TestMain.h"
-#include "app/Palette.h"
-#include "screens/profile/PlanRules.h"
+#include "base/Palette.h"
+#include "model/PlanRules.h"
 
 #include <QtTest>
 

@@ -6,7 +6,7 @@
 #include "app/Clock.h"
 #include "app/ConfirmDialog.h"
 #include "app/MyApp.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "screens/notifications/NotificationListScreen.h"
 #include "screens/profile/AccountInfoScreen.h"
 #include "screens/profile/ProfileScreen.h"

@@ -1,10 +1,10 @@
 // The settings screen against the fake service: the switches and the preference store, the
 // language and password dialogs, the deactivation form, its request and every outcome, and the
 // logout that erases what is stored.
-#include "TestMain.h"
 #include "TestContext.h"
+#include "TestMain.h"
 #include "app/ConfirmDialog.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 #include "prefs/AppSettings.h"
 #include "screens/account/LoginScreen.h"
 #include "screens/profile/SettingsDialogs.h"

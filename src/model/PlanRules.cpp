@@ -1,7 +1,7 @@
 #include "PlanRules.h"
 
-#include "app/Palette.h"
-#include "screens/notes/NoteRecords.h"
+#include "NoteRecords.h"
+#include "base/Palette.h"
 
 #include <algorithm>
 #include <cmath>

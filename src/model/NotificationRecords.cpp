@@ -1,7 +1,7 @@
 #include "NotificationRecords.h"
 
-#include "app/Palette.h"
-#include "screens/notes/NoteRecords.h"
+#include "NoteRecords.h"
+#include "base/Palette.h"
 
 namespace notifications {
 

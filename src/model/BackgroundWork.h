@@ -13,7 +13,7 @@
 class BackgroundWork {
 public:
     // True for an object that still exists (a QPointer gives null once it has gone) and, for a
-    // screen, while the navigator still shows it.
+    // Presence (a screen), while it is shown.
     static bool isPresent(const QObject* context);
 
     // Runs `work` on a worker thread, then `done` with its result on the interface thread unless

@@ -1,7 +1,7 @@
 #include "NoteRecords.h"
 
 #include "api/ReadError.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,7 +1,6 @@
 #include "NoteWrites.h"
 
 #include "BackgroundWork.h"
-#include "app/Screen.h"
 
 NoteWrites::NoteWrites(HttpClient& http) : QObject(&http), m_http(http) {}
 
@@ -27,7 +26,7 @@ QString NoteWrites::savesOf(const QUrl& noteAddress)
     return noteAddress.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
-ChangeToken NoteWrites::send(HttpRequest request, Screen* screen, HttpClient::Callback onAnswer,
+ChangeToken NoteWrites::send(HttpRequest request, QObject* screen, HttpClient::Callback onAnswer,
                              std::function<void()> afterwards)
 {
     const QString note = savedNote(request);
@@ -35,7 +34,7 @@ ChangeToken NoteWrites::send(HttpRequest request, Screen* screen, HttpClient::Ca
         request.change = m_http.ledger().open(note);
     ChangeToken change = request.change;
     if (!note.isEmpty() && m_waitingSaves.contains(note)) {
-        m_waitingSaves[note].append([this, note, request, guard = QPointer<Screen>(screen),
+        m_waitingSaves[note].append([this, note, request, guard = QPointer<QObject>(screen),
                                      onAnswer = std::move(onAnswer),
                                      afterwards = std::move(afterwards)]() mutable {
             sendNow(note, request, guard, std::move(onAnswer), std::move(afterwards));
@@ -48,7 +47,7 @@ ChangeToken NoteWrites::send(HttpRequest request, Screen* screen, HttpClient::Ca
     return change;
 }
 
-void NoteWrites::sendNow(const QString& note, const HttpRequest& request, Screen* screen,
+void NoteWrites::sendNow(const QString& note, const HttpRequest& request, QObject* screen,
                          HttpClient::Callback onAnswer, std::function<void()> afterwards)
 {
     m_http.send(request, this,

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class Screen;
-
 // Requests that change a note (saves, file uploads and removals). Once sent they complete even
 // when their screen closes meanwhile: the reply belongs to this object, which lives as long as the
 // HTTP client, not to the screen. Only the answer is dropped when the screen has gone.
@@ -26,7 +24,7 @@ public:
     // `onAnswer` runs only while `screen` is still shown; `afterwards` runs in every case, after it,
     // and must not touch the screen. The change is open in the ledger from now on, while it waits
     // its turn too; a save's subject is the note's address.
-    ChangeToken send(HttpRequest request, Screen* screen, HttpClient::Callback onAnswer,
+    ChangeToken send(HttpRequest request, QObject* screen, HttpClient::Callback onAnswer,
                      std::function<void()> afterwards = {});
 
     // The subject under which the ledger counts the saves of the note at this address.
@@ -41,7 +39,7 @@ signals:
 private:
     explicit NoteWrites(HttpClient& http);
     // `note`: the note the request saves, empty for other writes.
-    void sendNow(const QString& note, const HttpRequest& request, Screen* screen,
+    void sendNow(const QString& note, const HttpRequest& request, QObject* screen,
                  HttpClient::Callback onAnswer, std::function<void()> afterwards);
     // A save of this note was answered: the next one waiting goes out.
     void sendNextSave(const QString& note);

@@ -2,7 +2,7 @@
 
 #include "HtmlWalk.h"
 #include "NoteHtml.h"
-#include "app/Palette.h"
+#include "base/Palette.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "PlanRecords.h"
-#include "app/DisplayLabels.h"
+#include "base/DisplayLabels.h"
 
+#include "NoteRecords.h"
 #include "api/ReadError.h"
-#include "app/Palette.h"
-#include "screens/notes/NoteRecords.h"
+#include "base/Palette.h"
 
 #include <QLocale>
 
