@@ -27,6 +27,16 @@ now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 record() { results+=("$(printf '%-12s %8s s  %s' "$1" "$2" "$3")"); echo "${results[-1]}"; }
 fresh_clone() { git clone --quiet --no-hardlinks "$root" "$work/$1"; }
+# What the compiler cache of $CCACHE_DIR served since its counters were last zeroed.
+cache_hits() {
+  ccache --print-stats | awk -F'\t' '
+    { n[$1] = $2 }
+    END {
+      hits = n["direct_cache_hit"] + n["preprocessed_cache_hit"]
+      printf "cache: %d of %d compiles hit (%d direct, %d preprocessed)", hits, hits + n["cache_miss"],
+             n["direct_cache_hit"], n["preprocessed_cache_hit"]
+    }'
+}
 
 case_run() {
   fresh_clone run
@@ -53,7 +63,7 @@ case_test() {
   export CCACHE_DIR="$work/cache-test"
   local start; start=$(now)
   (cd "$work/test" && scripts/test >"$work/test.log" 2>&1) || { tail -40 "$work/test.log" >&2; exit 1; }
-  record "fresh test" "$(since "$start")" "scripts/test, empty cache ($(grep -o '[0-9]*% tests passed.*' "$work/test.log" | head -1))"
+  record "fresh test" "$(since "$start")" "scripts/test, empty cache ($(grep -o '[0-9]*% tests passed.*' "$work/test.log" | head -1); $(cache_hits))"
 }
 
 case_change() {
@@ -74,9 +84,10 @@ case_warm() {
   [ -d "$work/cache-test" ] || case_test
   fresh_clone warm
   export CCACHE_DIR="$work/cache-test"
+  ccache --zero-stats >/dev/null
   local start; start=$(now)
   (cd "$work/warm" && scripts/test >"$work/warm.log" 2>&1) || { tail -40 "$work/warm.log" >&2; exit 1; }
-  record "warm test" "$(since "$start")" "scripts/test in a new clone, warm cache"
+  record "warm test" "$(since "$start")" "scripts/test in a new clone, warm cache ($(cache_hits))"
 }
 
 for c in "${cases[@]}"; do "case_$c"; done

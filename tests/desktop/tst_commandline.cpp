@@ -1,5 +1,6 @@
 // The command lines of velmor and velmor-service: what each parses to, and what the programs print
 // and return for the cases that stop them before they run.
+#include "BuildOutputs.h"
 #include "TestMain.h"
 #include "app/AppIdentity.h"
 #include "app/CommandLine.h"
@@ -234,8 +235,8 @@ void TestCommandLine::programsStopWithTheirAnswer_data()
     QTest::addColumn<QString>("standardOutput");
     QTest::addColumn<QString>("standardError");
 
-    const QString client = QStringLiteral(VELMOR_EXECUTABLE);
-    const QString service = QStringLiteral(VELMOR_SERVICE_EXECUTABLE);
+    const QString client = buildoutputs::clientExecutable();
+    const QString service = buildoutputs::serviceExecutable();
     QTest::newRow("velmor --version")
         << client << QStringList{"--version"} << 0 << "Velmor " + identity::version + "\n"
         << QString();

@@ -1,5 +1,6 @@
 // The desktop entry, the icon and the metainfo that installing puts in place name the program as
 // its window does, so that the menu starts it and the task bar shows its icon; and they are valid.
+#include "BuildOutputs.h"
 #include "TestMain.h"
 #include "app/AppIdentity.h"
 
@@ -14,7 +15,7 @@ namespace tst_desktopentry {
 
 namespace {
 
-const QString packaging = QStringLiteral(VELMOR_PACKAGING_DIR);
+const QString packaging = buildoutputs::packagingDir();
 
 // The keys of the entry's [Desktop Entry] group.
 QHash<QString, QString> readEntry(const QString& path)

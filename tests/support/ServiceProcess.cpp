@@ -1,5 +1,7 @@
 #include "ServiceProcess.h"
 
+#include "BuildOutputs.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -20,7 +22,7 @@ ServiceProcess::~ServiceProcess()
 
 QString ServiceProcess::executable()
 {
-    return QStringLiteral(VELMOR_SERVICE_EXECUTABLE);
+    return buildoutputs::serviceExecutable();
 }
 
 bool ServiceProcess::start()
