@@ -365,6 +365,8 @@ void TestNoteDetail::unloadedCategoriesNeverChangeTheNotesCategory()
     f.screen->_saveNote();
     QTRY_COMPARE(f.puts().size(), 2);
     QVERIFY2(f.puts().last().body.contains("\"category_id\":" + sent), f.puts().last().body.constData());
+    // The record takes what was stored once the answer has been read.
+    QTRY_VERIFY(f.note->contains("category_id"));
     QCOMPARE(f.note->at("category_id").dump(), sent.toStdString());
 }
 
