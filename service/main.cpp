@@ -62,7 +62,7 @@ int serve(Service& service, const std::filesystem::path& dataDir, int port)
     server.set_keep_alive_timeout(service.settings().idleSeconds);
     // Headers and body leave in separate writes: without this, Nagle holds the second one back.
     server.set_tcp_nodelay(true);
-    setUpServer(server, service, guard, std::getenv("VELMOR_SERVICE_QUIET") != nullptr);
+    setUpServer(server, service, guard, service.settings().quiet);
 
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
@@ -108,8 +108,8 @@ int main(int argc, char* argv[])
     try {
         std::filesystem::create_directories(options.dataDir);
         Service service(options.dataDir, "https://127.0.0.1:" + std::to_string(options.port));
-        const char* demoPassword = std::getenv("VELMOR_DEMO_PASSWORD");
-        const std::string password = demoPassword && *demoPassword ? demoPassword : defaultDemoPassword;
+        const std::string& demoPassword = service.settings().demoPassword;
+        const std::string password = demoPassword.empty() ? defaultDemoPassword : demoPassword;
         if (options.action == CommandLine::Action::SeedNotes) {
             seedNotes(service, options.username, password, options.noteCount);
             std::printf("Added %lld notes to %s\n", static_cast<long long>(options.noteCount),

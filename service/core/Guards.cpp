@@ -8,6 +8,7 @@ namespace velmor::service {
 
 namespace {
 
+// A whole number of at least `minimum`; anything else leaves the default.
 void read(const char* name, std::int64_t& value, std::int64_t minimum)
 {
     const char* text = std::getenv(name);
@@ -57,6 +58,15 @@ Settings Settings::fromEnvironment()
     read("VELMOR_MIN_BODY_RATE", s.minBodyBytesPerSecond, 1);
     read("VELMOR_MAX_CONNECTIONS", s.maxConnections, 16);
     read("VELMOR_ANSWER_CACHE_KB", s.answerCacheKilobytes, 0);
+    read("VELMOR_PAYMENTS_PER_CLIENT", s.paymentsPerClient, 1);
+    read("VELMOR_PAYMENT_WINDOW_SECONDS", s.paymentWindowSeconds, 1);
+    read("VELMOR_CARD_PAYMENTS_PER_ACCOUNT", s.cardPaymentsPerAccount, 1);
+    read("VELMOR_CARD_PAYMENTS_PER_CLIENT", s.cardPaymentsPerClient, 1);
+    const char* gateway = std::getenv("VELMOR_CARD_GATEWAY");
+    s.cardGatewayOff = gateway && std::string(gateway) == "off";
+    s.quiet = std::getenv("VELMOR_SERVICE_QUIET") != nullptr;
+    if (const char* password = std::getenv("VELMOR_DEMO_PASSWORD"))
+        s.demoPassword = password;
     return s;
 }
 

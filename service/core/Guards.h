@@ -11,8 +11,9 @@
 
 namespace velmor::service {
 
-// The service's limits. Each one is an environment variable read once at start (the README lists
-// them with their defaults); tests shorten the lifetimes and delays through them.
+// The service's limits and switches. Each one is an environment variable read once at start, here
+// and nowhere else (the README lists them with their defaults); tests shorten the lifetimes and
+// delays through them.
 struct Settings {
     std::int64_t sessionIdleSeconds = 7 * 24 * 3600; // VELMOR_SESSION_IDLE_SECONDS
     std::int64_t sessionMaxSeconds = 30 * 24 * 3600; // VELMOR_SESSION_MAX_SECONDS
@@ -35,6 +36,13 @@ struct Settings {
     std::int64_t minBodyBytesPerSecond = 8 * 1024;   // VELMOR_MIN_BODY_RATE
     std::int64_t maxConnections = 4096;              // VELMOR_MAX_CONNECTIONS
     std::int64_t answerCacheKilobytes = 16 * 1024;   // VELMOR_ANSWER_CACHE_KB (0: no list answers kept)
+    std::int64_t paymentsPerClient = 30;             // VELMOR_PAYMENTS_PER_CLIENT (per payment window)
+    std::int64_t paymentWindowSeconds = 600;         // VELMOR_PAYMENT_WINDOW_SECONDS
+    std::int64_t cardPaymentsPerAccount = 5;         // VELMOR_CARD_PAYMENTS_PER_ACCOUNT (an hour)
+    std::int64_t cardPaymentsPerClient = 20;         // VELMOR_CARD_PAYMENTS_PER_CLIENT (an hour)
+    bool cardGatewayOff = false;                     // VELMOR_CARD_GATEWAY=off: cards get 503
+    bool quiet = false;                              // VELMOR_SERVICE_QUIET set: no request log
+    std::string demoPassword;                        // VELMOR_DEMO_PASSWORD (empty: built in)
 
     static Settings fromEnvironment();
 };

@@ -125,7 +125,7 @@ std::string newCodeFor(Service& service, std::int64_t userId)
 // Whether a user row (userColumns) holds a paid plan whose end date has passed.
 bool paidPlanEnded(const Row& row, const notes::Plan& plan)
 {
-    return plan.price > 0 && !row.isNull(7) && row.text(7) < Service::now();
+    return plan.price > 0 && !plans::paidPlanRuns(plan.price, row.optionalText(7));
 }
 
 Json userJson(const Row& row, const notes::Plan& plan)

@@ -22,30 +22,23 @@ namespace {
 // failure path can be tried.
 constexpr const char* declinedTestPhone = "05000000000";
 
-std::int64_t settingFromEnvironment(const char* name, std::int64_t fallback)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    return (*end == '\0' && value >= 1) ? value : fallback;
-}
-
 // Payment requests carry no session, so anyone may send them: they are bounded per client address,
 // and card payments (which act at once) per billing address and client address, and per client
 // address over all billing addresses, as password checks are: a stranger spends only their own
-// tries, never the owner's. The settings are read once, at start.
+// tries, never the owner's.
 struct PaymentLimits {
-    // "off" stands for a service without a card gateway: card payments then fail with 503.
-    bool cardGatewayOff = [] {
-        const char* mode = std::getenv("VELMOR_CARD_GATEWAY");
-        return mode && std::string(mode) == "off";
-    }();
-    RateLimit perClient{settingFromEnvironment("VELMOR_PAYMENTS_PER_CLIENT", 30),
-                        settingFromEnvironment("VELMOR_PAYMENT_WINDOW_SECONDS", 600)};
-    RateLimit cardsPerAddressAndClient{settingFromEnvironment("VELMOR_CARD_PAYMENTS_PER_ACCOUNT", 5), 3600};
-    RateLimit cardsPerClient{settingFromEnvironment("VELMOR_CARD_PAYMENTS_PER_CLIENT", 20), 3600};
+    explicit PaymentLimits(const Settings& settings)
+        : cardGatewayOff(settings.cardGatewayOff),
+          perClient(settings.paymentsPerClient, settings.paymentWindowSeconds),
+          cardsPerAddressAndClient(settings.cardPaymentsPerAccount, 3600),
+          cardsPerClient(settings.cardPaymentsPerClient, 3600)
+    {
+    }
+    // A service without a card gateway: card payments then fail with 503.
+    bool cardGatewayOff;
+    RateLimit perClient;
+    RateLimit cardsPerAddressAndClient;
+    RateLimit cardsPerClient;
 };
 
 std::string money(double amount)
@@ -177,9 +170,7 @@ void createCardPayment(Service& service, PaymentLimits& limits, const httplib::R
         return http::send(response, 200, refusal);
     }
     const bool extended = outcome == plans::Outcome::Extended;
-    service.notify(userId, "Ödemeniz alındı",
-                   plan.name + (extended ? " planınız 30 gün uzatıldı." : " planınız 30 gün boyunca etkin."),
-                   "payment");
+    service.notify(userId, "Ödemeniz alındı", plans::paidPlanText(plan, outcome), "payment");
     const Json data{{"payment_id", paymentId}, {"plan_name", plan.name}, {"amount", money(plan.price)}};
     const std::string message = "Ödeme tamamlandı (test modu). " + plan.name +
                                 (extended ? " planınız 30 gün uzatıldı." : " planınız etkin.");
@@ -281,7 +272,7 @@ Json paymentJson(const Row& row)
 void registerBillingRoutes(Router& routes, Service& service)
 {
     const std::string api = apiPrefix;
-    auto limits = std::make_shared<PaymentLimits>();
+    auto limits = std::make_shared<PaymentLimits>(service.settings());
     routes.Get(api + "/plans", [&](const httplib::Request&, httplib::Response& rs) {
         Json list = Json::array();
         for (const notes::Plan& plan : notes::allPlans(service))
@@ -349,10 +340,7 @@ std::string decidePayment(Service& service, const std::string& paymentId, bool a
             return "Payment " + paymentId +
                    " is for another plan than the paid plan that still runs on its "
                    "account; reject it, or approve it once that plan has ended";
-        service.notify(userId, "Ödemeniz onaylandı",
-                       plan.name + (outcome == plans::Outcome::Extended ? " planınız 30 gün uzatıldı."
-                                                                        : " planınız 30 gün boyunca etkin."),
-                       "payment");
+        service.notify(userId, "Ödemeniz onaylandı", plans::paidPlanText(plan, outcome), "payment");
     } else {
         service.notify(userId, "Ödemeniz reddedildi",
                        plan.name + " planı için ödemeniz onaylanmadı." + (note.empty() ? "" : " Not: " + note), "payment");

@@ -5,14 +5,24 @@ namespace velmor::service::plans {
 const char* const runningPlanMessage =
     "Ücretli planınız sürerken başka bir plana geçilemez. Planınız bittiğinde yeni planı seçebilirsiniz.";
 
+bool paidPlanRuns(double price, const std::optional<std::string>& endDate)
+{
+    return price > 0 && (!endDate || *endDate >= Service::now());
+}
+
+std::string paidPlanText(const notes::Plan& plan, Outcome outcome)
+{
+    return plan.name +
+           (outcome == Outcome::Extended ? " planınız 30 gün uzatıldı." : " planınız 30 gün boyunca etkin.");
+}
+
 Outcome change(Service& service, std::int64_t userId, const notes::Plan& plan)
 {
     Database& db = service.db();
     const auto current = db.queryOne("SELECT u.plan_id, p.price, u.subscription_end_date FROM users u "
                                      "JOIN plans p ON p.id = u.plan_id WHERE u.id = ?",
                                      {userId});
-    const bool paidRunning =
-        current && current->real(1) > 0 && (current->isNull(2) || current->text(2) >= Service::now());
+    const bool paidRunning = current && paidPlanRuns(current->real(1), current->optionalText(2));
     if (paidRunning && current->integer(0) != plan.id)
         return Outcome::Refused;
     if (paidRunning) {

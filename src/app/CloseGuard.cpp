@@ -87,12 +87,17 @@ void CloseGuard::askAboutUnsavedChanges()
 {
     m_navigator.showDialog(ConfirmDialog::unsavedChangesQuestion(), false, this,
                            [this](const QVariant& choice) {
-                               if (choice.toString() == ConfirmDialog::otherChoice)
+                               switch (ConfirmDialog::choiceOf(choice)) {
+                               case ConfirmDialog::Choice::Other:
                                    waitForChanges();
-                               else if (choice.toBool())
+                                   break;
+                               case ConfirmDialog::Choice::Confirm:
                                    saveUnsavedChanges();
-                               else
+                                   break;
+                               case ConfirmDialog::Choice::Cancel:
                                    m_closing = false;
+                                   break;
+                               }
                            });
 }
 

@@ -15,6 +15,18 @@ QUrl ConfirmDialog::qmlSource() const
     return QUrl(QStringLiteral("qrc:/Velmor/ConfirmDialog.qml"));
 }
 
+void ConfirmDialog::choose(Choice choice)
+{
+    requestClose(choice == Choice::Other ? QVariant::fromValue(choice) : QVariant(choice == Choice::Confirm));
+}
+
+ConfirmDialog::Choice ConfirmDialog::choiceOf(const QVariant& value)
+{
+    if (closingChoice<Choice>(value) == Choice::Other)
+        return Choice::Other;
+    return value.toBool() ? Choice::Confirm : Choice::Cancel;
+}
+
 ConfirmDialog* ConfirmDialog::unsavedChangesQuestion()
 {
     Texts texts;

@@ -5,7 +5,7 @@
 #include <QColor>
 
 // A question with a cancel and a confirm button; hands back true when confirmed, false when
-// cancelled. A third choice between them, when it has a text, hands back `otherChoice`.
+// cancelled. A third choice between them, when it has a text, hands back Choice::Other.
 class ConfirmDialog : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -37,7 +37,9 @@ public:
         QColor titleIconColor{};
         QString otherText{};
     };
-    static inline const QString otherChoice = QStringLiteral("other");
+    enum class Choice { Cancel, Confirm, Other };
+    Q_ENUM(Choice)
+
     explicit ConfirmDialog(const Texts& texts, QObject* parent = nullptr);
 
     // The question before leaving changes that nothing has saved: "Kaydet" confirms, "Kaydetmeden
@@ -46,6 +48,14 @@ public:
     static bool isUnsavedChangesQuestion(const Screen* dialog);
 
     QUrl qmlSource() const override;
+
+    // A button of the dialog: closes it with false, true or Choice::Other, so that a caller that
+    // asks only yes or no reads the value as a boolean.
+    Q_INVOKABLE void choose(ConfirmDialog::Choice choice);
+    // The button a closing value stands for: Other, Confirm for true, else Cancel (also when the
+    // dialog was closed from outside).
+    static Choice choiceOf(const QVariant& value);
+
     QString title() const { return m_title; }
     QString text() const { return m_text; }
 

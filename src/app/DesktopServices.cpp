@@ -4,17 +4,22 @@
 #include "Navigator.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMimeData>
+#include <QPluginLoader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 QStringList DesktopServices::localFiles(const QList<QUrl>& urls)
@@ -145,22 +150,110 @@ private:
 
 namespace {
 
-// Qt Quick's own stand-in for a missing desktop dialog takes one file per choice; it shows that the
-// desktop offers no dialog of its own.
-bool isQtQuickStandIn(const QObject* dialog)
+// The platform theme names that the toolkit tries for a window system, in its order, from the
+// desktop's name: its GTK theme (then its plain GNOME one) on GTK-based desktops, its KDE theme on
+// KDE, else the desktop's own name in lower case without "x-"; its generic theme last.
+QStringList desktopThemes(const QString& platform, const QString& desktop)
 {
-    const QList<QObject*> helpers = dialog->findChildren<QObject*>();
-    return std::any_of(helpers.begin(), helpers.end(), [](const QObject* helper) {
-        const QByteArray name = helper->metaObject()->className();
-        return name.startsWith("QQuickPlatformFileDialog") || name.startsWith("QQuickFileDialogImpl");
-    });
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return {};
+    static const QStringList gtkDesktops{"GNOME", "X-CINNAMON", "UNITY", "MATE", "XFCE", "LXDE"};
+    QStringList names;
+    const QString upper = desktop.toUpper();
+    for (const QString& name : upper.split(u':', Qt::SkipEmptyParts)) {
+        if (upper == QLatin1String("KDE")) {
+            names.append(QStringLiteral("kde"));
+        } else if (gtkDesktops.contains(name)) {
+            names.append(QStringLiteral("gtk3"));
+            names.append(QStringLiteral("gnome"));
+        } else {
+            const QString lower = name.toLower();
+            names.append(lower.startsWith(QLatin1String("x-")) ? lower.mid(2) : lower);
+        }
+    }
+    names.append(QStringLiteral("generic"));
+    return names;
+}
+
+bool isPortalTheme(const QString& name)
+{
+    static const QStringList portal{"xdgdesktopportal", "flatpak", "snap"};
+    return portal.contains(name);
+}
+
+// The plugin themes that bring a file dialog of their own: GTK's and KDE's.
+bool themeOffersFileDialog(const QString& name)
+{
+    return name == QLatin1String("gtk3") || name == QLatin1String("kde");
+}
+
+bool portalAnswers()
+{
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && (bus->isServiceRegistered(portal).value() ||
+                   bus->activatableServiceNames().value().contains(portal));
 }
 
 } // namespace
 
+DesktopServices::DesktopFacts DesktopServices::currentDesktopFacts()
+{
+    DesktopFacts facts;
+    facts.platform = QGuiApplication::platformName();
+    facts.requestedTheme = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+    // The toolkit looks at the desktop only when the program follows the desktop's settings.
+    if (QGuiApplication::desktopSettingsAware())
+        facts.desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    facts.sandboxed =
+        !QStandardPaths::locate(QStandardPaths::RuntimeLocation, QStringLiteral("flatpak-info")).isEmpty() ||
+        qEnvironmentVariableIsSet("SNAP");
+    // A plugin's names are in its metadata, read without loading it.
+    for (const QString& folder : QCoreApplication::libraryPaths()) {
+        const QDir themes(folder + QStringLiteral("/platformthemes"));
+        for (const QString& file : themes.entryList(QDir::Files)) {
+            const QJsonObject metaData = QPluginLoader(themes.filePath(file)).metaData();
+            for (const QJsonValue& key :
+                 metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray())
+                facts.themePlugins.append(key.toString().toLower());
+        }
+    }
+    facts.nativeDialogsOff = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    facts.portalOnBus = portalAnswers();
+    return facts;
+}
+
+DesktopServices::FileDialog DesktopServices::fileDialogFor(const DesktopFacts& facts)
+{
+    if (facts.nativeDialogsOff)
+        return FileDialog::Own;
+    QStringList names;
+    if (!facts.requestedTheme.isEmpty())
+        names.append(facts.requestedTheme.section(u':', 0, 0).toLower());
+    if (facts.sandboxed)
+        names.append(QStringLiteral("xdgdesktopportal"));
+    names += desktopThemes(facts.platform, facts.desktop);
+    // The first name that an installed plugin answers to is the theme; only when none does, the
+    // toolkit's built-in themes (generic, GNOME, KDE), which bring no file dialog. The portal's
+    // theme asks the portal, and without one leaves the dialog to the theme it stands on.
+    for (const QString& name : names) {
+        if (!facts.themePlugins.contains(name))
+            continue;
+        if (isPortalTheme(name)) {
+            if (facts.portalOnBus)
+                return FileDialog::Desktop;
+            continue;
+        }
+        return themeOffersFileDialog(name) ? FileDialog::Desktop : FileDialog::Own;
+    }
+    return FileDialog::Own;
+}
+
 void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameFilters, FilesPicked done)
 {
-    if (m_nativeDialog == NativeDialog::Missing && m_navigator) {
+    if (!m_fileDialog)
+        m_fileDialog = fileDialogFor(currentDesktopFacts());
+    if (m_fileDialog == FileDialog::Own && m_navigator) {
         pickWithOwnDialog(context, nameFilters, std::move(done));
         return;
     }
@@ -188,28 +281,10 @@ void SystemDesktopServices::pickFiles(QObject* context, const QStringList& nameF
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(QDir::homePath()));
     if (!nameFilters.isEmpty())
         dialog->setProperty("nameFilters", anyCaseFilters(nameFilters));
-    // No desktop dialog (the stand-in is made with the dialog): the program's own dialog, which
-    // takes several files at once, opens in its place.
-    if (m_navigator && isQtQuickStandIn(dialog)) {
-        m_nativeDialog = NativeDialog::Missing;
-        delete dialog;
-        pickWithOwnDialog(context, nameFilters, std::move(done));
-        return;
-    }
     auto* watcher = new PickedFilesWatcher(dialog, context, done);
     QObject::connect(dialog, SIGNAL(accepted()), watcher, SLOT(accepted()));
     QObject::connect(dialog, SIGNAL(rejected()), watcher, SLOT(rejected()));
     QMetaObject::invokeMethod(dialog, "open");
-    if (!m_navigator || !isQtQuickStandIn(dialog)) {
-        m_nativeDialog = NativeDialog::Present;
-        return;
-    }
-    // The stand-in was made only as the dialog opened: it goes before it is drawn.
-    m_nativeDialog = NativeDialog::Missing;
-    delete watcher;
-    QMetaObject::invokeMethod(dialog, "close");
-    dialog->deleteLater();
-    pickWithOwnDialog(context, nameFilters, std::move(done));
 }
 
 void SystemDesktopServices::pickWithOwnDialog(QObject* context, const QStringList& nameFilters,

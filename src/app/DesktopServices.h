@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class Navigator;
 class QObject;
@@ -41,6 +42,23 @@ public:
     // The paths of the local files among dropped addresses, in their order; other addresses are
     // left out, so that a drop never fetches anything.
     static QStringList localFiles(const QList<QUrl>& urls);
+
+    // What tells whether the desktop offers a file dialog: the toolkit takes its platform theme
+    // from these, and only some themes bring a dialog.
+    struct DesktopFacts {
+        QString platform;              // the window system's name: "xcb", "wayland", "offscreen"
+        QString requestedTheme;        // QT_QPA_PLATFORMTHEME, as "gtk3" or "gtk3:option"
+        QString desktop;               // XDG_CURRENT_DESKTOP, as "ubuntu:GNOME"
+        bool sandboxed = false;        // in a Flatpak or Snap, where the desktop portal comes first
+        QStringList themePlugins;      // the names that the installed platform theme plugins answer to
+        bool nativeDialogsOff = false; // the application turned the platform's dialogs off
+        bool portalOnBus = false;      // the desktop portal answers on the session bus
+    };
+    static DesktopFacts currentDesktopFacts();
+    enum class FileDialog { Desktop, Own };
+    // The desktop's dialog where the platform theme in force brings one, else the program's own
+    // (the toolkit's stand-in for a missing one takes a single file per choice).
+    static FileDialog fileDialogFor(const DesktopFacts& facts);
 };
 
 class SystemDesktopServices : public DesktopServices {
@@ -61,6 +79,6 @@ private:
     QPointer<QQmlEngine> m_engine;
     QPointer<QWindow> m_window;
     Navigator* m_navigator = nullptr;
-    // Learnt at the first choice: whether the desktop has a file dialog of its own.
-    enum class NativeDialog { Unknown, Present, Missing } m_nativeDialog = NativeDialog::Unknown;
+    // Decided at the first choice.
+    std::optional<FileDialog> m_fileDialog;
 };

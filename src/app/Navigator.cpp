@@ -152,10 +152,11 @@ void Navigator::leave(Screen* screen)
     }
     showDialog(ConfirmDialog::unsavedChangesQuestion(), false, screen,
                [this, screen](const QVariant& choice) {
-                   if (choice.toString() == ConfirmDialog::otherChoice) {
+                   const ConfirmDialog::Choice answer = ConfirmDialog::choiceOf(choice);
+                   if (answer == ConfirmDialog::Choice::Other) {
                        screen->discardUnsavedChanges();
                        close(screen);
-                   } else if (choice.toBool() && screen->saveUnsavedChanges()) {
+                   } else if (answer == ConfirmDialog::Choice::Confirm && screen->saveUnsavedChanges()) {
                        // A failed save keeps the screen, with the failure shown by the screen itself.
                        connect(
                            screen, &Screen::savingEnded, this,

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 // Base of every screen and dialog object: owns the screen's state and operations; its QML file
 // only draws it. The navigator shows it and releases it when it is removed.
 class Screen : public QObject, public Presence {
@@ -71,3 +73,12 @@ private:
     bool m_shown = false;
     bool m_everShown = false;
 };
+
+// The value a dialog closed with, when it is one of the enum `Choice` that the dialog hands back;
+// nothing for any other value (a plain yes or no, or none when the dialog was closed from outside).
+template <typename Choice> std::optional<Choice> closingChoice(const QVariant& value)
+{
+    if (value.metaType() != QMetaType::fromType<Choice>())
+        return std::nullopt;
+    return value.value<Choice>();
+}

@@ -22,6 +22,8 @@
 #include <dlfcn.h>
 #include <type_traits>
 
+Q_DECLARE_METATYPE(DesktopServices::DesktopFacts)
+
 // The test's own names, apart from those of the tests compiled beside it.
 namespace tst_filepicker {
 
@@ -158,6 +160,8 @@ private slots:
     void extensionsOfNameFilters();
     void anyCaseFilters_data();
     void anyCaseFilters();
+    void fileDialogChoice_data();
+    void fileDialogChoice();
     void offersFoldersThenTheKindsAskedFor();
     void choosingWithModifiers_data();
     void choosingWithModifiers();
@@ -206,6 +210,65 @@ void TestFilePicker::anyCaseFilters()
     QCOMPARE(DesktopServices::anyCaseFilters(filters), anyCase);
     // The extensions offered stay those of the filters as given.
     QCOMPARE(DesktopServices::extensionsOf(anyCase).size(), DesktopServices::extensionsOf(filters).size());
+}
+
+void TestFilePicker::fileDialogChoice_data()
+{
+    using Facts = DesktopServices::DesktopFacts;
+    QTest::addColumn<Facts>("facts");
+    QTest::addColumn<bool>("desktopDialog");
+    // The theme plugins that Debian's packages install: GTK's and the desktop portal's.
+    const QStringList debian{"gtk3", "xdgdesktopportal", "flatpak", "snap"};
+    const auto facts = [&](const char* platform, const char* requestedTheme, const char* desktop) {
+        Facts f;
+        f.platform = QString::fromLatin1(platform);
+        f.requestedTheme = QString::fromLatin1(requestedTheme);
+        f.desktop = QString::fromLatin1(desktop);
+        f.themePlugins = debian;
+        return f;
+    };
+    const auto row = [](const char* name, const Facts& f, bool desktopDialog) {
+        QTest::newRow(name) << f << desktopDialog;
+    };
+    row("offscreen", facts("offscreen", "", ""), false);
+    row("offscreen, GTK's theme asked for", facts("offscreen", "gtk3", ""), true);
+    row("GNOME with GTK's theme", facts("xcb", "", "GNOME"), true);
+    Facts bare = facts("xcb", "", "GNOME");
+    bare.themePlugins.clear();
+    row("GNOME without it: the built-in theme", bare, false);
+    row("Ubuntu's GNOME, names in a list", facts("xcb", "", "ubuntu:GNOME"), true);
+    row("Cinnamon on Wayland", facts("wayland", "", "X-Cinnamon"), true);
+    row("KDE without its plugin", facts("xcb", "", "KDE"), false);
+    Facts kde = facts("wayland", "", "KDE");
+    kde.themePlugins.append(QStringLiteral("kde"));
+    row("KDE with its plugin", kde, true);
+    row("a desktop without a theme of its own", facts("wayland", "", "sway"), false);
+    Facts qt6ct = facts("xcb", "qt6ct", "GNOME");
+    qt6ct.themePlugins.append(QStringLiteral("qt6ct"));
+    row("asked for a theme without a dialog", qt6ct, false);
+    row("asked for a theme not installed", facts("xcb", "qt6ct", "GNOME"), true);
+    row("asked for with options, in capitals", facts("xcb", "GTK3:dialogs=x", ""), true);
+    Facts portal = facts("xcb", "xdgdesktopportal", "KDE");
+    portal.portalOnBus = true;
+    row("the portal asked for, answering", portal, true);
+    row("the portal asked for, silent, on KDE", facts("xcb", "xdgdesktopportal", "KDE"), false);
+    row("the portal asked for, silent, on GNOME", facts("xcb", "xdgdesktopportal", "GNOME"), true);
+    Facts sandboxed = facts("xcb", "", "KDE");
+    sandboxed.sandboxed = true;
+    sandboxed.portalOnBus = true;
+    row("sandboxed: the portal", sandboxed, true);
+    sandboxed.themePlugins.clear();
+    row("sandboxed without the portal's plugin", sandboxed, false);
+    Facts off = facts("xcb", "", "GNOME");
+    off.nativeDialogsOff = true;
+    row("platform dialogs turned off", off, false);
+}
+
+void TestFilePicker::fileDialogChoice()
+{
+    QFETCH(DesktopServices::DesktopFacts, facts);
+    QFETCH(bool, desktopDialog);
+    QCOMPARE(DesktopServices::fileDialogFor(facts) == DesktopServices::FileDialog::Desktop, desktopDialog);
 }
 
 void TestFilePicker::offersFoldersThenTheKindsAskedFor()

@@ -269,7 +269,8 @@ void TestKeyboard::escapeLeavesTheRegistrationsPlansOnceATransferWaits()
     QVERIFY(payment);
     payment->_createIbanPayment();
     QTRY_COMPARE(w.app.navigator().dialogs().size(), 2);
-    w.app.navigator().dialogs().last()->requestClose(PaymentDetailsDialog::pendingChoice);
+    qobject_cast<PaymentDetailsDialog*>(w.app.navigator().dialogs().last())
+        ->choose(PaymentDetailsDialog::Choice::PendingPayments);
     w.app.navigator().closeDialog(w.app.navigator().dialogs().last());
     payment->requestClose();
     QTRY_VERIFY(w.app.navigator().dialogs().isEmpty());

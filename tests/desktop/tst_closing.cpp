@@ -194,7 +194,7 @@ void TestClosing::unsavedEditorAsksBeforeClosing()
     qmlprobe::screenshot(w.window(), QStringLiteral("closing-unsaved-question"));
 
     if (choice == 1)
-        w.question()->requestClose(ConfirmDialog::otherChoice);
+        w.question()->choose(ConfirmDialog::Choice::Other);
     else
         w.question()->requestClose(choice == 2);
     if (closed) {

@@ -120,7 +120,7 @@ void TestE2eArchive::archivedNoteIsFoundTrashedAndRestored()
     search->requestClose();
 
     // Moved to the trash from the archive.
-    archive->cardAction(QStringLiteral("delete"), rowOf(archive, id));
+    archive->cardAction(ShelfScreen::CardAction::Delete, rowOf(archive, id));
     QCOMPARE(client.lastMessage(2), QStringLiteral("Not çöp kutusuna taşındı!"));
     QTRY_VERIFY_WITH_TIMEOUT(!archive->isLoading() && archive->totalPages() == 5 && rowOf(archive, id) < 0,
                              30000);
@@ -131,7 +131,7 @@ void TestE2eArchive::archivedNoteIsFoundTrashedAndRestored()
     QVERIFY(trash);
     QTRY_VERIFY_WITH_TIMEOUT(!trash->isLoading() && rowOf(trash, id) >= 0, 30000);
     QCOMPARE(trash->totalPages(), 3);
-    trash->cardAction(QStringLiteral("restore"), rowOf(trash, id));
+    trash->cardAction(ShelfScreen::CardAction::Restore, rowOf(trash, id));
     QCOMPARE(client.lastMessage(3), QStringLiteral("Not geri yüklendi!"));
     QTRY_VERIFY_WITH_TIMEOUT(!trash->isLoading() && rowOf(trash, id) < 0, 30000);
 
@@ -179,7 +179,7 @@ void TestE2eArchive::noteIsDeletedForGoodWithItsFiles()
     QCOMPARE(client.lastMessage(2),
              QStringLiteral("⚠️ Çöp kutusundaki dosyalar indirilemez. Önce notu geri yükleyin."));
 
-    trash->cardAction(QStringLiteral("permanent"), rowOf(trash, id));
+    trash->cardAction(ShelfScreen::CardAction::PermanentDelete, rowOf(trash, id));
     confirm = qobject_cast<ConfirmDialog*>(client.navigator.dialogs().value(0));
     QVERIFY(confirm);
     confirm->requestClose(true);

@@ -160,7 +160,7 @@ void TestEndToEndPlans::bankTransferIsApprovedAndBringsThePaidPlan()
     QTRY_VERIFY_WITH_TIMEOUT(client.topDialog<PaymentDetailsDialog>(), 30000);
     QCOMPARE(client.topDialog<PaymentDetailsDialog>()->amountLine(), QStringLiteral("Tutar: ₺49.99"));
 
-    client.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::pendingChoice);
+    client.topDialog<PaymentDetailsDialog>()->choose(PaymentDetailsDialog::Choice::PendingPayments);
     auto* pending = client.topDialog<PendingPaymentsDialog>();
     QVERIFY(pending);
     QTRY_COMPARE_WITH_TIMEOUT(pending->paymentRows().size(), 1, 30000);
@@ -185,7 +185,7 @@ void TestEndToEndPlans::bankTransferIsApprovedAndBringsThePaidPlan()
     const QString secondId = details->lines().last().mid(QStringLiteral("Ödeme No: ").size());
     QVERIFY(secondId.startsWith(QStringLiteral("PAY-")));
     QVERIFY(secondId != paymentId);
-    details->requestClose(PaymentDetailsDialog::doneChoice);
+    details->choose(PaymentDetailsDialog::Choice::Done);
     QCOMPARE(client.navigator.depth(), 1);
     QVERIFY(client.top<LoginScreen>());
     QVERIFY(client.messages.requestedTexts().last().contains(QStringLiteral("onay bekliyor")));
@@ -228,7 +228,7 @@ void TestEndToEndPlans::cardPaymentBringsThePlanToTheProfile()
     ProfileScreen* profile = openProfile(client, QStringLiteral("kartci"));
     QVERIFY(profile);
     QCOMPARE(profile->planName(), QStringLiteral("Pro İşletme"));
-    QCOMPARE(profile->planAction(), QStringLiteral("pro"));
+    QCOMPARE(profile->planAction(), ProfileScreen::PlanAction::ProBox);
     QVERIFY(profile->notesUnlimited());
     QVERIFY(profile->storageText().endsWith(QStringLiteral(" MB / Sınırsız")));
     QCOMPARE(profile->pendingPaymentCount(), 0);

@@ -44,26 +44,26 @@ ColumnLayout {
             visible: content.screen.cancelText.length > 0
             text: content.screen.cancelText
             textColor: Theme.mutedText
-            onClicked: content.screen.requestClose(false)
+            onClicked: content.screen.choose(ConfirmDialog.Cancel)
         }
         VTextButton {
             visible: content.screen.otherText.length > 0
             text: content.screen.otherText
             textColor: Theme.text
-            onClicked: content.screen.requestClose("other")
+            onClicked: content.screen.choose(ConfirmDialog.Other)
         }
         VButton {
             visible: content.screen.confirmFilled
             text: content.screen.confirmText
             fillColor: content.screen.confirmColor
             implicitHeight: 44
-            onClicked: content.screen.requestClose(true)
+            onClicked: content.screen.choose(ConfirmDialog.Confirm)
         }
         VTextButton {
             visible: !content.screen.confirmFilled
             text: content.screen.confirmText
             textColor: content.screen.confirmColor
-            onClicked: content.screen.requestClose(true)
+            onClicked: content.screen.choose(ConfirmDialog.Confirm)
         }
     }
 }

@@ -33,12 +33,12 @@ ShelfScreen::Shelf archiveShelf()
     shelf.cardIcon = QStringLiteral("archive");
     shelf.cardIconColor = palette::warning;
     shelf.attachmentsOpen = true;
-    shelf.buttons = {
-        {QStringLiteral("Arşivden Çıkar"), QStringLiteral("unarchive"), palette::success,
-         QStringLiteral("unarchive")},
-        {QStringLiteral("Çöp Kutusu"), QStringLiteral("delete"), palette::error, QStringLiteral("delete")},
-        {QStringLiteral("Hatırlatıcı"), QStringLiteral("notifications"), palette::violet,
-         QStringLiteral("reminder")}};
+    shelf.buttons = {{QStringLiteral("Arşivden Çıkar"), QStringLiteral("unarchive"), palette::success,
+                      ShelfScreen::CardAction::Unarchive},
+                     {QStringLiteral("Çöp Kutusu"), QStringLiteral("delete"), palette::error,
+                      ShelfScreen::CardAction::Delete},
+                     {QStringLiteral("Hatırlatıcı"), QStringLiteral("notifications"), palette::violet,
+                      ShelfScreen::CardAction::SetReminder}};
     shelf.dateLine = &ArchiveScreen::dateLine;
     return shelf;
 }
@@ -98,17 +98,23 @@ void ArchiveScreen::_openAttachment(const QString& address, const std::optional<
                               palette::error);
 }
 
-void ArchiveScreen::cardAction(const QString& action, int row)
+void ArchiveScreen::cardAction(CardAction action, int row)
 {
     const std::optional<qint64> id = notesModel()->idAt(row);
     if (!id)
         return;
-    if (action == QLatin1String("unarchive"))
-        _unarchiveNote(*id);
-    else if (action == QLatin1String("delete"))
-        _deleteNote(*id);
-    else if (action == QLatin1String("reminder"))
-        _setReminder(*id);
+    switch (action) {
+    case CardAction::Unarchive:
+        return _unarchiveNote(*id);
+    case CardAction::Delete:
+        return _deleteNote(*id);
+    case CardAction::SetReminder:
+        return _setReminder(*id);
+    case CardAction::Restore:
+    case CardAction::PermanentDelete:
+        // Not offered on this shelf.
+        return;
+    }
 }
 
 void ArchiveScreen::attachmentTapped(int row, int attachmentIndex)

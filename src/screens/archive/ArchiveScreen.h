@@ -24,6 +24,6 @@ public:
     // "Arşivlendi: " and the archiving day.
     static QString dateLine(const Json& note);
 
-    void cardAction(const QString& action, int row) override;
+    void cardAction(CardAction action, int row) override;
     void attachmentTapped(int row, int attachmentIndex) override;
 };

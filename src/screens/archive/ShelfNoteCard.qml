@@ -18,7 +18,7 @@ Rectangle {
     property color iconColor
     property bool attachmentsLinked: true
     property var buttons: []
-    signal buttonClicked(string action)
+    signal buttonClicked(int action)
     signal attachmentClicked(int attachmentIndex)
 
     implicitHeight: column.implicitHeight + 40

@@ -37,7 +37,7 @@ QVariantList ShelfScreen::cardButtons() const
         list.append(QVariantMap{{"text", button.text},
                                 {"icon", button.icon},
                                 {"color", button.color},
-                                {"action", button.action}});
+                                {"action", static_cast<int>(button.action)}});
     return list;
 }
 

@@ -43,12 +43,16 @@ class ShelfScreen : public Screen {
     // The latest page load or search, when it failed: the list stays and "Tekrar Dene" repeats it.
     Q_PROPERTY(LoadFailure* loadFailure READ loadFailure CONSTANT)
 public:
+    // What a card's button does to its note; each shelf offers its own.
+    enum class CardAction { Unarchive, Delete, SetReminder, Restore, PermanentDelete };
+    Q_ENUM(CardAction)
+
     // A button of a card: its text, icon, colour and the action it names to cardAction().
     struct CardButton {
         QString text;
         QString icon;
         QColor color;
-        QString action;
+        CardAction action;
     };
 
     struct Shelf {
@@ -113,7 +117,7 @@ public:
     // The pagination bar's buttons.
     Q_INVOKABLE void loadPage(int page);
     // A card's button (its action name and the card's row) and an attachment row of a card.
-    Q_INVOKABLE virtual void cardAction(const QString& action, int row) = 0;
+    Q_INVOKABLE virtual void cardAction(ShelfScreen::CardAction action, int row) = 0;
     Q_INVOKABLE virtual void attachmentTapped(int row, int attachmentIndex) = 0;
 
     // The search dialog's text: kept while the screen lives; each change searches at once.

@@ -29,9 +29,9 @@ ShelfScreen::Shelf trashShelf()
     shelf.cardIconColor = palette::error;
     shelf.attachmentsOpen = false;
     shelf.buttons = {{QStringLiteral("Geri Yükle"), QStringLiteral("restore"), palette::primary,
-                      QStringLiteral("restore")},
+                      ShelfScreen::CardAction::Restore},
                      {QStringLiteral("Kalıcı Sil"), QStringLiteral("delete_forever"), palette::error,
-                      QStringLiteral("permanent")}};
+                      ShelfScreen::CardAction::PermanentDelete}};
     shelf.dateLine = &TrashScreen::dateLine;
     return shelf;
 }
@@ -81,15 +81,22 @@ void TrashScreen::_permanentDelete(qint64 id)
                QStringLiteral("Not kalıcı olarak silinemedi"), "Error permanently deleting note:");
 }
 
-void TrashScreen::cardAction(const QString& action, int row)
+void TrashScreen::cardAction(CardAction action, int row)
 {
     const std::optional<qint64> id = notesModel()->idAt(row);
     if (!id)
         return;
-    if (action == QLatin1String("restore"))
-        _restoreNote(*id);
-    else if (action == QLatin1String("permanent"))
-        _showDeleteConfirmation(*id);
+    switch (action) {
+    case CardAction::Restore:
+        return _restoreNote(*id);
+    case CardAction::PermanentDelete:
+        return _showDeleteConfirmation(*id);
+    case CardAction::Unarchive:
+    case CardAction::Delete:
+    case CardAction::SetReminder:
+        // Not offered on this shelf.
+        return;
+    }
 }
 
 void TrashScreen::attachmentTapped(int, int)

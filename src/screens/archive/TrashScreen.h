@@ -23,6 +23,6 @@ public:
     // "Silindi: " and the day of deleted_at, or of updated_at when deleted_at is missing or null.
     static QString dateLine(const Json& note);
 
-    void cardAction(const QString& action, int row) override;
+    void cardAction(CardAction action, int row) override;
     void attachmentTapped(int row, int attachmentIndex) override;
 };

@@ -166,13 +166,13 @@ ColumnLayout {
         spacing: 8
         VTextButton {
             text: "Bekleyen Ödemeler"
-            onClicked: content.screen.requestClose("pending")
+            onClicked: content.screen.choose(PaymentDetailsDialog.PendingPayments)
         }
         VButton {
             text: "Tamam"
             fillColor: Theme.success
             implicitHeight: 44
-            onClicked: content.screen.requestClose("done")
+            onClicked: content.screen.choose(PaymentDetailsDialog.Done)
         }
     }
 }

@@ -15,8 +15,8 @@ ConfirmDialog* newPaymentErrorDialog(const QString& text);
 void openPaymentErrorDialog(Navigator& navigator, Screen* opener, const QString& text);
 
 // What to transfer where for a recorded payment: each value selectable, the ones the user must
-// type elsewhere with a copy button. Hands back "pending" for "Bekleyen Ödemeler" and "done" for
-// "Tamam".
+// type elsewhere with a copy button. Hands back Choice::PendingPayments for "Bekleyen Ödemeler" and
+// Choice::Done for "Tamam".
 class PaymentDetailsDialog : public Screen {
     Q_OBJECT
     QML_ELEMENT
@@ -30,8 +30,8 @@ class PaymentDetailsDialog : public Screen {
     Q_PROPERTY(QString instructions MEMBER m_instructions CONSTANT)
     Q_PROPERTY(QStringList notes MEMBER m_notes CONSTANT)
 public:
-    static inline const QString pendingChoice = QStringLiteral("pending");
-    static inline const QString doneChoice = QStringLiteral("done");
+    enum class Choice { PendingPayments, Done };
+    Q_ENUM(Choice)
 
     // The bank transfer's details as the service returned them.
     static PaymentDetailsDialog* forBankTransfer(const AppContext& context, const Json& details);
@@ -45,6 +45,11 @@ public:
     // Each value after its label, as shown.
     QStringList lines() const;
     QString address() const { return m_address; }
+    // A button of the dialog: closes it handing back the choice.
+    Q_INVOKABLE void choose(PaymentDetailsDialog::Choice choice)
+    {
+        requestClose(QVariant::fromValue(choice));
+    }
     // Puts the value of the field at `index` on the clipboard and says so.
     Q_INVOKABLE void _copy(int index);
     QString amountLine() const { return m_amountLine; }

@@ -283,9 +283,10 @@ void PaymentFormDialog::showDetails(PaymentDetailsDialog* details, const QString
 {
     // Not a success: the plan changes only once the transfer has been approved.
     m_context.navigator->showDialog(details, false, this, [this, pendingText](const QVariant& choice) {
-        if (choice.toString() == PaymentDetailsDialog::pendingChoice)
+        const auto chosen = closingChoice<PaymentDetailsDialog::Choice>(choice);
+        if (chosen == PaymentDetailsDialog::Choice::PendingPayments)
             _showPendingPayments();
-        else if (choice.toString() == PaymentDetailsDialog::doneChoice)
+        else if (chosen == PaymentDetailsDialog::Choice::Done)
             m_onPaymentPending(this, pendingText);
     });
 }

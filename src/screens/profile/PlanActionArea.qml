@@ -7,12 +7,12 @@ import Velmor
 ColumnLayout {
     id: area
     required property ProfileScreen screen
-    readonly property string action: screen.planAction
-    readonly property color boxColor: action === "pro" ? Theme.warning : action === "renew" ? Theme.error : Theme.violet
+    readonly property int action: screen.planAction
+    readonly property color boxColor: action === ProfileScreen.ProBox ? Theme.warning : action === ProfileScreen.RenewPremium ? Theme.error : Theme.violet
     spacing: 10
 
     Rectangle {
-        visible: area.action !== "upgrade"
+        visible: area.action !== ProfileScreen.Upgrade
         Layout.fillWidth: true
         implicitHeight: boxColumn.implicitHeight + 24
         radius: 12
@@ -27,13 +27,13 @@ ColumnLayout {
             RowLayout {
                 spacing: 8
                 Icon {
-                    name: area.action === "pro" ? "business" : area.action === "renew" ? "warning" : "star"
+                    name: area.action === ProfileScreen.ProBox ? "business" : area.action === ProfileScreen.RenewPremium ? "warning" : "star"
                     color: area.boxColor
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: area.action === "pro" ? "Pro İşletme planından faydalanıyorsunuz!"
-                        : area.action === "renew" ? "Premium süreniz dolmuş!"
+                    text: area.action === ProfileScreen.ProBox ? "Pro İşletme planından faydalanıyorsunuz!"
+                        : area.action === ProfileScreen.RenewPremium ? "Premium süreniz dolmuş!"
                         : "Premium özelliklerden faydalanıyorsunuz!"
                     color: Theme.text
                     font.pixelSize: 14
@@ -42,7 +42,7 @@ ColumnLayout {
                 }
             }
             Text {
-                visible: area.action !== "renew" && area.screen.remainingTime.length > 0
+                visible: area.action !== ProfileScreen.RenewPremium && area.screen.remainingTime.length > 0
                 text: area.screen.remainingTime
                 color: Qt.lighter(area.boxColor, 1.4)
                 font.pixelSize: 13
@@ -50,7 +50,7 @@ ColumnLayout {
         }
     }
     VButton {
-        visible: area.action === "renew"
+        visible: area.action === ProfileScreen.RenewPremium
         Layout.fillWidth: true
         text: "Plan Yenile"
         fillColor: Theme.violet
@@ -58,7 +58,7 @@ ColumnLayout {
     }
     Button {
         id: upgrade
-        visible: area.action === "upgrade"
+        visible: area.action === ProfileScreen.Upgrade
         Layout.fillWidth: true
         text: "Premium'a Yükselt"
         font.capitalization: Font.MixedCase

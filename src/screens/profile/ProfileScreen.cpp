@@ -194,19 +194,19 @@ QVariantList ProfileScreen::features() const
                                    plan::isPremiumPlan(profile(), Clock::now()))};
 }
 
-QString ProfileScreen::planAction() const
+ProfileScreen::PlanAction ProfileScreen::planAction() const
 {
     switch (plan::planAction(profile(), Clock::now())) {
     case plan::Action::ProBox:
-        return QStringLiteral("pro");
+        return PlanAction::ProBox;
     case plan::Action::RenewPremium:
-        return QStringLiteral("renew");
+        return PlanAction::RenewPremium;
     case plan::Action::PremiumBox:
-        return QStringLiteral("premium");
+        return PlanAction::PremiumBox;
     case plan::Action::Upgrade:
         break;
     }
-    return QStringLiteral("upgrade");
+    return PlanAction::Upgrade;
 }
 
 QString ProfileScreen::remainingTime() const

@@ -39,12 +39,16 @@ class ProfileScreen : public Screen {
     Q_PROPERTY(int storagePercent READ storagePercent NOTIFY profileChanged)
     Q_PROPERTY(QColor storageColor READ storageColor NOTIFY profileChanged)
     Q_PROPERTY(QVariantList features READ features NOTIFY profileChanged)
-    Q_PROPERTY(QString planAction READ planAction NOTIFY profileChanged)
+    Q_PROPERTY(PlanAction planAction READ planAction NOTIFY profileChanged)
     Q_PROPERTY(QString remainingTime READ remainingTime NOTIFY profileChanged)
     // Payments of the account that still wait for approval; the plan card names them.
     Q_PROPERTY(int pendingPaymentCount READ pendingPaymentCount NOTIFY pendingPaymentCountChanged)
     Q_PROPERTY(QString pendingPaymentsText READ pendingPaymentsText NOTIFY pendingPaymentCountChanged)
 public:
+    // The plan action area: a Pro box, a renewal, a Premium box or an upgrade.
+    enum class PlanAction { ProBox, RenewPremium, PremiumBox, Upgrade };
+    Q_ENUM(PlanAction)
+
     ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
                   QObject* parent = nullptr);
     QUrl qmlSource() const override;
@@ -74,8 +78,8 @@ public:
     QColor storageColor() const;
     // Text and enabled state of each feature chip, in order.
     QVariantList features() const;
-    // "pro", "renew", "premium" or "upgrade": which plan action area is drawn.
-    QString planAction() const;
+    // Which plan action area is drawn.
+    PlanAction planAction() const;
     QString remainingTime() const;
     int pendingPaymentCount() const { return m_pendingPaymentCount; }
     QString pendingPaymentsText() const;

@@ -26,6 +26,29 @@ const QByteArray notesWithFiles = R"({"success":true,"data":{"notes":[
                     {"file_name":"foto.png","file_size":2048,"mime_type":"image/png"},{"file_name":"c.txt"}]},
     {"id":2,"archived_at":"bozuk"}]}})";
 
+// The archive or the trash in the real window, its list answered with `notes`.
+struct ShelfWindow {
+    MyApp app;
+    FakeService service;
+    bool shown = false;
+
+    ShelfWindow(bool archive, const QByteArray& notes)
+    {
+        if (!app.start())
+            return;
+        app.http().addTrustedCertificates(FakeService::caFile());
+        ApiConfig::configure(service.origin());
+        service.on("GET", TestContext::api(archive ? "/notes/archive" : "/notes/trash"),
+                   FakeAnswer::json(200, notes));
+        Screen* screen = archive
+                             ? static_cast<Screen*>(new ArchiveScreen(app.context(), "PHPSESSID=x", "ayşe"))
+                             : new TrashScreen(app.context(), "PHPSESSID=x", "ayşe");
+        app.navigator().clearAndShow(screen);
+        shown = QTest::qWaitForWindowExposed(app.window());
+    }
+    ~ShelfWindow() { ApiConfig::configure(QStringLiteral("https://velmor.app")); }
+};
+
 } // namespace
 
 class TestArchiveQml : public QObject {
@@ -41,6 +64,8 @@ private slots:
     void screensDrawTheirCardsAndBars_data();
     void screensDrawTheirCardsAndBars();
     void emptyStatesAndDialogs();
+    void cardButtonsDoWhatTheySay_data();
+    void cardButtonsDoWhatTheySay();
 };
 
 void TestArchiveQml::screensDrawTheirCardsAndBars_data()
@@ -75,24 +100,15 @@ void TestArchiveQml::screensDrawTheirCardsAndBars()
     QFETCH(bool, archive);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, absent);
-    MyApp app;
-    QVERIFY(app.start());
-    FakeService service;
-    app.http().addTrustedCertificates(FakeService::caFile());
-    ApiConfig::configure(service.origin());
-    service.on("GET", TestContext::api(archive ? "/notes/archive" : "/notes/trash"),
-               FakeAnswer::json(200, notesWithFiles));
-    Screen* screen = archive ? static_cast<Screen*>(new ArchiveScreen(app.context(), "PHPSESSID=x", "ayşe"))
-                             : new TrashScreen(app.context(), "PHPSESSID=x", "ayşe");
-    app.navigator().clearAndShow(screen);
-    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    ShelfWindow w(archive, notesWithFiles);
+    QVERIFY(w.shown);
+    MyApp& app = w.app;
     for (const QString& text : texts)
         QTRY_VERIFY2(!qmlprobe::itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
     for (const QString& text : absent)
         QVERIFY2(qmlprobe::itemsWithText(app.window(), text).isEmpty(), qPrintable(text));
     if (const QString dir = qEnvironmentVariable("VELMOR_SCREENSHOT_DIR"); !dir.isEmpty())
         app.window()->grabWindow().save(dir + (archive ? "/archive.png" : "/trash.png"));
-    ApiConfig::configure(QStringLiteral("https://velmor.app"));
 }
 
 void TestArchiveQml::emptyStatesAndDialogs()
@@ -121,7 +137,7 @@ void TestArchiveQml::emptyStatesAndDialogs()
     auto* trash = qobject_cast<TrashScreen*>(app.navigator().top());
     QVERIFY(trash);
     QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Silindi: Bilinmiyor")).isEmpty());
-    trash->cardAction(QStringLiteral("permanent"), 0);
+    trash->cardAction(ShelfScreen::CardAction::PermanentDelete, 0);
     QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Kalıcı Silme")).isEmpty());
     QVERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Sil")).isEmpty());
     qobject_cast<ConfirmDialog*>(app.navigator().dialogs().first())->requestClose(false);
@@ -132,6 +148,44 @@ void TestArchiveQml::emptyStatesAndDialogs()
     trash->loadPage(2);
     QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Çöp kutusu boş")).isEmpty());
     ApiConfig::configure(QStringLiteral("https://velmor.app"));
+}
+
+void TestArchiveQml::cardButtonsDoWhatTheySay_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path"); // empty: the confirmation is asked first
+    QTest::newRow("Arşivden Çıkar") << true << "Arşivden Çıkar" << QByteArray("PUT")
+                                    << TestContext::api("/notes/4/unarchive");
+    QTest::newRow("Hatırlatıcı") << true << "Hatırlatıcı" << QByteArray("POST")
+                                 << TestContext::api("/notes/4/reminder");
+    QTest::newRow("Geri Yükle") << false << "Geri Yükle" << QByteArray("POST")
+                                << TestContext::api("/notes/4/restore");
+    QTest::newRow("Kalıcı Sil") << false << "Kalıcı Sil" << QByteArray() << QByteArray();
+}
+
+// A click on a card's button in the real window reaches the screen as the button's own action.
+void TestArchiveQml::cardButtonsDoWhatTheySay()
+{
+    QFETCH(bool, archive);
+    QFETCH(QString, label);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    ShelfWindow w(archive, R"({"success":true,"data":{"notes":[{"id":4,"title":"Not"}]}})");
+    QVERIFY(w.shown);
+    MyApp& app = w.app;
+    QList<QQuickItem*> found;
+    QTRY_VERIFY((found = qmlprobe::buttons(app.window(), label)).size() == 1 && found.first()->isEnabled());
+    QQuickItem* button = found.first();
+    QTest::mouseClick(app.window(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    if (path.isEmpty()) {
+        QTRY_VERIFY(!qmlprobe::itemsWithText(app.window(), QStringLiteral("Kalıcı Silme")).isEmpty());
+        qobject_cast<ConfirmDialog*>(app.navigator().dialogs().first())->requestClose(false);
+    } else {
+        QTRY_COMPARE(w.service.requestCount(method, path), 1);
+    }
 }
 
 } // namespace tst_archiveqml

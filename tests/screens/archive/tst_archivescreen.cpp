@@ -444,14 +444,15 @@ void TestArchiveScreen::cardTexts()
     }
     // Without an integer id the buttons do nothing.
     QCOMPARE(model->data(index, ShelfNoteModel::HasIdRole).toBool(), false);
-    f.screen->cardAction(kind == Kind::Archive ? QStringLiteral("unarchive") : QStringLiteral("restore"), 0);
+    f.screen->cardAction(
+        kind == Kind::Archive ? ShelfScreen::CardAction::Unarchive : ShelfScreen::CardAction::Restore, 0);
     QTest::qWait(100);
     QCOMPARE(f.t.service.requestCount(), 0);
 }
 
 void TestArchiveScreen::archiveChanges_data()
 {
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<ShelfScreen::CardAction>("action");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<FakeAnswer>("answer");
@@ -459,29 +460,30 @@ void TestArchiveScreen::archiveChanges_data()
     const FakeAnswer ok = FakeAnswer::json(200, R"({"success":true})");
     const QByteArray unarchive = TestContext::api("/notes/7/unarchive");
     const QByteArray remove = TestContext::api("/notes/7");
-    QTest::newRow("unarchived") << "unarchive" << QByteArray("PUT") << unarchive << ok
+    QTest::newRow("unarchived") << ShelfScreen::CardAction::Unarchive << QByteArray("PUT") << unarchive << ok
                                 << "Not arşivden çıkarıldı!";
-    QTest::newRow("moved to the trash")
-        << "delete" << QByteArray("DELETE") << remove << ok << "Not çöp kutusuna taşındı!";
+    QTest::newRow("moved to the trash") << ShelfScreen::CardAction::Delete << QByteArray("DELETE") << remove
+                                        << ok << "Not çöp kutusuna taşındı!";
     QTest::newRow("unarchive refused")
-        << "unarchive" << QByteArray("PUT") << unarchive
+        << ShelfScreen::CardAction::Unarchive << QByteArray("PUT") << unarchive
         << FakeAnswer::json(200, R"({"success":false,"message":"Olmaz"})") << "";
-    QTest::newRow("unarchive 404") << "unarchive" << QByteArray("PUT") << unarchive
+    QTest::newRow("unarchive 404") << ShelfScreen::CardAction::Unarchive << QByteArray("PUT") << unarchive
                                    << FakeAnswer::json(404, R"({"success":true})") << "";
     QTest::newRow("delete, success as text")
-        << "delete" << QByteArray("DELETE") << remove << FakeAnswer::json(200, R"({"success":"true"})") << "";
-    QTest::newRow("delete unreadable")
-        << "delete" << QByteArray("DELETE") << remove << FakeAnswer::text(200, "<html>", "text/html") << "";
-    QTest::newRow("delete dropped") << "delete" << QByteArray("DELETE") << remove << FakeAnswer::dropped()
-                                    << "Not çöp kutusuna taşınamadı: *";
+        << ShelfScreen::CardAction::Delete << QByteArray("DELETE") << remove
+        << FakeAnswer::json(200, R"({"success":"true"})") << "";
+    QTest::newRow("delete unreadable") << ShelfScreen::CardAction::Delete << QByteArray("DELETE") << remove
+                                       << FakeAnswer::text(200, "<html>", "text/html") << "";
+    QTest::newRow("delete dropped") << ShelfScreen::CardAction::Delete << QByteArray("DELETE") << remove
+                                    << FakeAnswer::dropped() << "Not çöp kutusuna taşınamadı: *";
     QTest::newRow("unarchive, service silent past the limit")
-        << "unarchive" << QByteArray("PUT") << unarchive << FakeAnswer::never()
+        << ShelfScreen::CardAction::Unarchive << QByteArray("PUT") << unarchive << FakeAnswer::never()
         << "Not arşivden çıkarılamadı: Sunucu 1 saniye içinde *";
 }
 
 void TestArchiveScreen::archiveChanges()
 {
-    QFETCH(QString, action);
+    QFETCH(ShelfScreen::CardAction, action);
     QFETCH(QByteArray, method);
     QFETCH(QByteArray, path);
     QFETCH(FakeAnswer, answer);
@@ -518,7 +520,7 @@ void TestArchiveScreen::reminderOutcomes()
     Fixture f(Kind::Archive);
     const QByteArray path = TestContext::api("/notes/7/reminder");
     f.t.service.on("POST", path, answer);
-    f.screen->cardAction(QStringLiteral("reminder"), 0);
+    f.screen->cardAction(ShelfScreen::CardAction::SetReminder, 0);
     QTRY_VERIFY(f.t.service.requestCount() >= 1);
     const RecordedRequest sent = f.t.service.requests().first();
     QCOMPARE(sent.method, QByteArray("POST"));

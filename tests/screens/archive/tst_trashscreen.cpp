@@ -85,7 +85,7 @@ void TestTrashScreen::permanentDeleteAsksFirst()
     Fixture f(Kind::Trash);
     f.t.service.on("DELETE", TestContext::api("/notes/8/permanent"),
                    FakeAnswer::json(200, R"({"success":true})"));
-    f.screen->cardAction(QStringLiteral("permanent"), 1);
+    f.screen->cardAction(ShelfScreen::CardAction::PermanentDelete, 1);
     auto* dialog = qobject_cast<ConfirmDialog*>(f.t.navigator.dialogs().value(0));
     QVERIFY(dialog);
     QCOMPARE(dialog->title(), QStringLiteral("Kalıcı Silme"));

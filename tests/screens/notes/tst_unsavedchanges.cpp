@@ -73,7 +73,7 @@ void answer(ConfirmDialog* dialog, Choice choice)
     if (choice == Choice::Save)
         dialog->requestClose(true);
     else if (choice == Choice::LeaveWithoutSaving)
-        dialog->requestClose(ConfirmDialog::otherChoice);
+        dialog->choose(ConfirmDialog::Choice::Other);
     else
         dialog->requestClose(false);
 }

@@ -413,7 +413,7 @@ void TestPayments::transferDetailsLeadOn()
     QVERIFY(!f.dialog->isProcessing());
     // "Tamam" reports no payment made: the request waits for approval, and the user is back where
     // the plan selection was opened from.
-    details->requestClose(PaymentDetailsDialog::doneChoice);
+    details->choose(PaymentDetailsDialog::Choice::Done);
     QVERIFY(f.t.navigator.dialogs().isEmpty());
     QCOMPARE(classNames(f.t.navigator.screens()), QStringList{"Opener"});
     QCOMPARE(f.t.messageTexts(),
@@ -471,7 +471,7 @@ void TestPayments::transferAfterRegistrationEndsAtTheLogin()
     QVERIFY(f.plans->canGoBack());
     QCOMPARE(backChanged.size(), 1);
     if (viaPendingList) {
-        f.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::pendingChoice);
+        f.topDialog<PaymentDetailsDialog>()->choose(PaymentDetailsDialog::Choice::PendingPayments);
         f.t.navigator.dismissDialog(f.topDialog<PendingPaymentsDialog>());
         f.dialog->requestClose();
         QCOMPARE(f.t.navigator.top(), f.plans);
@@ -480,7 +480,7 @@ void TestPayments::transferAfterRegistrationEndsAtTheLogin()
         f.plans->_close();
         QVERIFY(f.t.messageTexts().isEmpty());
     } else {
-        f.topDialog<PaymentDetailsDialog>()->requestClose(PaymentDetailsDialog::doneChoice);
+        f.topDialog<PaymentDetailsDialog>()->choose(PaymentDetailsDialog::Choice::Done);
         const QStringList texts = f.t.messageTexts();
         QCOMPARE(texts.size(), 1);
         QVERIFY(texts.first().contains(QStringLiteral("onay bekliyor")));
@@ -501,7 +501,7 @@ void TestPayments::transferDetailsOpenThePendingList()
     QCOMPARE(details->lines().first(), QStringLiteral("IBAN: -"));
     QCOMPARE(details->amountLine(), QStringLiteral("Tutar: ₺49.9"));
     QCOMPARE(details->instructions(), QStringLiteral("Lütfen açıklama kısmına kullanıcı adınızı yazınız."));
-    details->requestClose(PaymentDetailsDialog::pendingChoice);
+    details->choose(PaymentDetailsDialog::Choice::PendingPayments);
     QCOMPARE(classNames(f.t.navigator.dialogs()),
              QStringList({"PaymentFormDialog", "PendingPaymentsDialog"}));
     QVERIFY(f.t.navigator.isDismissible(f.topDialog<PendingPaymentsDialog>()));
@@ -572,7 +572,7 @@ void TestPayments::bitcoinIsRecordedAsPendingAndNeverReportedPaid()
     QCOMPARE(details->lines(), QStringList({"Ödeme No: PAY-9", "Bitcoin Adresi: " + testBitcoinAddress}));
     QCOMPARE(details->amountLine(), QStringLiteral("Tutar: ₺49.99"));
     QVERIFY(details->notes().join(' ').contains(QStringLiteral("transfer onaylandığında")));
-    details->requestClose(PaymentDetailsDialog::doneChoice);
+    details->choose(PaymentDetailsDialog::Choice::Done);
     // Nothing is confirmed: the user is told that it waits, back where the plans were opened from.
     QVERIFY(f.t.navigator.dialogs().isEmpty());
     QCOMPARE(classNames(f.t.navigator.screens()), QStringList({"Opener"}));

@@ -43,6 +43,8 @@ private slots:
     void accountScreensDraw();
     void planAndPaymentViewsDraw();
     void signedInPaymentFormNamesTheRunningPlan();
+    void transferDetailsButtonsHandBackTheirChoice_data();
+    void transferDetailsButtonsHandBackTheirChoice();
 };
 
 void TestPlansQml::accountScreensDraw()
@@ -197,6 +199,43 @@ void TestPlansQml::signedInPaymentFormNamesTheRunningPlan()
     QTRY_VERIFY(qobject_cast<PaymentStatusDialog*>(app.navigator().dialogs().last()));
     QTRY_COMPARE(qmlprobe::itemsWithText(app.window(), notNeeded).size(), 2);
     qmlprobe::screenshot(app.window(), QStringLiteral("payment-status-running-plan"));
+}
+
+void TestPlansQml::transferDetailsButtonsHandBackTheirChoice_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<PaymentDetailsDialog::Choice>("choice");
+    QTest::newRow("Bekleyen Ödemeler")
+        << "Bekleyen Ödemeler" << PaymentDetailsDialog::Choice::PendingPayments;
+    QTest::newRow("Tamam") << "Tamam" << PaymentDetailsDialog::Choice::Done;
+}
+
+// A click on a button of the transfer's details in the real window closes it with that button's choice.
+void TestPlansQml::transferDetailsButtonsHandBackTheirChoice()
+{
+    QFETCH(QString, label);
+    QFETCH(PaymentDetailsDialog::Choice, choice);
+    MyApp app;
+    QVERIFY(app.start());
+    // The whole dialog in view, so that its buttons can be clicked.
+    app.window()->resize(1920, 1080);
+    QVERIFY(QTest::qWaitForWindowExposed(app.window()));
+    std::optional<PaymentDetailsDialog::Choice> chosen;
+    int closed = 0;
+    app.navigator().showDialog(PaymentDetailsDialog::forBankTransfer(
+                                   app.context(), json::parse(QStringLiteral(R"({"payment_id":"PAY-77"})"))),
+                               false, app.navigator().top(), [&](const QVariant& value) {
+                                   chosen = closingChoice<PaymentDetailsDialog::Choice>(value);
+                                   ++closed;
+                               });
+    QList<QQuickItem*> found;
+    QTRY_VERIFY((found = qmlprobe::buttons(app.window(), label)).size() == 1);
+    QQuickItem* button = found.first();
+    QTest::mouseClick(app.window(), Qt::LeftButton, Qt::NoModifier,
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_COMPARE(closed, 1);
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, choice);
 }
 
 } // namespace tst_plansqml

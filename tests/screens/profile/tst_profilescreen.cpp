@@ -116,7 +116,7 @@ void TestProfileScreen::loadShowsTheWholeProfile()
     QVERIFY(f.profile->storageUnlimited());
     QCOMPARE(f.profile->storageText(), QStringLiteral("12.5 MB / Sınırsız"));
     QCOMPARE(f.features(), QStringList({"Sınırsız not-", "Sınırsız MB+", "Dosya ekleme+", "Etiketleme+"}));
-    QCOMPARE(f.profile->planAction(), QStringLiteral("premium"));
+    QCOMPARE(f.profile->planAction(), ProfileScreen::PlanAction::PremiumBox);
     QCOMPARE(f.profile->remainingTime(), QStringLiteral("3 gün kaldı"));
     QVERIFY(f.t.messageTexts().isEmpty());
 }
@@ -183,45 +183,51 @@ void TestProfileScreen::everyFailedLoadLeavesIdentityAndOptions()
 void TestProfileScreen::partialProfileDrawsWithDefaults_data()
 {
     QTest::addColumn<QByteArray>("data");
-    QTest::addColumn<QStringList>("shown"); // name, e-mail, plan, badge, notes, storage, action
+    QTest::addColumn<QStringList>("shown"); // name, e-mail, plan, badge, notes, storage
+    QTest::addColumn<ProfileScreen::PlanAction>("action");
     QTest::newRow("empty data") << QByteArray("{}")
                                 << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
-                                               "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+                                               "0 / 50", "0.0 MB / 50 MB"}
+                                << ProfileScreen::PlanAction::Upgrade;
     QTest::newRow("wrong kinds") << QByteArray(
                                         R"({"user":5,"plan":{"name":7,"features":"tags","max_notes":"9",
         "storage_used_mb":"3"},"statistics":[],"subscription":"x"})")
                                  << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
-                                                "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+                                                "0 / 50", "0.0 MB / 50 MB"}
+                                 << ProfileScreen::PlanAction::Upgrade;
     QTest::newRow("nulls") << QByteArray(
                                   R"({"user":{"username":null,"email":null},"plan":null,"statistics":null})")
                            << QStringList{"ayse",   "E-posta bilgisi yok", "Ücretsiz Plan", "Ücretsiz",
-                                          "0 / 50", "0.0 MB / 50 MB",      "upgrade"};
+                                          "0 / 50", "0.0 MB / 50 MB"}
+                           << ProfileScreen::PlanAction::Upgrade;
     QTest::newRow("free in capitals, zero quota")
         << QByteArray(
                R"({"plan":{"name":"FREE","max_storage_mb":0,"storage_used_mb":3},"statistics":{"total_notes":12}})")
-        << QStringList{"ayse",    "E-posta bilgisi yok", "FREE",   "Ücretsiz",
-                       "12 / 50", "3.0 MB / 0 MB",       "upgrade"};
+        << QStringList{"ayse", "E-posta bilgisi yok", "FREE", "Ücretsiz", "12 / 50", "3.0 MB / 0 MB"}
+        << ProfileScreen::PlanAction::Upgrade;
     QTest::newRow("pro without a user")
         << QByteArray(R"({"plan":{"name":"Pro İşletme","features":["unlimited_notes"]}})")
         << QStringList{"ayse",         "E-posta bilgisi yok", "Pro İşletme", "Pro İşletme Üye",
-                       "Sınırsız not", "0.0 MB / 50 MB",      "pro"};
+                       "Sınırsız not", "0.0 MB / 50 MB"}
+        << ProfileScreen::PlanAction::ProBox;
     QTest::newRow("expired premium")
         << QByteArray(
                R"({"user":{"username":"b","subscription_end_date":"2026-03-01T00:00:00Z"},"plan":{"name":"Premium"}})")
-        << QStringList{"b",      "E-posta bilgisi yok", "Premium", "Premium Üye",
-                       "0 / 50", "0.0 MB / 50 MB",      "renew"};
+        << QStringList{"b", "E-posta bilgisi yok", "Premium", "Premium Üye", "0 / 50", "0.0 MB / 50 MB"}
+        << ProfileScreen::PlanAction::RenewPremium;
 }
 
 void TestProfileScreen::partialProfileDrawsWithDefaults()
 {
     QFETCH(QByteArray, data);
     QFETCH(QStringList, shown);
+    QFETCH(ProfileScreen::PlanAction, action);
     Fixture f(FakeAnswer::json(200, R"({"success":true,"data":)" + data + "}"));
     QVERIFY(f.profile->hasProfile());
     QCOMPARE(QStringList({f.profile->displayName(), f.profile->email(), f.profile->planName(),
-                          f.profile->badgeText(), f.profile->notesText(), f.profile->storageText(),
-                          f.profile->planAction()}),
+                          f.profile->badgeText(), f.profile->notesText(), f.profile->storageText()}),
              shown);
+    QCOMPARE(f.profile->planAction(), action);
     QCOMPARE(f.profile->statistics().size(), 5);
     QCOMPARE(f.profile->features().size(), 4);
 }
