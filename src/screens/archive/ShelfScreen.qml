@@ -72,14 +72,6 @@ Page {
             onCleared: root.screen.clearSearch()
         }
 
-        LoadFailedBar {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: list.width
-            Layout.topMargin: 16
-            visible: list.count > 0 && failure.failed
-            failure: root.screen.loadFailure
-        }
-
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -110,15 +110,6 @@ Page {
             onCleared: kind => root.screen._clearFilter(kind)
         }
 
-        LoadFailedBar {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: list.width
-            Layout.rightMargin: list.reservedWidth
-            Layout.topMargin: 16
-            visible: list.count > 0 && failure.failed
-            failure: root.screen.loadFailure
-        }
-
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -90,19 +90,9 @@ Page {
         }
     }
 
-    LoadFailedBar {
-        id: failedBar
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.topMargin: 16
-        width: list.width
-        visible: list.count > 0 && failure.failed
-        failure: root.screen.loadFailure
-    }
-
     ListView {
         id: list
-        anchors.top: failedBar.visible ? failedBar.bottom : parent.top
+        anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.margins: 16
