@@ -4,23 +4,28 @@
 
 #include <QPointer>
 
-LoadFailure::LoadFailure(MessageLine* messages, QObject* parent) : QObject(parent), m_messages(messages) {}
-
-void LoadFailure::report(const QString& text, std::function<void()> retry, const QColor& color)
+LoadFailure::LoadFailure(MessageLine* messages, std::function<void()> load, QObject* parent)
+    : QObject(parent), m_messages(messages), m_load(std::move(load))
 {
+}
+
+void LoadFailure::report(const QString& text, const QColor& color)
+{
+    m_failed = true;
     m_text = text;
-    m_retry = retry;
     emit changed();
     Message message;
     message.text = text;
     message.color = color;
-    message.actionText = retryText();
-    // The message outlives the screen: its action does nothing once the screen has gone, and runs
-    // the load of the moment, not a copy of the failed one.
-    message.action = [self = QPointer(this)] {
-        if (self)
-            self->retry();
-    };
+    if (m_load) {
+        message.actionText = retryText();
+        // The message outlives the screen: its action asks this state, so it does nothing once the
+        // screen has gone or the failure has cleared.
+        message.action = [self = QPointer(this)] {
+            if (self)
+                self->retry();
+        };
+    }
     message.key = messageKey();
     m_messages->show(std::move(message));
 }
@@ -32,17 +37,16 @@ QString LoadFailure::messageKey() const
 
 void LoadFailure::clear()
 {
-    if (!m_retry && m_text.isEmpty())
+    if (!m_failed)
         return;
+    m_failed = false;
     m_text.clear();
-    m_retry = nullptr;
     m_messages->withdraw(messageKey());
     emit changed();
 }
 
 void LoadFailure::retry()
 {
-    // A copy: the load it starts may report or clear at once.
-    if (const std::function<void()> again = m_retry)
-        again();
+    if (retryOffered())
+        m_load();
 }

@@ -9,31 +9,34 @@
 
 class MessageLine;
 
-// The latest failed load of a screen: what the user was told, and "Tekrar Dene", which runs the
-// screen's current load again (the page and filters it shows now, not those of the failed one). The
-// message line offers it as the message's action, and the screen's empty list can offer it as a
-// button. A successful load clears it and takes its message back.
+// The state of a screen's latest load when it failed: what the user was told, and whether
+// "Tekrar Dene" is offered. "Tekrar Dene" runs the screen's load as it stands now (the page and
+// filters it shows now, not those of the failed one). The view shows the state in place, and the
+// message line tells it too, its action going through this state. A successful load clears it,
+// and its message goes with it.
 class LoadFailure : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by its screen")
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY changed)
     Q_PROPERTY(QString retryText READ retryText CONSTANT)
 public:
-    LoadFailure(MessageLine* messages, QObject* parent);
+    // `load` is the screen's own load, run by "Tekrar Dene"; without one no retry is offered.
+    LoadFailure(MessageLine* messages, std::function<void()> load, QObject* parent);
 
-    bool failed() const { return bool(m_retry); }
+    bool failed() const { return m_failed; }
     QString text() const { return m_text; }
+    bool retryOffered() const { return m_failed && bool(m_load); }
     static QString retryText() { return QStringLiteral("Tekrar Dene"); }
 
-    // Shows `text` in the message line with "Tekrar Dene" running `retry` (while this object
-    // lives and has not been cleared), and keeps both. A failure still waiting in the line is
-    // replaced, not queued again.
-    void report(const QString& text, std::function<void()> retry, const QColor& color = {});
+    // The load failed: keeps `text` and shows it in the message line. A failure still waiting in
+    // the line is replaced, not queued again.
+    void report(const QString& text, const QColor& color = {});
     // A load succeeded: the failure and its message go.
     void clear();
-    // Repeats the latest failed load.
+    // Runs the screen's load again, while a failure stands.
     Q_INVOKABLE void retry();
 
 signals:
@@ -43,6 +46,7 @@ private:
     QString messageKey() const;
 
     MessageLine* m_messages;
+    const std::function<void()> m_load;
+    bool m_failed = false;
     QString m_text;
-    std::function<void()> m_retry;
 };

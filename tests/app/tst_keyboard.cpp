@@ -187,6 +187,8 @@ private slots:
     void screenOpensInItsFirstField();
     void tabToACardOutOfViewScrollsToIt_data();
     void tabToACardOutOfViewScrollsToIt();
+    void shiftTabWalksTheCardsBackInReadingOrder_data();
+    void shiftTabWalksTheCardsBackInReadingOrder();
 };
 
 void TestKeyboard::shortcutReachesItsOperation_data()
@@ -362,6 +364,48 @@ QString focusedName(QQuickWindow* window)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
+void addCardGridSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1099x800, one column") << QSize(1099, 800) << 1;
+    QTest::newRow("1280x800, two columns") << QSize(1280, 800) << 2;
+    QTest::newRow("1920x1080, two columns") << QSize(1920, 1080) << 2;
+}
+
+// A creation day of its own for each card, so that each card has a name of its own.
+std::string creationDay(int card)
+{
+    if (card <= 20)
+        return "2026-01-" + std::to_string(10 + card);
+    const int month = 2 + (card - 21) / 28;
+    const int day = 1 + (card - 21) % 28;
+    return "2026-0" + std::to_string(month) + (day < 10 ? "-0" : "-") + std::to_string(day);
+}
+
+// The notes home at `size` with a page of `count` cards, longer than the view; its card grid.
+QQuickItem* showLongHome(Window& w, QSize size, int count = 20)
+{
+    Json notes = Json::array();
+    for (int i = 1; i <= count; ++i)
+        notes.push_back(Json{{"id", i},
+                             {"content", "<p>Bir not</p>"},
+                             {"tags", Json::array({"iş"})},
+                             {"created_at", creationDay(i) + " 09:05:00"}});
+    const Json page{{"success", true}, {"data", Json{{"notes", notes}}}};
+    w.service.on("GET", TestContext::api("/notes"),
+                 FakeAnswer::json(200, QByteArray::fromStdString(page.dump())));
+    w.app.window()->resize(size);
+    Screen* home = w.show(routes::home);
+    QQuickItem* list = nullptr;
+    const auto shown = [&] {
+        return isDrawn(w.app.window()->contentItem(), home) &&
+               (list = qmlprobe::itemNamed(w.app.window()->contentItem(), QStringLiteral("content"))) &&
+               list->property("cardCount").toInt() == count && list->height() > 0;
+    };
+    return QTest::qWaitFor(shown) ? list : nullptr;
+}
+
 } // namespace
 
 void TestKeyboard::screenOpensInItsFirstField_data()
@@ -409,33 +453,16 @@ void TestKeyboard::screenOpensInItsFirstField()
 // into it when it takes the focus.
 void TestKeyboard::tabToACardOutOfViewScrollsToIt_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("columns");
-    QTest::newRow("1099x800, one column") << QSize(1099, 800) << 1;
-    QTest::newRow("1280x800, two columns") << QSize(1280, 800) << 2;
-    QTest::newRow("1920x1080, two columns") << QSize(1920, 1080) << 2;
+    addCardGridSizes();
 }
 
 void TestKeyboard::tabToACardOutOfViewScrollsToIt()
 {
     QFETCH(QSize, size);
     QFETCH(int, columns);
-    Json notes = Json::array();
-    for (int i = 1; i <= 20; ++i)
-        notes.push_back(Json{{"id", i},
-                             {"content", "<p>Bir not</p>"},
-                             {"tags", Json::array({"iş"})},
-                             {"created_at", "2026-01-" + std::to_string(10 + i) + " 09:05:00"}});
-    const Json page{{"success", true}, {"data", Json{{"notes", notes}}}};
     Window w;
-    w.service.on("GET", TestContext::api("/notes"),
-                 FakeAnswer::json(200, QByteArray::fromStdString(page.dump())));
-    w.app.window()->resize(size);
-    Screen* home = w.show(routes::home);
-    QTRY_VERIFY(isDrawn(w.app.window()->contentItem(), home));
-    QQuickItem* list = nullptr;
-    QTRY_VERIFY((list = qmlprobe::itemNamed(w.app.window()->contentItem(), QStringLiteral("content"))) &&
-                list->property("cardCount").toInt() == 20 && list->height() > 0);
+    QQuickItem* list = showLongHome(w, size);
+    QVERIFY(list);
     QCOMPARE(list->property("columns").toInt(), columns);
     w.app.window()->grabWindow();
     const QRectF view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
@@ -456,6 +483,38 @@ void TestKeyboard::tabToACardOutOfViewScrollsToIt()
     }
     QCOMPARE(reached.size(), 20);
     QVERIFY(scrolled);
+}
+
+// Shift+Tab from the last card of a long page walks back through every card in the reverse of Tab's
+// order, though the rows at the top were let go on the way down and made again on the way back.
+void TestKeyboard::shiftTabWalksTheCardsBackInReadingOrder_data()
+{
+    addCardGridSizes();
+}
+
+void TestKeyboard::shiftTabWalksTheCardsBackInReadingOrder()
+{
+    QFETCH(QSize, size);
+    Window w;
+    const int count = 100;
+    QVERIFY(showLongHome(w, size, count));
+    w.app.window()->grabWindow();
+    // The cards in the order that the key reaches them first.
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, QStringList reached) {
+        for (int i = 0; i < 10 * count && reached.size() < count; ++i) {
+            QTest::keyClick(w.app.window(), Qt::Key_Tab, modifiers);
+            const QString name = focusedName(w.app.window());
+            if (name.startsWith(QStringLiteral("Notu aç")) && !reached.contains(name))
+                reached.append(name);
+        }
+        return reached;
+    };
+    const QStringList forward = walk(Qt::NoModifier, {});
+    QCOMPARE(forward.size(), count);
+    QCOMPARE(focusedName(w.app.window()), forward.last());
+    QStringList backward = walk(Qt::ShiftModifier, {forward.last()});
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
 }
 
 } // namespace tst_keyboard

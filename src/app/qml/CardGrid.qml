@@ -25,42 +25,75 @@ ListView {
     leftMargin: shadowRoom
     rightMargin: shadowRoom
     clip: true
-    // Every row of a page is made at once: Tab reaches each card in reading order, wherever the
-    // view stands, and scrolling creates nothing.
-    cacheBuffer: 20000
+    // Rows are made as they come near the view and let go far from it, so that a long page costs
+    // what shows and its surroundings, not all of its cards. A row just past either edge is made
+    // with the scroll that brings it there (not later in the background): Tab and Shift+Tab find
+    // the next row's cards even when the focus moves faster than the background work. The cache
+    // keeps three screenfuls each way, a laptop's whole page: the software renderer makes a row
+    // within a frame, which a scroll up and down the page should not pay again and again.
+    property real tallestRow: 0
+    displayMarginBeginning: tallestRow + spacing
+    displayMarginEnd: tallestRow + spacing
+    cacheBuffer: Math.max(0, 3 * height)
     ScrollBar.vertical: ScrollBar {}
 
-    delegate: Row {
+    delegate: Item {
         id: cardRow
         required property int index
         property real tallest: 0
-        spacing: PlatformHelper.cardSpacing
+        width: cells.implicitWidth
+        height: tallest
+        // The software renderer paints every card in view anew at each step of a scroll; as a
+        // layer, a row is painted once (and again only when it changes) and then merely copied.
+        // The layer takes in the cards' shadows past the row's sides and foot. Other renderers
+        // draw the cards themselves fast enough.
+        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
+        layer.sourceRect: Qt.rect(-grid.shadowRoom, 0, width + 2 * grid.shadowRoom, height + grid.spacing)
 
         function measure() {
             let height = 0
-            for (let i = 0; i < cells.count; ++i) {
-                const cell = cells.itemAt(i)
+            for (let i = 0; i < cellRepeater.count; ++i) {
+                const cell = cellRepeater.itemAt(i)
                 if (cell)
                     height = Math.max(height, cell.implicitHeight)
             }
             tallest = height
+            grid.tallestRow = Math.max(grid.tallestRow, height)
         }
 
-        Repeater {
+        // Made after its neighbours when the view scrolls back up; Tab still walks it before them.
+        Component.onCompleted: ReadingOrder.place(cardRow, index)
+
+        // The software layer of Qt 6.4 has no alpha channel: what the cards leave free would turn
+        // black, so the layer holds the screen's own background under them.
+        Rectangle {
+            visible: cardRow.layer.enabled
+            x: -grid.shadowRoom
+            width: cardRow.width + 2 * grid.shadowRoom
+            height: cardRow.height + grid.spacing
+            color: Theme.screenBackground
+        }
+
+        Row {
             id: cells
-            model: ModelSlice {
-                source: grid.cards
-                first: cardRow.index * grid.columns
-                length: grid.columns
+            spacing: PlatformHelper.cardSpacing
+
+            Repeater {
+                id: cellRepeater
+                model: ModelSlice {
+                    source: grid.cards
+                    first: cardRow.index * grid.columns
+                    length: grid.columns
+                }
+                delegate: grid.cardDelegate
+                onItemAdded: (index, item) => {
+                    item.width = Qt.binding(() => grid.cardWidth)
+                    item.height = Qt.binding(() => cardRow.tallest)
+                    item.implicitHeightChanged.connect(cardRow.measure)
+                    cardRow.measure()
+                }
+                onItemRemoved: cardRow.measure()
             }
-            delegate: grid.cardDelegate
-            onItemAdded: (index, item) => {
-                item.width = Qt.binding(() => grid.cardWidth)
-                item.height = Qt.binding(() => cardRow.tallest)
-                item.implicitHeightChanged.connect(cardRow.measure)
-                cardRow.measure()
-            }
-            onItemRemoved: cardRow.measure()
         }
     }
 

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Velmor
 
 // In the place of a list that is empty because its load failed: what went wrong, and "Tekrar Dene",
-// which repeats that load. Never the list's own "nothing here yet" text: nothing is known of it.
+// which runs the screen's load again. Never the list's own "nothing here yet" text: nothing is known
+// of it. It goes when the failure clears.
 ColumnLayout {
     id: failedState
     required property LoadFailure failure
@@ -31,6 +32,7 @@ ColumnLayout {
     IconTextButton {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
+        visible: failedState.failure.retryOffered
         iconName: "refresh"
         text: failedState.failure.retryText
         onClicked: failedState.failure.retry()

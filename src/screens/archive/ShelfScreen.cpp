@@ -16,7 +16,7 @@ ShelfScreen::ShelfScreen(const AppContext& context, QString sessionCookie, QStri
                          QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
       m_username(std::move(username)), m_shelf(std::move(shelf)), m_model(m_shelf.dateLine, this),
-      m_loadFailure(context.messages, this)
+      m_loadFailure(context.messages, [this] { fetchList(m_latestRequest); }, this)
 {
 }
 
@@ -78,6 +78,7 @@ void ShelfScreen::search(const QString& query)
 void ShelfScreen::fetchList(const ListRequest& request)
 {
     const quint64 serial = ++m_latestList;
+    m_latestRequest = request;
     setLoading(true);
     m_context.http->send(api::request("GET", request.url, ApiConfig::getHeaders(m_sessionCookie)), this,
                          [this, serial, request](const HttpResponse& response) {
@@ -114,8 +115,7 @@ void ShelfScreen::applyList(const HttpResponse& response, const ListRequest& req
     // Whatever fails, the list and its page numbers stay as the user last saw them.
     const auto failed = [this, &request](const QString& reason) {
         m_loadFailure.report(reason.isEmpty() ? request.failureText
-                                              : request.failureText + QStringLiteral(": ") + reason,
-                             [this, request] { fetchList(request); });
+                                              : request.failureText + QStringLiteral(": ") + reason);
     };
     if (response.failed() || response.status != 200) {
         qCDebug(lcArchive).noquote() << request.errorPrefix << api::failureReason(response);

@@ -170,6 +170,8 @@ private:
     // Page loads and searches overlap freely; only the answer to the latest one may change the
     // list, so that a late answer to an older search text never replaces a newer one's.
     quint64 m_latestList = 0;
+    // The latest page load or search asked for: what "Tekrar Dene" asks for again.
+    ListRequest m_latestRequest;
     TransferProgress m_download{this};
     LoadFailure m_loadFailure;
 };

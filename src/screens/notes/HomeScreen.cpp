@@ -17,7 +17,7 @@
 HomeScreen::HomeScreen(const AppContext& context, QString sessionCookie, QString username, QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
       m_username(std::move(username)), m_visible(this), m_welcomeTimer(new QTimer(this)),
-      m_loadFailure(context.messages, this)
+      m_loadFailure(context.messages, [this] { _loadNotes(m_requestedPage); }, this)
 {
     m_welcomeTimer->setSingleShot(true);
     connect(m_welcomeTimer, &QTimer::timeout, this, [this] {
@@ -139,11 +139,7 @@ void HomeScreen::onNotesAnswer(const HttpResponse& response)
 {
     // Whatever fails, the list stays as the user last saw it: nothing stands in for the account's
     // notes.
-    // "Tekrar Dene" asks again for the page last asked for, with the filters the chips show then.
-    const auto failed = [this](const QString& text) {
-        m_loadFailure.report(
-            text, [this] { _loadNotes(m_requestedPage); }, palette::primary);
-    };
+    const auto failed = [this](const QString& text) { m_loadFailure.report(text, palette::primary); };
     if (response.failed() || response.status != 200) {
         qCDebug(lcNotes).noquote() << "Error loading notes:" << api::failureReason(response);
         return failed(QStringLiteral("Notlar yüklenemedi: ") + api::failureReason(response));

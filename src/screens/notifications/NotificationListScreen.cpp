@@ -14,7 +14,7 @@
 NotificationListScreen::NotificationListScreen(const AppContext& context, QString sessionCookie,
                                                QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)), m_notifications(this),
-      m_loadFailure(context.messages, this)
+      m_loadFailure(context.messages, [this] { _loadNotifications(); }, this)
 {
     connect(&m_notifications, &NotificationListModel::recordsChanged, this,
             &NotificationListScreen::unreadCountChanged);
@@ -122,7 +122,7 @@ void NotificationListScreen::loadFailed(const QString& reason)
     QString text = QStringLiteral("Bildirimler yüklenemedi");
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
-    m_loadFailure.report(text, [this] { _loadNotifications(); });
+    m_loadFailure.report(text);
 }
 
 void NotificationListScreen::sendReadMark(const QString& path, std::function<void(const HttpResponse&)> done)

@@ -15,7 +15,8 @@
 ProfileScreen::ProfileScreen(const AppContext& context, QString sessionCookie, QString username,
                              QObject* parent)
     : Screen(parent), m_context(context), m_sessionCookie(std::move(sessionCookie)),
-      m_username(std::move(username)), m_loadFailure(context.messages, this)
+      m_username(std::move(username)),
+      m_loadFailure(context.messages, [this] { _loadProfile(); }, this)
 {
 }
 
@@ -62,8 +63,7 @@ void ProfileScreen::_loadProfile()
                              // answer the user is told, since the screen shows no more than the name.
                              if (response.failed())
                                  m_loadFailure.report(QStringLiteral("Profil yüklenemedi: ") +
-                                                          response.transportError,
-                                                      [this] { _loadProfile(); });
+                                                      response.transportError);
                              try {
                                  if (std::optional<Json> data = readProfile(response)) {
                                      m_profileData = std::make_shared<const Json>(std::move(*data));

@@ -36,6 +36,7 @@ private slots:
     void searchKeepsItsTextAndPageOneEndsIt_data();
     void searchKeepsItsTextAndPageOneEndsIt();
     void failedSearchKeepsTheListAndRetriesTheSameSearch();
+    void retryAsksForTheListAskedForLast();
     void onlyTheLatestListRequestDecides_data();
     void onlyTheLatestListRequestDecides();
     void cardTexts_data();
@@ -316,6 +317,30 @@ void TestArchiveScreen::failedSearchKeepsTheListAndRetriesTheSameSearch()
     QCOMPARE(f.ids(), QList<qint64>{9});
     QCOMPARE(f.screen->totalPages(), 1);
     QVERIFY(!f.screen->loadFailure()->failed());
+}
+
+// A page fails to load, then a search is under way when "Tekrar Dene" is pressed: it asks for what
+// the screen is to show now, the search, and never the failed page again.
+void TestArchiveScreen::retryAsksForTheListAskedForLast()
+{
+    Fixture f(Kind::Archive);
+    f.answerWith(listPath(f.kind), FakeAnswer::json(500, "{}"));
+    f.screen->loadPage(2);
+    f.settle();
+    QVERIFY(f.screen->loadFailure()->failed());
+    QVERIFY(f.screen->loadFailure()->retryOffered());
+
+    f.t.service.on("GET", searchPath, FakeAnswer::json(200, answer(R"([{"id":9}])")).after(300));
+    f.screen->setSearchText(QStringLiteral("ağaç"));
+    QTRY_COMPARE(f.t.service.requestCount("GET", searchPath), 1);
+    f.screen->loadFailure()->retry();
+    QTRY_COMPARE(f.t.service.requestCount("GET", searchPath), 2);
+    f.settle();
+    QCOMPARE(f.t.service.requestCount("GET", listPath(f.kind)), 1);
+    QCOMPARE(f.t.service.lastRequest().rawQuery, QByteArray("q=a%C4%9Fa%C3%A7&archive=true"));
+    QCOMPARE(f.ids(), QList<qint64>{9});
+    QVERIFY(!f.screen->loadFailure()->failed());
+    QVERIFY(!f.screen->loadFailure()->retryOffered());
 }
 
 void TestArchiveScreen::onlyTheLatestListRequestDecides_data()
