@@ -43,12 +43,6 @@ ListView {
         property real tallest: 0
         width: cells.implicitWidth
         height: tallest
-        // The software renderer paints every card in view anew at each step of a scroll; as a
-        // layer, a row is painted once (and again only when it changes) and then merely copied.
-        // The layer takes in the cards' shadows past the row's sides and foot. Other renderers
-        // draw the cards themselves fast enough.
-        layer.enabled: GraphicsInfo.api === GraphicsInfo.Software
-        layer.sourceRect: Qt.rect(-grid.shadowRoom, 0, width + 2 * grid.shadowRoom, height + grid.spacing)
 
         function measure() {
             let height = 0
@@ -63,16 +57,6 @@ ListView {
 
         // Made after its neighbours when the view scrolls back up; Tab still walks it before them.
         Component.onCompleted: ReadingOrder.place(cardRow, index)
-
-        // The software layer of Qt 6.4 has no alpha channel: what the cards leave free would turn
-        // black, so the layer holds the screen's own background under them.
-        Rectangle {
-            visible: cardRow.layer.enabled
-            x: -grid.shadowRoom
-            width: cardRow.width + 2 * grid.shadowRoom
-            height: cardRow.height + grid.spacing
-            color: Theme.screenBackground
-        }
 
         Row {
             id: cells
