@@ -4,8 +4,10 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -65,11 +67,41 @@ void ServiceProcess::stop()
     m_output += m_process.readAll();
 }
 
+namespace {
+
+// Whether every thread of the process has stopped: a thread busy with a request when the stop was
+// sent finishes its turn first, and would answer a request sent meanwhile.
+bool allThreadsStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty())
+        return true; // no /proc: nothing to wait for
+    for (const QString& thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) S ...": the state follows the name's closing parenthesis.
+        const qsizetype close = line.lastIndexOf(')');
+        const char state = close >= 0 && close + 2 < line.size() ? line.at(close + 2) : '?';
+        if (state != 'T' && state != 't')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ServiceProcess::freeze()
 {
     if (m_process.state() != QProcess::Running || ::kill(pid_t(m_process.processId()), SIGSTOP) != 0)
         return false;
     m_frozen = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!allThreadsStopped(m_process.processId()) && waited.elapsed() < 5000)
+        QThread::msleep(2);
     return true;
 }
 
