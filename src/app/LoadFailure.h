@@ -11,9 +11,9 @@ class MessageLine;
 
 // The state of a screen's latest load when it failed: what the user was told, and whether
 // "Tekrar Dene" is offered. "Tekrar Dene" runs the screen's load as it stands now (the page and
-// filters it shows now, not those of the failed one). The view shows the state in place, and the
-// message line tells it too, its action going through this state. A successful load clears it,
-// and its message goes with it.
+// filters it shows now, not those of the failed one). The message line tells it, its action going
+// through this state; an empty list shows it in place as well (LoadFailedState). A successful load
+// clears it, and its message goes with it.
 class LoadFailure : public QObject {
     Q_OBJECT
     QML_ELEMENT
